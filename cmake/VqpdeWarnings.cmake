@@ -1,0 +1,13 @@
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(VQPDE_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(VQPDE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VQPDE_FUZZ)
+  # Everything the fuzz targets reach is instrumented for coverage and checked by the sanitizers.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

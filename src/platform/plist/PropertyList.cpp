@@ -1,0 +1,193 @@
+#include "plist/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/CFArray.h"
+#include "core/CFData.h"
+#include "core/CFDictionary.h"
+#include "core/CFNumber.h"
+#include "core/CFString.h"
+
+namespace {
+
+struct PlistFree {
+  void operator()(plist_t p) const { plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+CFTypeRef FromNode(plist_t node) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      std::uint8_t v = 0;
+      plist_get_bool_val(node, &v);
+      return v ? kCFBooleanTrue : kCFBooleanFalse;
+    }
+    case PLIST_UINT: {
+      std::uint64_t v = 0;
+      plist_get_uint_val(node, &v);
+      // Negative integers travel as their two's-complement pattern.
+      std::int64_t s = std::int64_t(v);
+      return CFNumberCreate(kCFNumberSInt64Type, &s);
+    }
+    case PLIST_REAL: {
+      double v = 0;
+      plist_get_real_val(node, &v);
+      return CFNumberCreate(kCFNumberDoubleType, &v);
+    }
+    case PLIST_STRING: {
+      char* v = nullptr;
+      plist_get_string_val(node, &v);
+      CFTypeRef s = CFStringCreateWithCString(v ? v : "", kCFStringEncodingUTF8);
+      std::free(v);
+      return s;
+    }
+    case PLIST_DATA: {
+      char* v = nullptr;
+      std::uint64_t n = 0;
+      plist_get_data_val(node, &v, &n);
+      CFTypeRef d = CFDataCreate(reinterpret_cast<const std::uint8_t*>(v), CFIndex(n));
+      std::free(v);
+      return d;
+    }
+    case PLIST_ARRAY: {
+      CFMutableArrayRef a = CFArrayCreateMutable(0, &kCFTypeArrayCallBacks);
+      for (std::uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
+        CFTypeRef item = FromNode(plist_array_get_item(node, i));
+        if (!item) {
+          CFRelease(a);
+          return nullptr;
+        }
+        CFArrayAppendValue(a, item);
+        CFRelease(item);
+      }
+      return a;
+    }
+    case PLIST_DICT: {
+      CFMutableDictionaryRef d = CFDictionaryCreateMutable();
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(node, it, &key, &value);
+        if (!value) {
+          std::free(key);
+          break;
+        }
+        CFStringRef k = CFStringCreateWithCString(key ? key : "", kCFStringEncodingUTF8);
+        std::free(key);
+        CFTypeRef v = FromNode(value);
+        if (!k || !v) {
+          CFRelease(k);
+          CFRelease(v);
+          std::free(it);
+          CFRelease(d);
+          return nullptr;
+        }
+        CFDictionarySetValue(d, k, v);
+        CFRelease(k);
+        CFRelease(v);
+      }
+      std::free(it);
+      return d;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+plist_t ToNode(CFTypeRef object) {
+  CFTypeID type = CFGetTypeID(object);
+  if (type == CFStringGetTypeID()) return plist_new_string(CFStringGetUTF8(static_cast<CFStringRef>(object)).c_str());
+  if (type == CFBooleanGetTypeID()) return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(object)));
+  if (type == CFNumberGetTypeID()) {
+    auto n = static_cast<CFNumberRef>(object);
+    if (CFNumberIsFloatType(n)) {
+      double v = 0;
+      CFNumberGetValue(n, kCFNumberDoubleType, &v);
+      return plist_new_real(v);
+    }
+    std::int64_t v = 0;
+    CFNumberGetValue(n, kCFNumberSInt64Type, &v);
+    return plist_new_uint(std::uint64_t(v));
+  }
+  if (type == CFDataGetTypeID()) {
+    auto d = static_cast<CFDataRef>(object);
+    return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), std::uint64_t(CFDataGetLength(d)));
+  }
+  if (type == CFArrayGetTypeID()) {
+    auto a = static_cast<CFArrayRef>(object);
+    plist_t node = plist_new_array();
+    for (CFIndex i = 0; i < CFArrayGetCount(a); ++i) {
+      plist_t item = ToNode(CFArrayGetValueAtIndex(a, i));
+      if (!item) {
+        plist_free(node);
+        return nullptr;
+      }
+      plist_array_append_item(node, item);
+    }
+    return node;
+  }
+  if (type == CFDictionaryGetTypeID()) {
+    auto d = static_cast<CFDictionaryRef>(object);
+    plist_t node = plist_new_dict();
+    for (CFTypeRef key : CFDictionaryGetKeys(d)) {
+      plist_t item = CFGetTypeID(key) == CFStringGetTypeID() ? ToNode(CFDictionaryGetValue(d, key)) : nullptr;
+      if (!item) {
+        plist_free(node);
+        return nullptr;
+      }
+      plist_dict_set_item(node, CFStringGetUTF8(static_cast<CFStringRef>(key)).c_str(), item);
+    }
+    return node;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, std::string* error) {
+  auto fail = [&](const char* why) -> CFTypeRef {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (!bytes || length == 0) return fail("empty property list");
+  if (length > 0xFFFFFFFFu) return fail("property list too large");
+  plist_t root = nullptr;
+  plist_from_memory(bytes, std::uint32_t(length), &root);
+  PlistPtr holder(root);
+  if (!root) return fail("not a property list");
+  CFTypeRef object = FromNode(root);
+  if (!object) return fail("property list holds a value of an unsupported kind");
+  return object;
+}
+
+CFTypeRef CFPropertyListCreateFromFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path + ": cannot be read";
+    return nullptr;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  CFTypeRef object = CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), &why);
+  if (!object && error) *error = path + ": " + why;
+  return object;
+}
+
+bool CFPropertyListWriteXML(CFTypeRef object, std::string& xml) {
+  PlistPtr node(ToNode(object));
+  if (!node) return false;
+  char* text = nullptr;
+  std::uint32_t length = 0;
+  plist_to_xml(node.get(), &text, &length);
+  if (!text) return false;
+  xml.assign(text, length);
+  plist_to_xml_free(text);
+  return true;
+}

@@ -1,0 +1,14 @@
+// Property lists (XML or binary) to and from platform objects, through libplist. Strings,
+// numbers, booleans, data, arrays and dictionaries with string keys make the round trip.
+#pragma once
+
+#include <string>
+
+#include "core/CFBase.h"
+
+// A new object for the property list in the bytes, or null with a reason in *error.
+CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, std::string* error);
+// Reads a whole file; null with a reason naming the file in *error.
+CFTypeRef CFPropertyListCreateFromFile(const std::string& path, std::string* error);
+// The object as an XML property list; false for objects a property list cannot hold.
+bool CFPropertyListWriteXML(CFTypeRef object, std::string& xml);

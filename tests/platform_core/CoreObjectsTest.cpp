@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "core/CFArray.h"
+#include "core/CFData.h"
+#include "core/CFDictionary.h"
+#include "core/CFNumber.h"
+#include "core/CFString.h"
+#include "core/CFUUID.h"
+#include "plist/PropertyList.h"
+
+namespace {
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  bool valid;
+  std::u16string units;
+  friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class Utf8Conversion : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Conversion, DecodesStrictly) {
+  const auto& c = GetParam();
+  CFRef<CFStringRef> s(CFStringCreateWithBytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                               CFIndex(c.bytes.size()), kCFStringEncodingUTF8));
+  ASSERT_EQ(bool(s), c.valid);
+  if (c.valid) {
+    EXPECT_EQ(CFStringGetUTF16(s.get()), c.units);
+    EXPECT_EQ(CFStringGetUTF8(s.get()), c.bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Conversion,
+    ::testing::Values(Utf8Case{"empty", "", true, u""}, Utf8Case{"ascii", "abc", true, u"abc"},
+                      Utf8Case{"latin", "\xC3\xA9", true, u"\u00E9"},
+                      Utf8Case{"ideograph", "\xE6\x97\xA5", true, u"\u65E5"},
+                      Utf8Case{"surrogatePair", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
+                      Utf8Case{"truncated", "\xE6\x97", false, u""},
+                      Utf8Case{"overlong", "\xC0\xAF", false, u""},
+                      Utf8Case{"encodedSurrogate", "\xED\xA0\x80", false, u""},
+                      Utf8Case{"beyondUnicode", "\xF4\x90\x80\x80", false, u""},
+                      Utf8Case{"strayContinuation", "a\x80", false, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StringTest, UnpairedSurrogateCannotBecomeUtf8Bytes) {
+  const UniChar lone[] = {u'a', 0xD800};
+  CFRef<CFStringRef> s(CFStringCreateWithCharacters(lone, 2));
+  char buffer[16];
+  EXPECT_FALSE(CFStringGetCString(s.get(), buffer, sizeof buffer, kCFStringEncodingUTF8));
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(CFStringGetUTF8(s.get()), "a\xEF\xBF\xBD");
+}
+
+TEST(StringTest, GetCStringRefusesTooSmallBuffer) {
+  CFStringRef s = CFSTR("abcd");
+  char buffer[4];
+  EXPECT_FALSE(CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8));
+  char fits[5];
+  EXPECT_TRUE(CFStringGetCString(s, fits, sizeof fits, kCFStringEncodingUTF8));
+  EXPECT_STREQ(fits, "abcd");
+}
+
+TEST(StringTest, LegacyEncodingsDecodeThroughIconv) {
+  const std::uint8_t macRoman[] = {0x8E};          // e acute
+  const std::uint8_t windows[] = {0x80};           // euro sign
+  const std::uint8_t shiftJis[] = {0x93, 0xFA, 0xB1};  // ideograph "day", half-width katakana A
+  CFRef<CFStringRef> a(CFStringCreateWithBytes(macRoman, 1, kCFStringEncodingMacRoman));
+  CFRef<CFStringRef> b(CFStringCreateWithBytes(windows, 1, kCFStringEncodingWindowsLatin1));
+  CFRef<CFStringRef> c(CFStringCreateWithBytes(shiftJis, 3, kCFStringEncodingMacJapanese));
+  EXPECT_EQ(CFStringGetUTF16(a.get()), u"\u00E9");
+  EXPECT_EQ(CFStringGetUTF16(b.get()), u"\u20AC");
+  EXPECT_EQ(CFStringGetUTF16(c.get()), u"\u65E5\uFF71");
+}
+
+TEST(StringTest, MutableStringAppendsAndComparesByValue) {
+  CFRef<CFMutableStringRef> m(CFStringCreateMutable(0));
+  CFStringAppend(m.get(), CFSTR("Queue"));
+  CFStringAppendCString(m.get(), "Key", kCFStringEncodingUTF8);
+  EXPECT_TRUE(CFEqual(m.get(), CFSTR("QueueKey")));
+  EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("ABC"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
+  EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("abd"), 0), kCFCompareLessThan);
+}
+
+TEST(ArrayTest, RetainingArrayHoldsItsElements) {
+  CFStringRef s = CFStringCreateWithUTF8("owned");
+  CFRef<CFMutableArrayRef> a(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
+  CFArrayAppendValue(a.get(), s);
+  EXPECT_EQ(CFGetRetainCount(s), 2);
+  CFRelease(s);
+  EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(a.get(), 0), CFSTR("owned")));
+  EXPECT_EQ(CFArrayGetValueAtIndex(a.get(), 1), nullptr);
+}
+
+TEST(ArrayTest, PlainArrayLeavesPointersAlone) {
+  int x = 0;
+  CFRef<CFMutableArrayRef> a(CFArrayCreateMutable(0, nullptr));
+  CFArrayAppendValue(a.get(), &x);
+  EXPECT_EQ(CFArrayGetValueAtIndex(a.get(), 0), &x);
+}
+
+TEST(UUIDTest, TextAndBytesCompareByValue) {
+  CFRef<CFUUIDRef> fromText(CFUUIDCreateFromString(CFSTR("00000000-0000-0000-c000-000000000046")));
+  CFUUIDBytes bytes = {{0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  CFRef<CFUUIDRef> fromBytes(CFUUIDCreateFromUUIDBytes(bytes));
+  ASSERT_TRUE(fromText);
+  EXPECT_TRUE(CFEqual(fromText.get(), fromBytes.get()));
+  CFRef<CFStringRef> text(CFUUIDCreateString(fromBytes.get()));
+  EXPECT_EQ(CFStringGetUTF8(text.get()), "00000000-0000-0000-C000-000000000046");
+  for (const char* bad : {"", "00000000-0000-0000-C000-00000000004", "00000000x0000-0000-C000-000000000046",
+                          "0000000G-0000-0000-C000-000000000046"}) {
+    CFRef<CFStringRef> s(CFStringCreateWithUTF8(bad));
+    EXPECT_FALSE(CFRef<CFUUIDRef>(CFUUIDCreateFromString(s.get()))) << bad;
+  }
+}
+
+TEST(NumberTest, NarrowingReportsLoss) {
+  std::int32_t big = 70000;
+  CFRef<CFNumberRef> n(CFNumberCreate(kCFNumberSInt32Type, &big));
+  std::int16_t small = 0;
+  EXPECT_FALSE(CFNumberGetValue(n.get(), kCFNumberSInt16Type, &small));
+  std::int64_t wide = 0;
+  EXPECT_TRUE(CFNumberGetValue(n.get(), kCFNumberSInt64Type, &wide));
+  EXPECT_EQ(wide, 70000);
+}
+
+TEST(PropertyListTest, RoundTripKeepsEveryKind) {
+  CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable());
+  std::int32_t negative = -3;
+  double real = 2.5;
+  const std::uint8_t bytes[] = {0, 1, 2};
+  CFRef<CFNumberRef> n(CFNumberCreate(kCFNumberSInt32Type, &negative));
+  CFRef<CFNumberRef> r(CFNumberCreate(kCFNumberDoubleType, &real));
+  CFRef<CFDataRef> data(CFDataCreate(bytes, 3));
+  CFRef<CFMutableArrayRef> a(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
+  CFArrayAppendValue(a.get(), CFSTR("\u65E5 & <x>"));
+  CFDictionarySetValue(d.get(), CFSTR("int"), n.get());
+  CFDictionarySetValue(d.get(), CFSTR("real"), r.get());
+  CFDictionarySetValue(d.get(), CFSTR("data"), data.get());
+  CFDictionarySetValue(d.get(), CFSTR("array"), a.get());
+  CFDictionarySetValue(d.get(), CFSTR("flag"), kCFBooleanTrue);
+  std::string xml;
+  ASSERT_TRUE(CFPropertyListWriteXML(d.get(), xml));
+  std::string error;
+  CFRef<CFTypeRef> back(CFPropertyListCreateFromBytes(xml.data(), xml.size(), &error));
+  ASSERT_TRUE(back) << error;
+  EXPECT_TRUE(CFEqual(back.get(), d.get()));
+}
+
+TEST(PropertyListTest, GarbageIsRefusedWithAReason) {
+  std::string error;
+  const char junk[] = "<plist><dict><key>a</key>";
+  EXPECT_FALSE(CFRef<CFTypeRef>(CFPropertyListCreateFromBytes(junk, sizeof junk - 1, &error)));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(CFRef<CFTypeRef>(CFPropertyListCreateFromFile("/nonexistent/Info.plist", &error)));
+  EXPECT_NE(error.find("/nonexistent/Info.plist"), std::string::npos);
+}
+
+}  // namespace
