@@ -158,3 +158,18 @@ TEST(PropertyListTest, GarbageIsRefusedWithAReason) {
 }
 
 }  // namespace
+
+#include "events/EventLog.h"
+
+namespace {
+TEST(EventLogTest, TakeHandsOverInOrderAndEmpties) {
+  TakeRecordedEvents();
+  RecordEvent("beep", {{"control", "spui/204"}});
+  RecordEvent("window", {{"name", "About"}, {"shown", true}});
+  auto events = TakeRecordedEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].dump(), R"({"event":"beep","control":"spui/204"})");
+  EXPECT_EQ(events[1].dump(), R"({"event":"window","name":"About","shown":true})");
+  EXPECT_TRUE(PeekRecordedEvents().empty());
+}
+}  // namespace
