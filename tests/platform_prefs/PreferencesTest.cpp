@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/CFArray.h"
+#include "core/CFDictionary.h"
+#include "core/CFNumber.h"
+#include "core/CFString.h"
+#include "plist/PropertyList.h"
+#include "prefs/CFPreferences.h"
+#include "stores/StoreRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const CFStringRef kApp = CFSTR("com.corvane.mrt.vqpde.test");
+
+std::string HostComponent() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Spit(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string CopyString(CFStringRef key, CFStringRef user = kCFPreferencesCurrentUser,
+                       CFStringRef host = kCFPreferencesCurrentHost, CFStringRef app = kApp) {
+  CFRef<CFTypeRef> value(CFPreferencesCopyValue(key, app, user, host));
+  if (!value) return "<none>";
+  if (CFGetTypeID(value.get()) != CFStringGetTypeID()) return "<not a string>";
+  return CFStringGetUTF8(static_cast<CFStringRef>(value.get()));
+}
+
+void SetString(CFStringRef key, const char* text, CFStringRef user = kCFPreferencesCurrentUser,
+               CFStringRef host = kCFPreferencesCurrentHost, CFStringRef app = kApp) {
+  CFRef<CFStringRef> value(text ? CFStringCreateWithUTF8(text) : nullptr);
+  CFPreferencesSetValue(key, value.get(), app, user, host);
+}
+
+// The keys and string values of a preference file, read as any other reader of it would.
+std::map<std::string, std::string> FileEntries(const fs::path& path) {
+  std::map<std::string, std::string> entries;
+  CFRef<CFTypeRef> stored(CFPropertyListCreateFromFile(path.string(), nullptr));
+  if (!stored || CFGetTypeID(stored.get()) != CFDictionaryGetTypeID()) return entries;
+  auto dictionary = static_cast<CFDictionaryRef>(stored.get());
+  for (CFTypeRef key : CFDictionaryGetKeys(dictionary)) {
+    CFTypeRef value = CFDictionaryGetValue(dictionary, key);
+    entries[CFStringGetUTF8(static_cast<CFStringRef>(key))] =
+        CFGetTypeID(value) == CFStringGetTypeID() ? CFStringGetUTF8(static_cast<CFStringRef>(value)) : "<other>";
+  }
+  return entries;
+}
+
+std::vector<fs::path> SetAsideFiles(const fs::path& directory) {
+  std::vector<fs::path> found;
+  if (!fs::exists(directory)) return found;
+  for (auto& entry : fs::directory_iterator(directory))
+    if (entry.path().filename().string().find(".corrupt-") != std::string::npos) found.push_back(entry.path());
+  return found;
+}
+
+// Runs body in a child process; the child reports through its exit status only.
+void RunInChild(const std::function<bool()>& body) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed, status " << status;
+}
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqpde-prefs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    StoresSetRootDirectory(root_.string());
+  }
+  void TearDown() override {
+    StoresSetRootDirectory("");
+    std::error_code ignored;
+    fs::permissions(root_ / "any-user", fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path UserDir(bool anyUser = false) const {
+    return root_ / (anyUser ? "any-user" : "current-user") / "preferences";
+  }
+  fs::path ByHostFile(bool anyUser = false) const {
+    return UserDir(anyUser) / "ByHost" / ("com.corvane.mrt.vqpde.test." + HostComponent() + ".plist");
+  }
+
+  fs::path root_;
+};
+
+struct ScopeCase {
+  const char* name;
+  CFStringRef user;
+  CFStringRef host;
+  const char* relativeFile;  // "<host>" stands for the host name
+  fs::perms directoryMode;
+  fs::perms fileMode;
+  friend void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PreferencesScopeTest : public PreferencesTest, public ::testing::WithParamInterface<ScopeCase> {};
+
+TEST_P(PreferencesScopeTest, SetValueIsSeenAtOnceAndSynchronizeWritesTheDomainFile) {
+  const ScopeCase& c = GetParam();
+  CFStringRef key = CFSTR("QueueAcom.corvane.mrt.printsettings.PrintTypeUserIDReference");
+  SetString(key, "J\xC3\xBCrgen", c.user, c.host);
+  EXPECT_EQ(CopyString(key, c.user, c.host), "J\xC3\xBCrgen");
+
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, c.user, c.host));
+  std::string relative = c.relativeFile;
+  if (auto at = relative.find("<host>"); at != std::string::npos) relative.replace(at, 6, HostComponent());
+  fs::path file = root_ / relative;
+  EXPECT_EQ(FileEntries(file), (std::map<std::string, std::string>{{CFStringGetUTF8(key), "J\xC3\xBCrgen"}}));
+  EXPECT_EQ(fs::status(file).permissions(), c.fileMode);
+  EXPECT_EQ(fs::status(file.parent_path()).permissions(), c.directoryMode);
+  EXPECT_EQ(CopyString(key, c.user, c.host), "J\xC3\xBCrgen");
+}
+
+constexpr auto kPrivateDir = fs::perms::owner_all;
+constexpr auto kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
+constexpr auto kSharedDir = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+constexpr auto kSharedFile = kPrivateFile | fs::perms::group_read | fs::perms::others_read;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scopes, PreferencesScopeTest,
+    ::testing::Values(
+        ScopeCase{"currentUserCurrentHost", kCFPreferencesCurrentUser, kCFPreferencesCurrentHost,
+                  "current-user/preferences/ByHost/com.corvane.mrt.vqpde.test.<host>.plist", kPrivateDir,
+                  kPrivateFile},
+        ScopeCase{"currentUserAnyHost", kCFPreferencesCurrentUser, kCFPreferencesAnyHost,
+                  "current-user/preferences/com.corvane.mrt.vqpde.test.plist", kPrivateDir, kPrivateFile},
+        ScopeCase{"anyUserCurrentHost", kCFPreferencesAnyUser, kCFPreferencesCurrentHost,
+                  "any-user/preferences/ByHost/com.corvane.mrt.vqpde.test.<host>.plist", kSharedDir, kSharedFile},
+        ScopeCase{"anyUserAnyHost", kCFPreferencesAnyUser, kCFPreferencesAnyHost,
+                  "any-user/preferences/com.corvane.mrt.vqpde.test.plist", kSharedDir, kSharedFile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesTest, ScopesAndHostsAreSeparateDomains) {
+  CFStringRef key = CFSTR("key");
+  SetString(key, "mine", kCFPreferencesCurrentUser, kCFPreferencesCurrentHost);
+  SetString(key, "everyone's", kCFPreferencesAnyUser, kCFPreferencesCurrentHost);
+  SetString(key, "any host", kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+  EXPECT_EQ(CopyString(key, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost), "mine");
+  EXPECT_EQ(CopyString(key, kCFPreferencesAnyUser, kCFPreferencesCurrentHost), "everyone's");
+  EXPECT_EQ(CopyString(key, kCFPreferencesCurrentUser, kCFPreferencesAnyHost), "any host");
+  EXPECT_EQ(CopyString(key, kCFPreferencesAnyUser, kCFPreferencesAnyHost), "<none>");
+  EXPECT_EQ(CopyString(key, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost, kCFPreferencesAnyApplication),
+            "<none>");
+}
+
+TEST_F(PreferencesTest, ValuesOfEveryPropertyListKindSurviveTheFile) {
+  std::int32_t number = -42;
+  CFRef<CFNumberRef> n(CFNumberCreate(kCFNumberSInt32Type, &number));
+  CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
+  CFArrayAppendValue(list.get(), CFSTR("a"));
+  CFArrayAppendValue(list.get(), kCFBooleanTrue);
+  CFPreferencesSetValue(CFSTR("number"), n.get(), kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost);
+  CFPreferencesSetValue(CFSTR("list"), list.get(), kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost);
+  // The store keeps its own copy: later changes to the caller's object do not reach it.
+  CFArrayAppendValue(list.get(), CFSTR("added later"));
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+
+  CFRef<CFTypeRef> stored(CFPropertyListCreateFromFile(ByHostFile().string(), nullptr));
+  ASSERT_TRUE(stored);
+  auto file = static_cast<CFDictionaryRef>(stored.get());
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(file, CFSTR("number")), n.get()));
+  CFRef<CFTypeRef> copied(
+      CFPreferencesCopyValue(CFSTR("list"), kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  ASSERT_TRUE(copied && CFGetTypeID(copied.get()) == CFArrayGetTypeID());
+  EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(copied.get())), 2);
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(file, CFSTR("list")), copied.get()));
+}
+
+TEST_F(PreferencesTest, ReadsWhatIsAlreadyStored) {
+  Spit(ByHostFile(),
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+       "<key>kept</key><string>from before</string></dict></plist>\n");
+  EXPECT_EQ(CopyString(CFSTR("kept")), "from before");
+  EXPECT_EQ(CopyString(CFSTR("absent")), "<none>");
+}
+
+TEST_F(PreferencesTest, NullValueRemovesTheKey) {
+  SetString(CFSTR("gone"), "soon");
+  SetString(CFSTR("stays"), "here");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+
+  SetString(CFSTR("gone"), nullptr);
+  EXPECT_EQ(CopyString(CFSTR("gone")), "<none>");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"stays", "here"}}));
+  EXPECT_EQ(CopyString(CFSTR("gone")), "<none>");
+}
+
+TEST_F(PreferencesTest, SynchronizeBringsInWhatAnotherProcessWrote) {
+  EXPECT_EQ(CopyString(CFSTR("shared")), "<none>");
+  SetString(CFSTR("shared"), "old");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+
+  RunInChild([] {
+    SetString(CFSTR("shared"), "theirs");
+    SetString(CFSTR("other"), "written by the other process");
+    return CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost);
+  });
+  // Not yet synchronized: this process still sees what it read.
+  EXPECT_EQ(CopyString(CFSTR("other")), "<none>");
+
+  // This process's own change wins for the key it touched; the other process's keys stay.
+  SetString(CFSTR("shared"), "mine");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(CopyString(CFSTR("shared")), "mine");
+  EXPECT_EQ(CopyString(CFSTR("other")), "written by the other process");
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{
+                                           {"shared", "mine"}, {"other", "written by the other process"}}));
+}
+
+TEST_F(PreferencesTest, TwoProcessesWritingAtOnceKeepEveryKey) {
+  constexpr int kWriters = 2;
+  constexpr int kKeysEach = 40;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < kKeysEach; ++i) {
+        std::string key = "writer" + std::to_string(w) + "-key" + std::to_string(i);
+        CFRef<CFStringRef> k(CFStringCreateWithUTF8(key));
+        SetString(k.get(), key.c_str());
+        ok = CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  auto entries = FileEntries(ByHostFile());
+  EXPECT_EQ(entries.size(), std::size_t(kWriters * kKeysEach));
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kKeysEach; ++i) {
+      std::string key = "writer" + std::to_string(w) + "-key" + std::to_string(i);
+      EXPECT_EQ(entries[key], key);
+    }
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(CopyString(CFSTR("writer1-key39")), "writer1-key39");
+}
+
+struct DamageCase {
+  const char* name;
+  std::string bytes;
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PreferencesDamageTest : public PreferencesTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(PreferencesDamageTest, DamagedFileIsSetAsideAndTheNextWriteSucceeds) {
+  Spit(ByHostFile(), GetParam().bytes);
+  EXPECT_EQ(CopyString(CFSTR("anything")), "<none>");
+
+  auto aside = SetAsideFiles(ByHostFile().parent_path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(Slurp(aside[0]), GetParam().bytes);
+  EXPECT_EQ(aside[0].filename().string().rfind(ByHostFile().filename().string() + ".corrupt-", 0), 0u);
+
+  SetString(CFSTR("fresh"), "start");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"fresh", "start"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, PreferencesDamageTest,
+    ::testing::Values(DamageCase{"garbage", "\x01\x02 not a property list"}, DamageCase{"empty", ""},
+                      DamageCase{"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"},
+                      DamageCase{"notADictionary",
+                                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string>"
+                                 "</array></plist>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesTest, FileDamagedWhileRunningIsSetAsideAtSynchronize) {
+  SetString(CFSTR("first"), "one");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  Spit(ByHostFile(), "damaged");
+  SetString(CFSTR("second"), "two");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(SetAsideFiles(ByHostFile().parent_path()).size(), 1u);
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"second", "two"}}));
+}
+
+struct UnwritableCase {
+  const char* name;
+  bool needsUnprivileged;  // file modes do not stop the superuser
+  std::function<void(const fs::path& anyUser)> block;
+  std::function<void(const fs::path& anyUser)> unblock;
+  friend void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PreferencesUnwritableTest : public PreferencesTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(PreferencesUnwritableTest, AnyUserScopeFailsCleanlyAndKeepsTheChange) {
+  const UnwritableCase& c = GetParam();
+  if (c.needsUnprivileged && geteuid() == 0) GTEST_SKIP() << "file modes do not stop the superuser";
+  fs::path anyUser = root_ / "any-user";
+  c.block(anyUser);
+
+  SetString(CFSTR("admin"), "setting", kCFPreferencesAnyUser);
+  EXPECT_FALSE(CFPreferencesSynchronize(kApp, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(CopyString(CFSTR("admin"), kCFPreferencesAnyUser), "setting");
+  EXPECT_FALSE(fs::exists(root_ / "current-user")) << "nothing may be written elsewhere";
+
+  c.unblock(anyUser);
+  EXPECT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(FileEntries(ByHostFile(true)), (std::map<std::string, std::string>{{"admin", "setting"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, PreferencesUnwritableTest,
+    ::testing::Values(
+        UnwritableCase{"rootIsAFile", false, [](const fs::path& p) { Spit(p, "not a directory"); },
+                       [](const fs::path& p) { fs::remove(p); }},
+        UnwritableCase{"rootIsReadOnly", true,
+                       [](const fs::path& p) {
+                         fs::create_directories(p);
+                         fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec);
+                       },
+                       [](const fs::path& p) { fs::permissions(p, fs::perms::owner_all); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesTest, UnknownUserOrHostNamesAreRefused) {
+  for (auto [user, host] : {std::pair{CFSTR("root"), kCFPreferencesCurrentHost},
+                            std::pair{kCFPreferencesCurrentUser, CFSTR("otherhost")}}) {
+    SetString(CFSTR("key"), "value", user, host);
+    EXPECT_EQ(CopyString(CFSTR("key"), user, host), "<none>");
+    EXPECT_FALSE(CFPreferencesSynchronize(kApp, user, host));
+  }
+  EXPECT_FALSE(fs::exists(root_ / "current-user"));
+}
+
+TEST_F(PreferencesTest, ApplicationNamesStayInsideThePreferencesDirectory) {
+  struct {
+    CFStringRef application;
+    const char* file;
+  } cases[] = {
+      {kCFPreferencesAnyApplication, ".GlobalPreferences.plist"},
+      {CFSTR("com.corvane.mrt"), "com.corvane.mrt.plist"},
+      {CFSTR("../../escape"), "%2E.%2F..%2Fescape.plist"},
+      {CFSTR(".GlobalPreferences"), "%2EGlobalPreferences.plist"},
+  };
+  for (auto& c : cases) {
+    SetString(CFSTR("key"), "value", kCFPreferencesCurrentUser, kCFPreferencesAnyHost, c.application);
+    ASSERT_TRUE(CFPreferencesSynchronize(c.application, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    EXPECT_TRUE(fs::exists(UserDir() / c.file)) << c.file;
+  }
+  std::size_t files = 0;
+  for (auto& entry : fs::recursive_directory_iterator(root_))
+    if (entry.path().extension() == ".plist") ++files;
+  EXPECT_EQ(files, std::size(cases));
+}
+
+}  // namespace
