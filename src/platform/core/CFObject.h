@@ -20,6 +20,7 @@ enum CFTypeIDValue : CFTypeID {
   kCFTypeIDHost,
   kCFTypeIDRunLoop,
   kCFTypeIDTimeZone,
+  kCFTypeIDURL,
   kCFTypeIDFirstCustom = 64,
 };
 

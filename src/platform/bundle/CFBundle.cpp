@@ -1,0 +1,252 @@
+#include "bundle/CFBundle.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "bundle/Language.h"
+#include "bundle/StringsFile.h"
+#include "core/CFObject.h"
+#include "plist/PropertyList.h"
+
+struct CFBundleObject : CFObject {
+  CFBundleObject() : CFObject(kCFTypeIDBundle) {}
+  ~CFBundleObject() override;
+
+  std::string path;  // canonical, without a trailing '/'
+  CFRef<CFDictionaryRef> info;
+  std::string identifier;
+  std::string developmentRegion;
+  // Parsed tables by file path, so a pane showing fifty labels reads its table once.
+  std::map<std::string, std::optional<StringsTable>> tables;
+
+  std::string Resources() const { return path + "/Contents/Resources"; }
+};
+
+namespace {
+
+std::mutex& RegistryLock() {
+  static std::mutex lock;
+  return lock;
+}
+// Open bundles, in the order they were opened. They are not retained: a bundle leaves the list
+// when its last reference goes.
+std::vector<CFBundleObject*>& Registry() {
+  static std::vector<CFBundleObject*> bundles;
+  return bundles;
+}
+
+std::optional<std::string>& ChosenLanguage() {
+  static std::optional<std::string> language;
+  return language;
+}
+
+CFBundleObject* AsBundle(CFBundleRef bundle) {
+  return const_cast<CFBundleObject*>(CFCast<CFBundleObject>(bundle, kCFTypeIDBundle));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// One path component that stays where it is put.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool IsRelativeFolder(const std::string& folder) {
+  if (folder.empty()) return true;
+  std::size_t start = 0;
+  while (start <= folder.size()) {
+    std::size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    if (!IsPlainName(folder.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string InfoString(const CFBundleObject* b, CFStringRef key) {
+  CFTypeRef v = CFDictionaryGetValue(b->info.get(), key);
+  return v && CFGetTypeID(v) == CFStringGetTypeID() ? CFStringGetUTF8(static_cast<CFStringRef>(v)) : std::string();
+}
+
+// The .lproj folders to look in, best first: the chosen language's, then the development region's.
+std::vector<std::string> LocalizationOrder(const CFBundleObject* b) {
+  std::vector<std::string> order = LprojNamesForLanguage(CFBundleGetPreferredLanguage());
+  for (auto& name : LprojNamesForLanguage(b->developmentRegion))
+    if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+  return order;
+}
+
+const StringsTable* Table(CFBundleObject* b, const std::string& file) {
+  auto [it, added] = b->tables.try_emplace(file);
+  if (added) {
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      StringsTable table;
+      // A broken table translates nothing; its keys fall back like missing ones.
+      if (ParseStringsFile(bytes, table, nullptr)) it->second = std::move(table);
+    }
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+CFURLRef MakeURL(const std::string& path, bool directory) {
+  CFRef<CFStringRef> s(CFStringCreateWithUTF8(path));
+  return CFURLCreateWithFileSystemPath(s.get(), directory);
+}
+
+std::string Canonical(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
+CFBundleObject::~CFBundleObject() {
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  auto& bundles = Registry();
+  bundles.erase(std::remove(bundles.begin(), bundles.end(), this), bundles.end());
+}
+
+CFTypeID CFBundleGetTypeID() { return kCFTypeIDBundle; }
+
+CFBundleRef CFBundleCreateWithPath(const std::string& path, std::string* error) {
+  auto fail = [&](std::string why) -> CFBundleRef {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  std::string folder = Canonical(path);
+  if (folder.empty() || !IsDirectory(folder)) return fail(path + ": no such bundle folder");
+  {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    for (CFBundleObject* open : Registry())
+      if (open->path == folder) return static_cast<CFBundleRef>(const_cast<void*>(CFRetain(open)));
+  }
+  std::string plistPath = folder + "/Contents/Info.plist";
+  std::string why;
+  CFRef<CFTypeRef> info(CFPropertyListCreateFromFile(plistPath, &why));
+  if (!info) return fail(why.empty() ? plistPath + ": cannot be read" : why);
+  if (CFGetTypeID(info.get()) != CFDictionaryGetTypeID()) return fail(plistPath + ": not a dictionary");
+
+  auto* b = new CFBundleObject();
+  b->path = folder;
+  b->info.reset(static_cast<CFDictionaryRef>(info.release()));
+  b->identifier = InfoString(b, CFSTR("CFBundleIdentifier"));
+  b->developmentRegion = InfoString(b, CFSTR("CFBundleDevelopmentRegion"));
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  Registry().push_back(b);
+  return b;
+}
+
+CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
+  std::string path = CFURLGetPath(bundleURL);
+  return path.empty() ? nullptr : CFBundleCreateWithPath(path, nullptr);
+}
+
+CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
+  std::string wanted = CFStringGetUTF8(identifier);
+  if (wanted.empty()) return nullptr;
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  for (CFBundleObject* b : Registry())
+    if (b->identifier == wanted) return b;
+  return nullptr;
+}
+
+CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
+  auto* b = AsBundle(bundle);
+  if (!b) return nullptr;
+  CFTypeRef v = CFDictionaryGetValue(b->info.get(), CFSTR("CFBundleIdentifier"));
+  return v && CFGetTypeID(v) == CFStringGetTypeID() ? static_cast<CFStringRef>(v) : nullptr;
+}
+
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {
+  auto* b = AsBundle(bundle);
+  return b ? b->info.get() : nullptr;
+}
+
+CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
+  auto* b = AsBundle(bundle);
+  return b && key ? CFDictionaryGetValue(b->info.get(), key) : nullptr;
+}
+
+CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
+  auto* b = AsBundle(bundle);
+  return b ? MakeURL(b->path, true) : nullptr;
+}
+
+CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {
+  auto* b = AsBundle(bundle);
+  if (!b) return nullptr;
+  std::string name = InfoString(b, CFSTR("CFBundleExecutable"));
+  if (!IsPlainName(name)) return nullptr;
+  return MakeURL(b->path + "/Contents/MacOS/" + name, false);
+}
+
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringRef type, CFStringRef subdirectory) {
+  auto* b = AsBundle(bundle);
+  if (!b || !name) return nullptr;
+  std::string file = CFStringGetUTF8(name);
+  std::string extension = CFStringGetUTF8(type);
+  if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+  std::string folder = CFStringGetUTF8(subdirectory);
+  if (!IsPlainName(file) || (!extension.empty() && !IsPlainName(extension)) || !IsRelativeFolder(folder))
+    return nullptr;
+  if (!extension.empty()) file += "." + extension;
+  std::string inner = folder.empty() ? file : folder + "/" + file;
+
+  std::vector<std::string> candidates;
+  for (const auto& lproj : LocalizationOrder(b)) candidates.push_back(b->Resources() + "/" + lproj + ".lproj/" + inner);
+  candidates.push_back(b->Resources() + "/" + inner);
+  for (const auto& candidate : candidates)
+    if (Exists(candidate)) return MakeURL(candidate, IsDirectory(candidate));
+  return nullptr;
+}
+
+CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value, CFStringRef table) {
+  auto* b = AsBundle(bundle);
+  if (!b || !key) return nullptr;
+  std::string tableName = table ? CFStringGetUTF8(table) : "Localizable";
+  if (IsPlainName(tableName)) {
+    std::u16string wanted = CFStringGetUTF16(key);
+    for (const auto& lproj : LocalizationOrder(b)) {
+      const StringsTable* t = Table(b, b->Resources() + "/" + lproj + ".lproj/" + tableName + ".strings");
+      if (!t) continue;
+      auto found = t->find(wanted);
+      if (found != t->end()) return CFStringCreateWithUTF16(found->second);
+    }
+  }
+  if (value && CFStringGetLength(value) > 0) return CFStringCreateCopy(value);
+  return CFStringCreateCopy(key);
+}
+
+bool CFBundleSetPreferredLanguage(const char* code) {
+  if (!code || !*code) {
+    ChosenLanguage().reset();
+    return true;
+  }
+  if (!IsLanguageName(code)) return false;
+  ChosenLanguage() = code;
+  return true;
+}
+
+std::string CFBundleGetPreferredLanguage() { return ChosenLanguage() ? *ChosenLanguage() : LanguageFromEnvironment(); }
