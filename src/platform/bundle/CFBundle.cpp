@@ -37,10 +37,10 @@ std::mutex& RegistryLock() {
   return lock;
 }
 // Open bundles, in the order they were opened. They are not retained: a bundle leaves the list
-// when its last reference goes.
+// when its last reference goes, which may be during exit, so the list itself is never destroyed.
 std::vector<CFBundleObject*>& Registry() {
-  static std::vector<CFBundleObject*> bundles;
-  return bundles;
+  static auto* bundles = new std::vector<CFBundleObject*>();
+  return *bundles;
 }
 
 std::optional<std::string>& ChosenLanguage() {

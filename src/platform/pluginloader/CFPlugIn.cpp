@@ -61,10 +61,10 @@ struct CFPlugInObject : CFObject {
 
 namespace {
 
-// Open plug-ins, not retained: one leaves the list when it goes.
+// Open plug-ins, not retained: one leaves the list when it goes, possibly during exit.
 std::vector<CFPlugInObject*>& PlugIns() {
-  static std::vector<CFPlugInObject*> plugIns;
-  return plugIns;
+  static auto* plugIns = new std::vector<CFPlugInObject*>();
+  return *plugIns;
 }
 
 std::map<UUIDKey, CFIndex>& InstanceCounts() {
