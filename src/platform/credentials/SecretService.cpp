@@ -1,0 +1,176 @@
+// The Secret Service backend: one item per key and scope in the default collection, under a
+// schema of our own. The store-root setting is an attribute as well, so that a sandbox's entries
+// (pdehost --store, the tests) never meet the user's own.
+#include <gio/gio.h>
+#include <libsecret/secret.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "credentials/CredentialBackends.h"
+
+namespace {
+
+constexpr gint64 kAnswerBoundMicroseconds = 2 * G_USEC_PER_SEC;
+
+const SecretSchema* Schema() {
+  static const SecretSchema* schema =
+      secret_schema_new("org.vqpde.Credential", SECRET_SCHEMA_NONE, "key", SECRET_SCHEMA_ATTRIBUTE_STRING, "scope",
+                        SECRET_SCHEMA_ATTRIBUTE_STRING, "store", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+  return schema;
+}
+
+// The session bus the way GLib finds it, short of autolaunching a new one: a bus started only to
+// answer this question would hold nothing.
+std::string SessionBusAddress() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    std::string socket = std::string(runtime) + "/bus";
+    struct stat st{};
+    if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "unix:path=" + socket;
+  }
+  return {};
+}
+
+struct Probe {
+  GCancellable* cancellable = g_cancellable_new();
+  GDBusConnection* connection = nullptr;
+  bool answered = false;
+  bool done = false;
+  std::string failure;
+};
+
+void Record(Probe* probe, GError* error) {
+  if (error) {
+    probe->failure = error->message;
+    g_error_free(error);
+  }
+}
+
+void OnPing(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  probe->answered = reply != nullptr;
+  if (reply) g_variant_unref(reply);
+  Record(probe, error);
+  probe->done = true;
+}
+
+void OnConnected(GObject*, GAsyncResult* result, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GError* error = nullptr;
+  probe->connection = g_dbus_connection_new_for_address_finish(result, &error);
+  if (!probe->connection) {
+    Record(probe, error);
+    probe->done = true;
+    return;
+  }
+  // Ping starts the service when the bus activates it on demand.
+  g_dbus_connection_call(probe->connection, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                         "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         int(kAnswerBoundMicroseconds / 1000), probe->cancellable, OnPing, probe);
+}
+
+gboolean Wake(gpointer) { return G_SOURCE_CONTINUE; }
+
+// Asks on a private connection with its own main context, so neither a hung bus nor a missing
+// service can hold the caller longer than the bound.
+bool ServiceAnswersAt(const std::string& address, std::string* why) {
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  Probe probe;
+  g_dbus_connection_new_for_address(
+      address.c_str(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, probe.cancellable, OnConnected, &probe);
+  GSource* tick = g_timeout_source_new(50);
+  g_source_set_callback(tick, Wake, nullptr, nullptr);
+  g_source_attach(tick, context);
+  gint64 deadline = g_get_monotonic_time() + kAnswerBoundMicroseconds;
+  while (!probe.done) {
+    if (g_get_monotonic_time() > deadline) g_cancellable_cancel(probe.cancellable);
+    g_main_context_iteration(context, TRUE);
+  }
+  g_source_destroy(tick);
+  g_source_unref(tick);
+  if (probe.connection) {
+    g_dbus_connection_close_sync(probe.connection, nullptr, nullptr);
+    g_object_unref(probe.connection);
+  }
+  g_object_unref(probe.cancellable);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  if (!probe.answered) *why = "the Secret Service does not answer on the session bus (" + probe.failure + ")";
+  return probe.answered;
+}
+
+// The shared connection libsecret uses would end the whole process when the bus goes away.
+void KeepProcessWhenBusCloses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      g_dbus_connection_set_exit_on_close(bus, FALSE);
+      g_object_unref(bus);
+    }
+  });
+}
+
+std::string StoreAttribute() { return StoresGetRootDirectory(); }
+
+}  // namespace
+
+bool SecretServiceAnswers(std::string* why) {
+  static std::mutex lock;
+  static std::map<std::string, std::pair<bool, std::string>> answers;
+  std::string address = SessionBusAddress();
+  if (address.empty()) {
+    if (why) *why = "there is no D-Bus session bus";
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  auto found = answers.find(address);
+  if (found == answers.end()) {
+    std::string reason;
+    bool answered = ServiceAnswersAt(address, &reason);
+    found = answers.emplace(address, std::make_pair(answered, reason)).first;
+  }
+  if (why) *why = found->second.second;
+  return found->second.first;
+}
+
+bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretText& text) {
+  KeepProcessWhenBusCloses();
+  std::string label = "VQPDE password " + key;
+  GError* error = nullptr;
+  gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                               text.bytes().c_str(), nullptr, &error, "key", key.c_str(), "scope",
+                                               CredentialScopeName(scope), "store", StoreAttribute().c_str(), nullptr);
+  if (error) g_error_free(error);
+  return stored;
+}
+
+std::optional<SecretText> SecretServiceFind(StoreScope scope, const std::string& key) {
+  KeepProcessWhenBusCloses();
+  GError* error = nullptr;
+  gchar* found = secret_password_lookup_nonpageable_sync(Schema(), nullptr, &error, "key", key.c_str(), "scope",
+                                                         CredentialScopeName(scope), "store",
+                                                         StoreAttribute().c_str(), nullptr);
+  if (error) g_error_free(error);
+  if (!found) return std::nullopt;
+  SecretText text{std::string(found)};
+  secret_password_free(found);
+  return text;
+}
+
+bool SecretServiceRemove(StoreScope scope, const std::string& key) {
+  KeepProcessWhenBusCloses();
+  GError* error = nullptr;
+  secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), "scope", CredentialScopeName(scope),
+                             "store", StoreAttribute().c_str(), nullptr);
+  bool failed = error != nullptr;
+  if (error) g_error_free(error);
+  return !failed;
+}

@@ -1,0 +1,231 @@
+// The vault: "vault.plist" holds one entry per key, each the random nonce followed by the
+// XChaCha20-Poly1305 ciphertext of the text; the 32-byte key lives in "vault.key". The associated
+// data names the scope and the key, so an entry copied under another key or into the other
+// scope's vault fails to open, like any tampered entry, and reads as nothing stored.
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "core/CFData.h"
+#include "core/CFDictionary.h"
+#include "core/CFNumber.h"
+#include "core/CFString.h"
+#include "credentials/CredentialBackends.h"
+#include "plist/PropertyList.h"
+#include "stores/StoreFiles.h"
+
+namespace {
+
+constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr std::int32_t kFormatVersion = 1;
+
+// Wiped when it goes.
+struct VaultKey {
+  std::array<unsigned char, kKeyBytes> bytes{};
+  ~VaultKey() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+struct VaultPaths {
+  std::string directory;
+  std::string entries;
+  std::string key;
+  std::string lock;
+};
+
+bool SodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+std::optional<VaultPaths> PathsFor(StoreScope scope) {
+  VaultPaths paths;
+  paths.directory = StoreDirectory(scope, "credentials");
+  if (paths.directory.empty()) return std::nullopt;
+  paths.entries = paths.directory + "/vault.plist";
+  paths.key = paths.directory + "/vault.key";
+  paths.lock = paths.directory + "/vault.lock";
+  return paths;
+}
+
+// The vault directory must be a real directory of this user; looser modes are tightened.
+bool DirectoryIsPrivate(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  return (st.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
+}
+
+// Reads a file of the vault: a regular file of this user, reached without following a link;
+// looser modes are tightened. Missing and refused are told apart.
+StoreReadResult ReadPrivate(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT ? StoreReadResult::Missing : StoreReadResult::Failed;
+  struct stat st{};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0);
+  char buffer[4096];
+  while (ok) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buffer, std::size_t(n));
+  }
+  sodium_memzero(buffer, sizeof buffer);
+  close(fd);
+  if (!ok) {
+    sodium_memzero(bytes.data(), bytes.size());
+    bytes.clear();
+  }
+  return ok ? StoreReadResult::Read : StoreReadResult::Failed;
+}
+
+StoreReadResult ReadKey(const VaultPaths& paths, VaultKey& key) {
+  std::string bytes;
+  StoreReadResult read = ReadPrivate(paths.key, bytes);
+  if (read == StoreReadResult::Read && bytes.size() != kKeyBytes) read = StoreReadResult::Failed;
+  if (read == StoreReadResult::Read) std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
+  sodium_memzero(bytes.data(), bytes.size());
+  return read;
+}
+
+// The entries dictionary of the vault file; *usable is false when the file is there but damaged.
+CFRef<CFMutableDictionaryRef> ReadEntries(const VaultPaths& paths, bool* usable) {
+  *usable = true;
+  std::string bytes;
+  StoreReadResult read = ReadPrivate(paths.entries, bytes);
+  if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  if (read == StoreReadResult::Read) {
+    CFRef<CFTypeRef> root(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
+    if (root && CFGetTypeID(root.get()) == CFDictionaryGetTypeID()) {
+      CFTypeRef entries = CFDictionaryGetValue(static_cast<CFDictionaryRef>(root.get()), CFSTR("Entries"));
+      if (entries && CFGetTypeID(entries) == CFDictionaryGetTypeID())
+        return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(static_cast<CFDictionaryRef>(entries)));
+    }
+  }
+  *usable = false;
+  return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+}
+
+std::string AssociatedData(StoreScope scope, const std::string& key) {
+  std::string data = "vqpde-vault-1";
+  data += '\0';
+  data += CredentialScopeName(scope);
+  data += '\0';
+  data += key;
+  return data;
+}
+
+CFRef<CFDataRef> Seal(const VaultKey& key, StoreScope scope, const std::string& name, const SecretText& text) {
+  const std::string& plain = text.bytes();
+  std::string ad = AssociatedData(scope, name);
+  std::vector<unsigned char> sealed(kNonceBytes + plain.size() + kTagBytes);
+  randombytes_buf(sealed.data(), kNonceBytes);
+  unsigned long long length = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(
+      sealed.data() + kNonceBytes, &length, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+      reinterpret_cast<const unsigned char*>(ad.data()), ad.size(), nullptr, sealed.data(), key.bytes.data());
+  return CFRef<CFDataRef>(CFDataCreate(sealed.data(), CFIndex(kNonceBytes + length)));
+}
+
+std::optional<SecretText> Open(const VaultKey& key, StoreScope scope, const std::string& name, CFTypeRef entry) {
+  if (!entry || CFGetTypeID(entry) != CFDataGetTypeID()) return std::nullopt;
+  auto data = static_cast<CFDataRef>(entry);
+  std::size_t size = std::size_t(CFDataGetLength(data));
+  if (size < kNonceBytes + kTagBytes) return std::nullopt;
+  const unsigned char* sealed = CFDataGetBytePtr(data);
+  std::string ad = AssociatedData(scope, name);
+  std::string plain(size - kNonceBytes - kTagBytes, '\0');
+  unsigned long long length = 0;
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &length, nullptr,
+                                                 sealed + kNonceBytes, size - kNonceBytes,
+                                                 reinterpret_cast<const unsigned char*>(ad.data()), ad.size(),
+                                                 sealed, key.bytes.data()) != 0)
+    return std::nullopt;
+  return SecretText(std::move(plain));
+}
+
+bool WriteEntries(const VaultPaths& paths, CFDictionaryRef entries) {
+  std::int32_t version = kFormatVersion;
+  CFRef<CFNumberRef> number(CFNumberCreate(kCFNumberSInt32Type, &version));
+  CFRef<CFMutableDictionaryRef> root(CFDictionaryCreateMutable());
+  CFDictionarySetValue(root.get(), CFSTR("Version"), number.get());
+  CFDictionarySetValue(root.get(), CFSTR("Entries"), entries);
+  std::string xml;
+  return CFPropertyListWriteXML(root.get(), xml) && StoreReplaceFile(paths.entries, xml, 0600);
+}
+
+// Runs change on the entries under the vault's lock, with the key (made on first use), and writes
+// the result back. Entries whose key file is gone or cannot be used are set aside (with the key
+// file, when there is one), so the pair can still be recovered and the vault starts afresh.
+template <class Change>
+bool Update(StoreScope scope, Change&& change) {
+  auto paths = PathsFor(scope);
+  if (!paths || !SodiumReady()) return false;
+  std::string parent = paths->directory.substr(0, paths->directory.find_last_of('/'));
+  if (!StoreMakeDirectories(parent, scope == StoreScope::AnyUser ? 0755 : 0700) ||
+      !StoreMakeDirectories(paths->directory, 0700) || !DirectoryIsPrivate(paths->directory))
+    return false;
+  StoreLock lock(paths->lock, 0600);
+  if (!lock.held()) return false;
+
+  VaultKey key;
+  StoreReadResult keyRead = ReadKey(*paths, key);
+  if (keyRead != StoreReadResult::Read) {
+    if (keyRead == StoreReadResult::Failed && !StoreSetFileAside(paths->key)) return false;
+    if (access(paths->entries.c_str(), F_OK) == 0 && !StoreSetFileAside(paths->entries)) return false;
+    randombytes_buf(key.bytes.data(), key.bytes.size());
+    if (!StoreReplaceFile(paths->key, std::string_view(reinterpret_cast<const char*>(key.bytes.data()), kKeyBytes),
+                          0600))
+      return false;
+  }
+  bool usable = true;
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable);
+  if (!usable && !StoreSetFileAside(paths->entries)) return false;
+  if (!change(key, entries.get())) return false;
+  return WriteEntries(*paths, entries.get());
+}
+
+}  // namespace
+
+bool VaultStore(StoreScope scope, const std::string& key, const SecretText& text) {
+  CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
+  if (!name) return false;
+  return Update(scope, [&](const VaultKey& vaultKey, CFMutableDictionaryRef entries) {
+    CFRef<CFDataRef> sealed = Seal(vaultKey, scope, key, text);
+    if (!sealed) return false;
+    CFDictionarySetValue(entries, name.get(), sealed.get());
+    return true;
+  });
+}
+
+bool VaultRemove(StoreScope scope, const std::string& key) {
+  CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
+  if (!name) return false;
+  auto paths = PathsFor(scope);
+  // Nothing to remove where no vault was ever made.
+  if (paths && access(paths->entries.c_str(), F_OK) != 0 && errno == ENOENT) return true;
+  return Update(scope, [&](const VaultKey&, CFMutableDictionaryRef entries) {
+    CFDictionaryRemoveValue(entries, name.get());
+    return true;
+  });
+}
+
+std::optional<SecretText> VaultFind(StoreScope scope, const std::string& key) {
+  auto paths = PathsFor(scope);
+  if (!paths || !SodiumReady() || !DirectoryIsPrivate(paths->directory)) return std::nullopt;
+  VaultKey vaultKey;
+  if (ReadKey(*paths, vaultKey) != StoreReadResult::Read) return std::nullopt;
+  bool usable = true;
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable);
+  CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
+  if (!usable || !name) return std::nullopt;
+  return Open(vaultKey, scope, key, CFDictionaryGetValue(entries.get(), name.get()));
+}

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "core/CFData.h"
+#include "core/CFDictionary.h"
+#include "core/CFString.h"
+#include "credentials/CredentialStore.h"
+#include "plist/PropertyList.h"
+#include "prefs/CFPreferences.h"
+#include "stores/StoreRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const CFStringRef kUserKey = CFSTR("Queue Acom.corvane.mrt.printsettings.PrintTypePasswordReference");
+const CFStringRef kOtherKey = CFSTR("Queue Acom.corvane.mrt.printsettings.JBAUserPasswordTextEditReference");
+
+std::string Find(CFStringRef key, CFStringRef user = kCFPreferencesCurrentUser) {
+  CFRef<CFStringRef> text(CredentialStoreCopyText(key, user));
+  return text ? CFStringGetUTF8(text.get()) : "<nothing>";
+}
+
+bool Store(CFStringRef key, const char* text, CFStringRef user = kCFPreferencesCurrentUser) {
+  CFRef<CFStringRef> value(CFStringCreateWithUTF8(text));
+  return CredentialStoreSetText(key, value.get(), user);
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Sets or clears an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class StoreRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqpde-credentials-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    StoresSetRootDirectory(root_.string());
+  }
+  void TearDown() override {
+    CredentialStoreSetBackend(kCredentialBackendNone);
+    StoresSetRootDirectory("");
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  fs::path VaultDir(bool anyUser = false) const {
+    return root_ / (anyUser ? "any-user" : "current-user") / "credentials";
+  }
+
+  fs::path root_;
+};
+
+// Both backends keep the same promises.
+class CredentialStoreTest : public StoreRootTest, public ::testing::WithParamInterface<CredentialBackend> {
+ protected:
+  void SetUp() override {
+    StoreRootTest::SetUp();
+    CredentialStoreSetBackend(GetParam());
+    std::string why;
+    CredentialBackend active = CredentialStoreGetActiveBackend(&why);
+    if (active == GetParam()) return;
+    const char* required = std::getenv("VQPDE_REQUIRE_SECRET_SERVICE");
+    if (GetParam() == kCredentialBackendSecretService && !(required && std::string(required) == "1") &&
+        why.find("no D-Bus session bus") != std::string::npos)
+      GTEST_SKIP() << why << " (scripts/test.sh runs these tests inside a session with a keyring)";
+    FAIL() << CredentialBackendGetName(GetParam()) << " is not available: " << why;
+  }
+  void TearDown() override {
+    // The Secret Service outlives the test's directory: leave nothing behind in the keyring.
+    if (CredentialStoreGetActiveBackend() == GetParam())
+      for (CFStringRef key : {kUserKey, kOtherKey})
+        for (CFStringRef user : {kCFPreferencesCurrentUser, kCFPreferencesAnyUser})
+          CredentialStoreRemoveText(key, user);
+    StoreRootTest::TearDown();
+  }
+};
+
+TEST_P(CredentialStoreTest, KeepsOneTextPerKeyAndScope) {
+  EXPECT_EQ(Find(kUserKey), "<nothing>");
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  ASSERT_TRUE(Store(kUserKey, "654321", kCFPreferencesAnyUser));
+  ASSERT_TRUE(Store(kOtherKey, "p\xC3\xA4ss \xE6\x97\xA5"));
+  EXPECT_EQ(Find(kUserKey), "123456");
+  EXPECT_EQ(Find(kUserKey, kCFPreferencesAnyUser), "654321");
+  EXPECT_EQ(Find(kOtherKey), "p\xC3\xA4ss \xE6\x97\xA5");
+  EXPECT_EQ(Find(kOtherKey, kCFPreferencesAnyUser), "<nothing>");
+
+  ASSERT_TRUE(Store(kUserKey, "999"));
+  EXPECT_EQ(Find(kUserKey), "999");
+  EXPECT_EQ(Find(kUserKey, kCFPreferencesAnyUser), "654321");
+  if (GetParam() == kCredentialBackendSecretService) {
+    EXPECT_FALSE(fs::exists(VaultDir())) << "the Secret Service backend must not fall back to the vault";
+  }
+}
+
+TEST_P(CredentialStoreTest, AnEmptyTextIsStoredAsSuch) {
+  ASSERT_TRUE(Store(kUserKey, ""));
+  EXPECT_EQ(Find(kUserKey), "");
+}
+
+TEST_P(CredentialStoreTest, RemoveLeavesNothingAndMayBeRepeated) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  ASSERT_TRUE(Store(kOtherKey, "kept"));
+  EXPECT_TRUE(CredentialStoreRemoveText(kUserKey, kCFPreferencesCurrentUser));
+  EXPECT_EQ(Find(kUserKey), "<nothing>");
+  EXPECT_EQ(Find(kOtherKey), "kept");
+  EXPECT_TRUE(CredentialStoreRemoveText(kUserKey, kCFPreferencesCurrentUser));
+}
+
+TEST_P(CredentialStoreTest, RefusesWhatItCannotKeep) {
+  CFRef<CFStringRef> text(CFStringCreateWithUTF8("123"));
+  const UniChar lone[] = {u'k', 0xD800};
+  CFRef<CFStringRef> badKey(CFStringCreateWithCharacters(lone, 2));
+  struct {
+    const char* name;
+    CFStringRef key;
+    CFStringRef user;
+  } cases[] = {{"unknown user", kUserKey, CFSTR("someone")},
+               {"null key", nullptr, kCFPreferencesCurrentUser},
+               {"empty key", CFSTR(""), kCFPreferencesCurrentUser},
+               {"unpaired surrogate", badKey.get(), kCFPreferencesCurrentUser}};
+  for (auto& c : cases) {
+    EXPECT_FALSE(CredentialStoreSetText(c.key, text.get(), c.user)) << c.name;
+    EXPECT_EQ(CFRef<CFStringRef>(CredentialStoreCopyText(c.key, c.user)).get(), nullptr) << c.name;
+  }
+  EXPECT_FALSE(CredentialStoreSetText(kUserKey, nullptr, kCFPreferencesCurrentUser));
+}
+
+TEST_P(CredentialStoreTest, EachStoreRootIsASandboxOfItsOwn) {
+  ASSERT_TRUE(Store(kUserKey, "in the first sandbox"));
+  fs::path second = root_ / "second";
+  StoresSetRootDirectory(second.string());
+  EXPECT_EQ(Find(kUserKey), "<nothing>");
+  ASSERT_TRUE(Store(kUserKey, "in the second sandbox"));
+  EXPECT_TRUE(CredentialStoreRemoveText(kUserKey, kCFPreferencesCurrentUser));
+  StoresSetRootDirectory(root_.string());
+  EXPECT_EQ(Find(kUserKey), "in the first sandbox");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CredentialStoreTest,
+                         ::testing::Values(kCredentialBackendVault, kCredentialBackendSecretService),
+                         [](const auto& info) {
+                           return info.param == kCredentialBackendVault ? std::string("vault")
+                                                                        : std::string("secretService");
+                         });
+
+class VaultTest : public StoreRootTest {
+ public:
+  void SetUp() override {
+    StoreRootTest::SetUp();
+    CredentialStoreSetBackend(kCredentialBackendVault);
+  }
+  using StoreRootTest::VaultDir;
+
+  // The vault file's entries, for a test to change behind the store's back.
+  CFRef<CFMutableDictionaryRef> ReadVault(bool anyUser = false) {
+    CFRef<CFTypeRef> root(CFPropertyListCreateFromFile((VaultDir(anyUser) / "vault.plist").string(), nullptr));
+    EXPECT_TRUE(root && CFGetTypeID(root.get()) == CFDictionaryGetTypeID());
+    if (!root) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+    return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(static_cast<CFDictionaryRef>(root.get())));
+  }
+  void WriteVault(CFDictionaryRef root, bool anyUser = false) {
+    std::string xml;
+    ASSERT_TRUE(CFPropertyListWriteXML(root, xml));
+    Spit(VaultDir(anyUser) / "vault.plist", xml);
+  }
+  CFRef<CFMutableDictionaryRef> Entries(CFDictionaryRef root) {
+    return CFRef<CFMutableDictionaryRef>(
+        CFDictionaryCreateMutableCopy(static_cast<CFDictionaryRef>(CFDictionaryGetValue(root, CFSTR("Entries")))));
+  }
+  // Replaces one entry's sealed bytes with what change makes of them.
+  void ChangeEntry(CFStringRef key, const std::function<void(std::string&)>& change) {
+    auto root = ReadVault();
+    auto entries = Entries(root.get());
+    auto data = static_cast<CFDataRef>(CFDictionaryGetValue(entries.get(), key));
+    ASSERT_NE(data, nullptr);
+    std::string bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), std::size_t(CFDataGetLength(data)));
+    change(bytes);
+    CFRef<CFDataRef> changed(CFDataCreate(reinterpret_cast<const std::uint8_t*>(bytes.data()), CFIndex(bytes.size())));
+    CFDictionarySetValue(entries.get(), key, changed.get());
+    CFDictionarySetValue(root.get(), CFSTR("Entries"), entries.get());
+    WriteVault(root.get());
+  }
+};
+
+TEST_F(VaultTest, FilesArePrivateToTheirOwner) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  ASSERT_TRUE(Store(kUserKey, "123456", kCFPreferencesAnyUser));
+  for (bool anyUser : {false, true}) {
+    EXPECT_EQ(fs::status(VaultDir(anyUser)).permissions(), fs::perms::owner_all);
+    for (const char* file : {"vault.plist", "vault.key"})
+      EXPECT_EQ(fs::status(VaultDir(anyUser) / file).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+          << file;
+    EXPECT_EQ(fs::file_size(VaultDir(anyUser) / "vault.key"), 32u);
+  }
+  // The text is nowhere in the clear.
+  EXPECT_EQ(Slurp(VaultDir() / "vault.plist").find("123456"), std::string::npos);
+  EXPECT_EQ(Slurp(VaultDir() / "vault.key").find("123456"), std::string::npos);
+}
+
+TEST_F(VaultTest, LooserModesAreTightenedBeforeUse) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  fs::permissions(VaultDir(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                  fs::perms::others_exec);
+  fs::permissions(VaultDir() / "vault.key", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  fs::permissions(VaultDir() / "vault.plist", fs::perms::all);
+  EXPECT_EQ(Find(kUserKey), "123456");
+  EXPECT_EQ(fs::status(VaultDir()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(VaultDir() / "vault.key").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(VaultDir() / "vault.plist").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(VaultTest, ALinkedVaultDirectoryIsRefused) {
+  fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all);
+  fs::create_directories(VaultDir().parent_path());
+  fs::create_directory_symlink(elsewhere, VaultDir());
+  EXPECT_FALSE(Store(kUserKey, "123456"));
+  EXPECT_EQ(Find(kUserKey), "<nothing>");
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+struct TamperCase {
+  const char* name;
+  std::function<void(VaultTest&)> tamper;
+  friend void PrintTo(const TamperCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class VaultTamperTest : public VaultTest, public ::testing::WithParamInterface<TamperCase> {};
+
+TEST_P(VaultTamperTest, ReadsAsNothingStoredAndTheNextStoreWorks) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  ASSERT_TRUE(Store(kOtherKey, "654321"));
+  GetParam().tamper(*this);
+  EXPECT_EQ(Find(kUserKey), "<nothing>");
+  EXPECT_EQ(Find(kUserKey, kCFPreferencesAnyUser), "<nothing>");
+
+  ASSERT_TRUE(Store(kUserKey, "fresh"));
+  EXPECT_EQ(Find(kUserKey), "fresh");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tampering, VaultTamperTest,
+    ::testing::Values(
+        TamperCase{"ciphertextByteFlipped",
+                   [](VaultTest& t) { t.ChangeEntry(kUserKey, [](std::string& b) { b[b.size() / 2 + 12] ^= 1; }); }},
+        TamperCase{"nonceByteFlipped",
+                   [](VaultTest& t) { t.ChangeEntry(kUserKey, [](std::string& b) { b[0] ^= 0x80; }); }},
+        TamperCase{"tagByteFlipped",
+                   [](VaultTest& t) { t.ChangeEntry(kUserKey, [](std::string& b) { b.back() ^= 1; }); }},
+        TamperCase{"truncated", [](VaultTest& t) { t.ChangeEntry(kUserKey, [](std::string& b) { b.resize(20); }); }},
+        TamperCase{"keyByteFlipped",
+                   [](VaultTest& t) {
+                     std::string key = Slurp(t.VaultDir() / "vault.key");
+                     key[3] ^= 1;
+                     Spit(t.VaultDir() / "vault.key", key);
+                   }},
+        TamperCase{"keyCut", [](VaultTest& t) { Spit(t.VaultDir() / "vault.key", "short"); }},
+        TamperCase{"keyRemoved", [](VaultTest& t) { fs::remove(t.VaultDir() / "vault.key"); }},
+        TamperCase{"vaultNotAPropertyList", [](VaultTest& t) { Spit(t.VaultDir() / "vault.plist", "garbage"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VaultTest, AnEntryCopiedUnderAnotherKeyDoesNotOpen) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  ASSERT_TRUE(Store(kOtherKey, "654321"));
+  auto root = ReadVault();
+  auto entries = Entries(root.get());
+  CFDictionarySetValue(entries.get(), kOtherKey, CFDictionaryGetValue(entries.get(), kUserKey));
+  CFDictionarySetValue(root.get(), CFSTR("Entries"), entries.get());
+  WriteVault(root.get());
+  EXPECT_EQ(Find(kOtherKey), "<nothing>");
+  EXPECT_EQ(Find(kUserKey), "123456");
+}
+
+TEST_F(VaultTest, AVaultCopiedIntoTheOtherScopeDoesNotOpen) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  ASSERT_TRUE(Store(kOtherKey, "shared", kCFPreferencesAnyUser));
+  // Same key file and entries: only the scope bound into each entry differs.
+  for (const char* file : {"vault.key", "vault.plist"})
+    fs::copy_file(VaultDir() / file, VaultDir(true) / file, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Find(kUserKey, kCFPreferencesAnyUser), "<nothing>");
+  EXPECT_EQ(Find(kUserKey), "123456");
+}
+
+TEST_F(VaultTest, ADamagedVaultIsSetAsideNotOverwritten) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  Spit(VaultDir() / "vault.plist", "garbage");
+  ASSERT_TRUE(Store(kOtherKey, "654321"));
+  EXPECT_EQ(Find(kOtherKey), "654321");
+  int aside = 0;
+  for (auto& entry : fs::directory_iterator(VaultDir()))
+    if (entry.path().filename().string().rfind("vault.plist.corrupt-", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(Slurp(entry.path()), "garbage");
+    }
+  EXPECT_EQ(aside, 1);
+}
+
+TEST(CredentialBackendNames, ParseTheThreeSettings) {
+  struct {
+    const char* name;
+    bool known;
+    CredentialBackend backend;
+  } cases[] = {{"automatic", true, kCredentialBackendAutomatic},
+               {"secret-service", true, kCredentialBackendSecretService},
+               {"vault", true, kCredentialBackendVault},
+               {"Vault", false, kCredentialBackendAutomatic},
+               {"none", false, kCredentialBackendAutomatic},
+               {"", false, kCredentialBackendAutomatic}};
+  for (auto& c : cases) {
+    CredentialBackend parsed = kCredentialBackendAutomatic;
+    EXPECT_EQ(CredentialBackendFromName(c.name, &parsed), c.known) << c.name;
+    EXPECT_EQ(parsed, c.backend) << c.name;
+    if (c.known) {
+      EXPECT_STREQ(CredentialBackendGetName(parsed), c.name);
+    }
+  }
+}
+
+// Without a session bus: what each setting resolves to.
+class BackendChoiceTest : public StoreRootTest {
+ protected:
+  ScopedEnv noBus_{"DBUS_SESSION_BUS_ADDRESS", nullptr};
+  ScopedEnv noRuntime_{"XDG_RUNTIME_DIR", nullptr};
+};
+
+TEST_F(BackendChoiceTest, EnvironmentChoosesUnlessAFunctionDid) {
+  struct {
+    const char* environment;
+    CredentialBackend expected;
+    const char* reasonMentions;
+  } cases[] = {{nullptr, kCredentialBackendVault, ""},
+               {"automatic", kCredentialBackendVault, ""},
+               {"vault", kCredentialBackendVault, ""},
+               {"secret-service", kCredentialBackendNone, "no D-Bus session bus"},
+               {"keychain", kCredentialBackendNone, "\"keychain\""}};
+  for (auto& c : cases) {
+    ScopedEnv setting("VQPDE_CREDENTIAL_BACKEND", c.environment);
+    std::string why;
+    EXPECT_EQ(CredentialStoreGetActiveBackend(&why), c.expected) << (c.environment ? c.environment : "unset");
+    EXPECT_NE(why.find(c.reasonMentions), std::string::npos) << why;
+  }
+  ScopedEnv setting("VQPDE_CREDENTIAL_BACKEND", "keychain");
+  CredentialStoreSetBackend(kCredentialBackendVault);
+  EXPECT_EQ(CredentialStoreGetActiveBackend(), kCredentialBackendVault);
+}
+
+TEST_F(BackendChoiceTest, AutomaticFallsBackToTheVaultWhenTheBusDoesNotAnswer) {
+  ScopedEnv deadBus("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str());
+  CredentialStoreSetBackend(kCredentialBackendAutomatic);
+  EXPECT_EQ(CredentialStoreGetActiveBackend(), kCredentialBackendVault);
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  EXPECT_TRUE(fs::exists(VaultDir() / "vault.plist"));
+}
+
+TEST_F(BackendChoiceTest, ASecretServiceThatIsNotThereStoresNothingAnywhere) {
+  CredentialStoreSetBackend(kCredentialBackendSecretService);
+  std::string why;
+  EXPECT_EQ(CredentialStoreGetActiveBackend(&why), kCredentialBackendNone);
+  EXPECT_NE(why.find("no D-Bus session bus"), std::string::npos) << why;
+  EXPECT_FALSE(Store(kUserKey, "123456"));
+  EXPECT_EQ(Find(kUserKey), "<nothing>");
+  EXPECT_FALSE(CredentialStoreRemoveText(kUserKey, kCFPreferencesCurrentUser));
+  EXPECT_FALSE(fs::exists(root_ / "current-user"));
+}
+
+}  // namespace
