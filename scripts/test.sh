@@ -9,7 +9,8 @@ jobs=$(nproc)
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+# The whole suite runs inside a D-Bus session with a real keyring, for the Secret Service tests.
+bash scripts/with-keyring.sh ctest --preset asan -j "$jobs"
 
 if compgen -G "fuzz/*.cpp" > /dev/null; then
   cmake --preset fuzz
