@@ -1,0 +1,65 @@
+#include "plugin/Resources.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "plugin/Identity.h"
+
+namespace {
+
+constexpr std::size_t kMaxPartBytes = 254;
+constexpr CFIndex kMaxNameUnits = 255;
+
+CFStringRef Prefixed(const char* prefix, CFStringRef name) {
+  if (!name) return nullptr;
+  CFRef<CFMutableStringRef> full(CFStringCreateMutable(0));
+  CFStringAppendCString(full.get(), prefix, kCFStringEncodingUTF8);
+  CFStringAppend(full.get(), name);
+  if (CFStringGetLength(full.get()) > kMaxNameUnits) return nullptr;
+  return CFStringCreateCopy(full.get());
+}
+
+CFStringRef FullName(CFStringRef name, int kind, const char* nibPrefix, const char* helpPrefix) {
+  switch (kind) {
+    case kResourceNameNib: return Prefixed(nibPrefix, name);
+    case kResourceNameHelp: return Prefixed(helpPrefix, name);
+    default: return name ? CFStringCreateCopy(name) : nullptr;
+  }
+}
+
+}  // namespace
+
+CFBundleRef GetAppBundleRef() {
+  CFRef<CFStringRef> identifier(CFStringCreateWithUTF8(kVQBundleIdentifier));
+  return CFBundleGetBundleWithIdentifier(identifier.get());
+}
+
+CFStringRef GetAppResourceName(const char* value, int part) {
+  if (!value || (part != 0 && part != 1)) return nullptr;
+  std::string_view text(value);
+  std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) return nullptr;
+  std::string_view piece = part == 0 ? text.substr(0, dash) : text.substr(dash + 1);
+  if (piece.size() > kMaxPartBytes) return nullptr;
+  return CFStringCreateWithUTF8(piece);
+}
+
+CFStringRef GetAppFullResourceNameJBA(CFStringRef name, int kind) {
+  return FullName(name, kind, "VQPrintJBA_", "JBA_");
+}
+
+CFStringRef GetAppFullResourceNamePrintType(CFStringRef name, int kind) {
+  return FullName(name, kind, "VQPrintType_", "SelectJobType_");
+}
+
+bool BundleHasResourceSet(CFBundleRef bundle, const char* value, PaneKind pane) {
+  auto full = pane == PaneKind::kJobAccounting ? GetAppFullResourceNameJBA : GetAppFullResourceNamePrintType;
+  CFRef<CFStringRef> head(GetAppResourceName(value, 0));
+  CFRef<CFStringRef> tail(GetAppResourceName(value, 1));
+  CFRef<CFStringRef> nib(full(head.get(), kResourceNameNib));
+  CFRef<CFStringRef> help(full(tail.get(), kResourceNameHelp));
+  if (!bundle || !nib || !help) return false;
+  CFRef<CFURLRef> nibURL(CFBundleCopyResourceURL(bundle, nib.get(), CFSTR("nib"), nullptr));
+  CFRef<CFURLRef> helpURL(CFBundleCopyResourceURL(bundle, help.get(), CFSTR("htm"), CFSTR("Help")));
+  return nibURL && helpURL;
+}
