@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +99,6 @@ class PreferencesTest : public ::testing::Test {
   void TearDown() override {
     StoresSetRootDirectory("");
     std::error_code ignored;
-    fs::permissions(root_ / "any-user", fs::perms::owner_all, ignored);
     fs::remove_all(root_, ignored);
   }
 
@@ -315,44 +315,46 @@ TEST_F(PreferencesTest, FileDamagedWhileRunningIsSetAsideAtSynchronize) {
   EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"second", "two"}}));
 }
 
-struct UnwritableCase {
-  const char* name;
-  bool needsUnprivileged;  // file modes do not stop the superuser
-  std::function<void(const fs::path& anyUser)> block;
-  std::function<void(const fs::path& anyUser)> unblock;
-  friend void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class PreferencesUnwritableTest : public PreferencesTest, public ::testing::WithParamInterface<UnwritableCase> {};
-
-TEST_P(PreferencesUnwritableTest, AnyUserScopeFailsCleanlyAndKeepsTheChange) {
-  const UnwritableCase& c = GetParam();
-  if (c.needsUnprivileged && geteuid() == 0) GTEST_SKIP() << "file modes do not stop the superuser";
+TEST_F(PreferencesTest, UnwritableAnyUserRootFailsCleanlyAndKeepsTheChange) {
   fs::path anyUser = root_ / "any-user";
-  c.block(anyUser);
+  Spit(anyUser, "a file where the directory should be");
 
   SetString(CFSTR("admin"), "setting", kCFPreferencesAnyUser);
   EXPECT_FALSE(CFPreferencesSynchronize(kApp, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
   EXPECT_EQ(CopyString(CFSTR("admin"), kCFPreferencesAnyUser), "setting");
+  EXPECT_EQ(Slurp(anyUser), "a file where the directory should be");
   EXPECT_FALSE(fs::exists(root_ / "current-user")) << "nothing may be written elsewhere";
 
-  c.unblock(anyUser);
+  fs::remove(anyUser);
   EXPECT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
   EXPECT_EQ(FileEntries(ByHostFile(true)), (std::map<std::string, std::string>{{"admin", "setting"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roots, PreferencesUnwritableTest,
-    ::testing::Values(
-        UnwritableCase{"rootIsAFile", false, [](const fs::path& p) { Spit(p, "not a directory"); },
-                       [](const fs::path& p) { fs::remove(p); }},
-        UnwritableCase{"rootIsReadOnly", true,
-                       [](const fs::path& p) {
-                         fs::create_directories(p);
-                         fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec);
-                       },
-                       [](const fs::path& p) { fs::permissions(p, fs::perms::owner_all); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The shared scope as a user who is not its administrator sees it: readable, not writable.
+TEST_F(PreferencesTest, SharedScopeOfAnAdministratorIsReadButNotWrittenByOthers) {
+  RunInChild([] {
+    SetString(CFSTR("admin"), "set by the administrator", kCFPreferencesAnyUser);
+    return CFPreferencesSynchronize(kApp, kCFPreferencesAnyUser, kCFPreferencesCurrentHost);
+  });
+  fs::path shared = ByHostFile(true).parent_path();
+  bool superuser = geteuid() == 0;
+  if (superuser)
+    fs::permissions(root_, kSharedDir);  // file modes do not stop the superuser: act as nobody
+  else
+    fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_exec);
+  auto before = std::distance(fs::directory_iterator(shared), fs::directory_iterator());
+
+  RunInChild([superuser] {
+    if (superuser && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return false;
+    if (CopyString(CFSTR("admin"), kCFPreferencesAnyUser) != "set by the administrator") return false;
+    SetString(CFSTR("admin"), "changed by a user", kCFPreferencesAnyUser);
+    return !CFPreferencesSynchronize(kApp, kCFPreferencesAnyUser, kCFPreferencesCurrentHost) &&
+           CopyString(CFSTR("admin"), kCFPreferencesAnyUser) == "changed by a user";
+  });
+  fs::permissions(shared, kSharedDir);
+  EXPECT_EQ(FileEntries(ByHostFile(true)), (std::map<std::string, std::string>{{"admin", "set by the administrator"}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), before);
+}
 
 TEST_F(PreferencesTest, UnknownUserOrHostNamesAreRefused) {
   for (auto [user, host] : {std::pair{CFSTR("root"), kCFPreferencesCurrentHost},
