@@ -144,3 +144,39 @@ TEST_F(AccountBundleTest, HelpBookRegisteredAndPagesOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bundle as built: its Info.plist, strings and resources must agree with the naming rule.
+class ShippedBundleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    bundle_.reset(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &error));
+    ASSERT_TRUE(bundle_) << error;
+    CFBundleSetPreferredLanguage("en");
+    TakeRecordedEvents();
+  }
+  void TearDown() override {
+    CFBundleSetPreferredLanguage(nullptr);
+    TakeRecordedEvents();
+  }
+  CFRef<CFBundleRef> bundle_;
+};
+
+TEST_F(ShippedBundleTest, StandardResourceSetAndHelpBook) {
+  ASSERT_EQ(GetAppBundleRef(), bundle_.get());
+  EXPECT_TRUE(BundleHasResourceSet(bundle_.get(), "Printer01-Standard", PaneKind::kJobAccounting));
+  EXPECT_TRUE(BundleHasResourceSet(bundle_.get(), "Printer00-Standard", PaneKind::kPrintType));
+  ASSERT_EQ(RegisterMyHelpBook(), 0);
+  for (const auto& pair : JBAHelpString) {
+    CFRef<CFStringRef> page(CopyJBAHelpPageForResourceSet(Str(pair.page).get(), CFSTR("Standard")));
+    EXPECT_EQ(GotoHelpPage(page.get(), nullptr, CFSTR("Help Viewer Title for Job Accounting")), 0)
+        << CFStringGetUTF8(page.get());
+  }
+  CFRef<CFStringRef> printType(CopyPrintTypeHelpPageForResourceSet(CFSTR("Standard")));
+  EXPECT_EQ(GotoHelpPage(printType.get(), nullptr, CFSTR("Help Viewer Title for Job Accounting")), 0);
+  EXPECT_EQ(TakeRecordedEvents().size(), 4u);
+}
+
+}  // namespace
