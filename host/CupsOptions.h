@@ -1,0 +1,39 @@
+// The printed ticket as one CUPS option string: `key=value` words that cupsParseOptions reads
+// back to the same entries. Kept in a header so the round trip can be tested against libcups.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using TicketEntry = std::pair<std::string, std::string>;
+
+// A value made only of these characters needs no quoting; anything else (blanks, quotes,
+// backslashes, braces, bytes of UTF-8) goes inside double quotes, where cupsParseOptions takes a
+// backslash as "the next character as it stands".
+inline bool IsPlainCupsValueCharacter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == ':' || c == '/' || c == '@' || c == '+';
+}
+
+inline std::string QuoteCupsOptionValue(const std::string& value) {
+  bool plain = !value.empty();
+  for (unsigned char c : value) plain = plain && IsPlainCupsValueCharacter(c);
+  if (plain) return value;
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+inline std::string FormatCupsOptions(const std::vector<TicketEntry>& entries) {
+  std::string options;
+  for (const auto& [key, value] : entries) {
+    if (!options.empty()) options += ' ';
+    options += key + '=' + QuoteCupsOptionValue(value);
+  }
+  return options;
+}

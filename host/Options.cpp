@@ -1,0 +1,103 @@
+#include "Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <system_error>
+
+#include "HostError.h"
+
+const char* const kDefaultPrinterID = "VQZ_Office";
+
+const char* PaneNameText(PaneName pane) { return pane == PaneName::PrintType ? "printtype" : "jba"; }
+
+namespace {
+
+std::vector<PaneName> ParsePaneList(const std::string& list) {
+  std::vector<PaneName> panes;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    PaneName pane;
+    if (name == "printtype")
+      pane = PaneName::PrintType;
+    else if (name == "jba")
+      pane = PaneName::JBA;
+    else
+      throw HostError("--panes: unknown pane \"" + name + "\" (expected printtype, jba or both, comma-separated)");
+    for (PaneName loaded : panes)
+      if (loaded == pane) throw HostError(std::string("--panes: pane ") + PaneNameText(pane) + " is listed twice");
+    panes.push_back(pane);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return panes;
+}
+
+// The ID names a print queue, so it follows the queue-name rules of CUPS: it must be usable as
+// the queue's name wherever the printing system puts it.
+void CheckPrinterID(const std::string& id) {
+  if (id.empty()) throw HostError("--printer: the printer ID is empty");
+  if (id.size() > 127) throw HostError("--printer: the printer ID is longer than 127 bytes");
+  for (unsigned char c : id)
+    if (c <= ' ' || c == 0x7F || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#')
+      throw HostError("--printer: \"" + id + "\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)");
+}
+
+// An installed pdehost finds the bundle beside itself; in the build tree it uses the one built
+// with it.
+std::string DefaultBundlePath() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const auto beside = self.parent_path() / "VQPDE.plugin";
+    if (std::filesystem::is_directory(beside, error)) return beside.string();
+  }
+  return VQPDE_DEFAULT_BUNDLE;
+}
+
+}  // namespace
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& helpText) {
+  CLI::App app("Plays the print dialog for one printer with the VQPDE panes and prints.", "pdehost");
+  // As with most tools, an option given again replaces what it said before.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  std::string panes = "printtype,jba";
+  std::string format = "json";
+  options.ppdPath = VQPDE_SAMPLES_DIR "/VQZOffice.ppd";
+  options.printerID = kDefaultPrinterID;
+  options.bundlePath = DefaultBundlePath();
+
+  app.add_option("--ppd", options.ppdPath, "The printer's PPD file, plain or gzip-compressed")->capture_default_str();
+  app.add_option("--printer", options.printerID, "The printer's ID (its queue name)")->capture_default_str();
+  app.add_option("--panes", panes, "printtype, jba or both, comma-separated, in load order")->capture_default_str();
+  app.add_option("--script", options.scriptPath, "The scripted user: a JSON array of steps, or - for standard input");
+  app.add_option("--store", options.storeRoot, "Root directory of the preference and credential stores");
+  app.add_option("--lang", options.language, "Language of the bundle's texts (default: from the environment)");
+  app.add_option("--format", format, "json: the whole result; cups: the printed ticket as CUPS options")
+      ->capture_default_str();
+  app.add_option("--out", options.outPath, "Where the result goes (default: standard output)");
+  app.add_option("--bundle", options.bundlePath, "The bundle to load")->capture_default_str();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    helpText = app.help();
+    return false;
+  } catch (const CLI::ParseError& e) {
+    throw HostError(e.what());
+  }
+
+  if (format == "json")
+    options.format = ResultFormat::JSON;
+  else if (format == "cups")
+    options.format = ResultFormat::CUPS;
+  else
+    throw HostError("--format: \"" + format + "\" is neither json nor cups");
+  options.panes = ParsePaneList(panes);
+  CheckPrinterID(options.printerID);
+  if (options.ppdPath.empty()) throw HostError("--ppd: no file given");
+  if (options.bundlePath.empty()) throw HostError("--bundle: no directory given");
+  return true;
+}

@@ -1,0 +1,31 @@
+// pdehost's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class PaneName { PrintType, JBA };
+
+// "printtype" or "jba", as the command line and the result spell them.
+const char* PaneNameText(PaneName pane);
+
+enum class ResultFormat { JSON, CUPS };
+
+struct HostOptions {
+  std::string ppdPath;
+  std::string printerID;
+  std::vector<PaneName> panes;  // load order
+  std::string scriptPath;       // empty: no script; "-": standard input
+  std::string storeRoot;        // empty: the stores' standard locations
+  std::string language;         // empty: from the environment
+  ResultFormat format = ResultFormat::JSON;
+  std::string outPath;          // empty: standard output
+  std::string bundlePath;
+};
+
+// The queue name pdehost plays when --printer is not given.
+extern const char* const kDefaultPrinterID;
+
+// Parses argv. Returns false when the caller should exit at once with status 0 (--help), after
+// the text has been written to out. Throws HostError for anything it cannot accept.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& helpText);

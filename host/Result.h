@@ -1,0 +1,38 @@
+// What one dialog produced, and its two written forms.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CupsOptions.h"
+
+struct SummaryLine {
+  std::string pane;
+  std::string title;
+  std::string value;
+};
+
+struct CallbackRecord {
+  std::string pane;
+  std::string callback;
+  std::int32_t status;
+};
+
+struct HostResult {
+  bool printed = false;
+  std::string printer;
+  std::vector<TicketEntry> ticket;  // in write order; empty unless printed
+  std::vector<SummaryLine> summary;
+  std::vector<CallbackRecord> callbacks;
+  std::vector<nlohmann::ordered_json> events;
+};
+
+nlohmann::ordered_json ResultToJSON(const HostResult& result);
+// JSON: the whole result. CUPS: the printed ticket on one line (an empty line when nothing was
+// printed).
+void WriteResultJSON(const HostResult& result, std::ostream& out);
+void WriteResultCups(const HostResult& result, std::ostream& out);

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the default preset and plays the print dialog once: the
+# shipped sample PPD, both panes, and a sample script (samples/print.script.json unless another
+# is given). Further arguments go to pdehost: scripts/run.sh --panes jba --format cups
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)"
+
+script=samples/print.script.json
+if (($#)) && [[ $1 != -* ]]; then
+  script=$1
+  shift
+fi
+status=0
+build/default/bin/pdehost --ppd samples/VQZOffice.ppd --script "$script" "$@" || status=$?
+case $status in
+  0) echo "pdehost: printed" >&2 ;;
+  1) echo "pdehost: the dialog ended without printing" >&2 ;;
+esac
+exit "$status"

@@ -1,0 +1,120 @@
+// Every way pdehost refuses to run: one line on standard error naming what is wrong, exit
+// status 2, and no result.
+#include <gtest/gtest.h>
+
+#include "PdehostRun.h"
+
+namespace {
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string script;  // given on standard input with --script -
+  std::string message;  // after "pdehost: "; ${work} stands for the case's directory
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorExit : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorExit, SaysWhatIsWrongAndWritesNoResult) {
+  const ErrorCase& c = GetParam();
+  ScratchDirectory work;
+  auto substitute = [&](std::string text) {
+    for (std::size_t at; (at = text.find("${work}")) != std::string::npos;) text.replace(at, 7, work.path());
+    return text;
+  };
+  std::vector<std::string> args = {"--store", work.path() + "/store", "--out", work.path() + "/result.json"};
+  for (const std::string& arg : c.args) args.push_back(substitute(arg));
+  if (!c.script.empty()) args.insert(args.end(), {"--script", "-"});
+
+  const PdehostRun run = RunPdehost(args, c.script);
+  ASSERT_TRUE(run.failure.empty()) << run.failure << "\n" << run.err;
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err, "pdehost: " + substitute(c.message) + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFileText(work.path() + "/result.json"), "");
+}
+
+const std::string kSampleDir = VQPDE_SOURCE_DIR "/samples";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ErrorExit,
+    ::testing::Values(
+        ErrorCase{"unknownOption", {"--colour", "red"}, "", "The following arguments were not expected: red --colour"},
+        ErrorCase{"missingValue", {"--ppd"}, "", "--ppd: 1 required TEXT missing"},
+        ErrorCase{"unknownPane", {"--panes", "printtype,fax"}, "",
+                  "--panes: unknown pane \"fax\" (expected printtype, jba or both, comma-separated)"},
+        ErrorCase{"emptyPaneList", {"--panes", ""}, "",
+                  "--panes: unknown pane \"\" (expected printtype, jba or both, comma-separated)"},
+        ErrorCase{"paneTwice", {"--panes", "jba,printtype,jba"}, "", "--panes: pane jba is listed twice"},
+        ErrorCase{"unknownFormat", {"--format", "xml"}, "", "--format: \"xml\" is neither json nor cups"},
+        ErrorCase{"printerWithBlank", {"--printer", "Front Desk"}, "",
+                  "--printer: \"Front Desk\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)"},
+        ErrorCase{"printerWithSlash", {"--printer", "../etc"}, "",
+                  "--printer: \"../etc\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)"},
+        ErrorCase{"emptyPrinter", {"--printer", ""}, "", "--printer: the printer ID is empty"},
+        ErrorCase{"languageAsPath", {"--lang", "../../etc"}, "",
+                  "--lang: \"../../etc\" is not a language code (such as en, fr or pt_BR)"},
+        ErrorCase{"missingScript", {"--script", "${work}/none.json"}, "",
+                  "--script: cannot read ${work}/none.json (No such file or directory)"},
+        ErrorCase{"unwritableResult", {"--out", "${work}/no/such/dir/result.json"}, "",
+                  "--out: cannot write ${work}/no/such/dir/result.json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ErrorExit,
+    ::testing::Values(
+        ErrorCase{"missingPPD", {"--ppd", "${work}/missing.ppd"}, "",
+                  "--ppd: ${work}/missing.ppd: cannot be read (No such file or directory)"},
+        ErrorCase{"notAPPD", {"--ppd", kSampleDir + "/print.script.json"}, "",
+                  "--ppd: " + kSampleDir + "/print.script.json: line 1: Missing asterisk in column 1"},
+        ErrorCase{"bundleWithoutInfo", {"--bundle", "${work}"}, "",
+                  "--bundle: cannot load ${work}: ${work}/Contents/Info.plist: cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ErrorExit,
+    ::testing::Values(
+        ErrorCase{"notJSON", {}, "[{\"print\": true},", "script is not JSON: parse error at line 1, column 18: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        ErrorCase{"notAnArray", {}, "{\"print\": true}", "script must be a JSON array of steps"},
+        ErrorCase{"stepNotObject", {}, "[{\"print\": true}, \"cancel\"]", "script step 2: a step must be an object"},
+        ErrorCase{"emptyStep", {}, "[{}]", "script step 1: empty step"},
+        ErrorCase{"unknownStep", {}, "[{\"show\": \"jba\"}, {\"drag\": \"ssls/202\"}]",
+                  "script step 2: unknown step \"drag\""},
+        ErrorCase{"twoActions", {}, "[{\"click\": \"rsdf/300\", \"print\": true}]",
+                  "script step 1: \"click\" and \"print\" in one step"},
+        ErrorCase{"strayMember", {}, "[{\"click\": \"rsdf/300\", \"item\": 2}]",
+                  "script step 1: \"item\" does not belong in a \"click\" step"},
+        ErrorCase{"missingItem", {}, "[{\"pick\": \"ssls/202\"}]", "script step 1: \"pick\" needs \"item\""},
+        ErrorCase{"itemZero", {}, "[{\"pick\": \"ssls/202\", \"item\": 0}]",
+                  "script step 1: \"item\" must be between 1 and 32767"},
+        ErrorCase{"itemNotInteger", {}, "[{\"pick\": \"ssls/202\", \"item\": \"2\"}]",
+                  "script step 1: \"item\" must be an integer"},
+        ErrorCase{"textNotString", {}, "[{\"type\": \"spui/204\", \"text\": 5}]",
+                  "script step 1: \"text\" must be a string"},
+        ErrorCase{"keyWithoutCode", {}, "[{\"key\": \"spui/204\", \"modifiers\": 256}]",
+                  "script step 1: \"key\" needs \"code\""},
+        ErrorCase{"hugeModifiers", {}, "[{\"key\": \"spui/204\", \"code\": 8, \"modifiers\": 18446744073709551615}]",
+                  "script step 1: \"modifiers\" must be between 0 and 65535"},
+        ErrorCase{"shortSignature", {}, "[{\"click\": \"abc/1\"}]",
+                  "script step 1: \"click\" must name a control as \"signature/number\", such as \"ssls/202\""},
+        ErrorCase{"numberNotNumeric", {}, "[{\"click\": \"rsdf/3x\"}]",
+                  "script step 1: \"click\" must name a control as \"signature/number\", such as \"ssls/202\""},
+        ErrorCase{"numberTooLarge", {}, "[{\"click\": \"rsdf/2147483648\"}]",
+                  "script step 1: \"click\" must name a control as \"signature/number\", such as \"ssls/202\""},
+        ErrorCase{"printFalse", {}, "[{\"print\": false}]", "script step 1: \"print\" must be true"},
+        ErrorCase{"paneNotLoaded", {"--panes", "printtype"}, "[{\"show\": \"jba\"}]",
+                  "script step 1: \"jba\" is not a pane of this dialog"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ControlNames, SignaturesMayHoldBlanksAndNumbersMayBeNegative) {
+  // A valid control name passes the checks; the run then fails only later, on the bundle.
+  ScratchDirectory work;
+  const PdehostRun run = RunPdehost({"--store", work.path(), "--bundle", work.path(), "--script", "-"},
+                                    R"([{"click": "jd  /5"}, {"click": "a/b /-7"}, {"key": "x   /0", "code": 8}])");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err.rfind("pdehost: --bundle:", 0), 0u) << run.err;
+}
+
+}  // namespace
