@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CFData.h"
 #include "core/CFDictionary.h"
@@ -130,9 +132,13 @@ TEST_P(CredentialStoreTest, KeepsOneTextPerKeyAndScope) {
   }
 }
 
-TEST_P(CredentialStoreTest, AnEmptyTextIsStoredAsSuch) {
+TEST_P(CredentialStoreTest, EmptyTextsAndEmbeddedNulsComeBackWhole) {
   ASSERT_TRUE(Store(kUserKey, ""));
   EXPECT_EQ(Find(kUserKey), "");
+  const UniChar withNul[] = {u'1', 0, u'2'};
+  CFRef<CFStringRef> text(CFStringCreateWithCharacters(withNul, 3));
+  ASSERT_TRUE(CredentialStoreSetText(kOtherKey, text.get(), kCFPreferencesCurrentUser));
+  EXPECT_EQ(Find(kOtherKey), std::string("1\0" "2", 3));
 }
 
 TEST_P(CredentialStoreTest, RemoveLeavesNothingAndMayBeRepeated) {
@@ -181,6 +187,19 @@ INSTANTIATE_TEST_SUITE_P(Backends, CredentialStoreTest,
                                                                         : std::string("secretService");
                          });
 
+using SecretServiceTest = CredentialStoreTest;
+
+TEST_P(SecretServiceTest, AutomaticTakesTheSecretServiceWhenItAnswers) {
+  CredentialStoreSetBackend(kCredentialBackendAutomatic);
+  EXPECT_EQ(CredentialStoreGetActiveBackend(), kCredentialBackendSecretService);
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  EXPECT_EQ(Find(kUserKey), "123456");
+  EXPECT_FALSE(fs::exists(VaultDir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SecretServiceTest, ::testing::Values(kCredentialBackendSecretService),
+                         [](const auto&) { return std::string("secretService"); });
+
 class VaultTest : public StoreRootTest {
  public:
   void SetUp() override {
@@ -219,6 +238,36 @@ class VaultTest : public StoreRootTest {
     WriteVault(root.get());
   }
 };
+
+TEST_F(VaultTest, TwoProcessesStoringAtOnceKeepEveryEntry) {
+  constexpr int kEntriesEach = 15;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 2; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < kEntriesEach; ++i) {
+        std::string name = "writer" + std::to_string(w) + "-" + std::to_string(i);
+        CFRef<CFStringRef> key(CFStringCreateWithUTF8(name));
+        ok = Store(key.get(), name.c_str()) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int w = 0; w < 2; ++w)
+    for (int i = 0; i < kEntriesEach; ++i) {
+      std::string name = "writer" + std::to_string(w) + "-" + std::to_string(i);
+      CFRef<CFStringRef> key(CFStringCreateWithUTF8(name));
+      EXPECT_EQ(Find(key.get()), name);
+    }
+}
 
 TEST_F(VaultTest, FilesArePrivateToTheirOwner) {
   ASSERT_TRUE(Store(kUserKey, "123456"));

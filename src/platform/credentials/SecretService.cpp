@@ -141,13 +141,17 @@ bool SecretServiceAnswers(std::string* why) {
   return found->second.first;
 }
 
+// The text travels as bytes with its length, so a text holding U+0000 comes back whole.
 bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretText& text) {
   KeepProcessWhenBusCloses();
   std::string label = "VQPDE password " + key;
+  SecretValue* value = secret_value_new(text.bytes().data(), gssize(text.bytes().size()), "text/plain");
   GError* error = nullptr;
-  gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                               text.bytes().c_str(), nullptr, &error, "key", key.c_str(), "scope",
-                                               CredentialScopeName(scope), "store", StoreAttribute().c_str(), nullptr);
+  gboolean stored = secret_password_store_binary_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+                                                      nullptr, &error, "key", key.c_str(), "scope",
+                                                      CredentialScopeName(scope), "store", StoreAttribute().c_str(),
+                                                      nullptr);
+  secret_value_unref(value);
   if (error) g_error_free(error);
   return stored;
 }
@@ -155,13 +159,15 @@ bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretTe
 std::optional<SecretText> SecretServiceFind(StoreScope scope, const std::string& key) {
   KeepProcessWhenBusCloses();
   GError* error = nullptr;
-  gchar* found = secret_password_lookup_nonpageable_sync(Schema(), nullptr, &error, "key", key.c_str(), "scope",
-                                                         CredentialScopeName(scope), "store",
-                                                         StoreAttribute().c_str(), nullptr);
+  SecretValue* value = secret_password_lookup_binary_sync(Schema(), nullptr, &error, "key", key.c_str(), "scope",
+                                                          CredentialScopeName(scope), "store",
+                                                          StoreAttribute().c_str(), nullptr);
   if (error) g_error_free(error);
-  if (!found) return std::nullopt;
-  SecretText text{std::string(found)};
-  secret_password_free(found);
+  if (!value) return std::nullopt;
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value, &length);
+  SecretText text{std::string(bytes, length)};
+  secret_value_unref(value);
   return text;
 }
 
