@@ -15,6 +15,8 @@ enum CFTypeIDValue : CFTypeID {
   kCFTypeIDData,
   kCFTypeIDUUID,
   kCFTypeIDDate,
+  kCFTypeIDRunLoopSource,
+  kCFTypeIDRunLoopTimer,
   kCFTypeIDBundle,
   kCFTypeIDPlugIn,
   kCFTypeIDHost,
