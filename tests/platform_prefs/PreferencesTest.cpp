@@ -19,6 +19,7 @@
 #include "plist/PropertyList.h"
 #include "prefs/CFPreferences.h"
 #include "stores/StoreRoot.h"
+#include "system/SystemSeams.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,9 @@ namespace {
 
 const CFStringRef kApp = CFSTR("com.corvane.mrt.vqpde.test");
 
-std::string HostComponent() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  return name;
-}
+// The host and the clock as the fixture sets them.
+std::string HostComponent() { return "printroom-pc"; }
+constexpr CFAbsoluteTime kNow = 757393445.0;  // 2025-01-01 03:04:05 UTC
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -95,8 +94,16 @@ class PreferencesTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     StoresSetRootDirectory(root_.string());
+    SystemSeams seams;
+    seams.hostName = [](std::string& name) {
+      name = HostComponent();
+      return true;
+    };
+    seams.clock = [] { return kNow; };
+    SetSystemSeams(seams);
   }
   void TearDown() override {
+    ResetSystemSeams();
     StoresSetRootDirectory("");
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -289,7 +296,7 @@ TEST_P(PreferencesDamageTest, DamagedFileIsSetAsideAndTheNextWriteSucceeds) {
   auto aside = SetAsideFiles(ByHostFile().parent_path());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(Slurp(aside[0]), GetParam().bytes);
-  EXPECT_EQ(aside[0].filename().string().rfind(ByHostFile().filename().string() + ".corrupt-", 0), 0u);
+  EXPECT_EQ(aside[0].filename().string(), ByHostFile().filename().string() + ".corrupt-20250101T030405Z");
 
   SetString(CFSTR("fresh"), "start");
   ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
@@ -313,6 +320,15 @@ TEST_F(PreferencesTest, FileDamagedWhileRunningIsSetAsideAtSynchronize) {
   ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
   EXPECT_EQ(SetAsideFiles(ByHostFile().parent_path()).size(), 1u);
   EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"second", "two"}}));
+
+  // Damaged again within the same second: the earlier copy is kept too.
+  Spit(ByHostFile(), "damaged again");
+  SetString(CFSTR("third"), "three");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  fs::path dir = ByHostFile().parent_path();
+  std::string aside = ByHostFile().filename().string() + ".corrupt-20250101T030405Z";
+  EXPECT_EQ(Slurp(dir / aside), "damaged");
+  EXPECT_EQ(Slurp(dir / (aside + "-1")), "damaged again");
 }
 
 TEST_F(PreferencesTest, UnwritableAnyUserRootFailsCleanlyAndKeepsTheChange) {
@@ -385,6 +401,18 @@ TEST_F(PreferencesTest, ApplicationNamesStayInsideThePreferencesDirectory) {
   for (auto& entry : fs::recursive_directory_iterator(root_))
     if (entry.path().extension() == ".plist") ++files;
   EXPECT_EQ(files, std::size(cases));
+}
+
+TEST_F(PreferencesTest, TheHostNameBecomesOneFileNameComponent) {
+  SystemSeams seams;
+  seams.hostName = [](std::string& name) {
+    name = "../../lab/pc 7";
+    return true;
+  };
+  SetSystemSeams(seams);
+  SetString(CFSTR("key"), "value");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_TRUE(fs::exists(UserDir() / "ByHost" / "com.corvane.mrt.vqpde.test.%2E.%2F..%2Flab%2Fpc%207.plist"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "prefs/CFPreferences.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -14,6 +13,7 @@
 #include "plist/PropertyList.h"
 #include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
+#include "system/HostName.h"
 
 const CFStringRef kCFPreferencesAnyApplication = CFSTR("kCFPreferencesAnyApplication");
 const CFStringRef kCFPreferencesCurrentApplication = CFSTR("kCFPreferencesCurrentApplication");
@@ -46,9 +46,8 @@ std::map<std::string, Domain> domains;
 bool IsString(CFTypeRef object) { return object && CFGetTypeID(object) == CFStringGetTypeID(); }
 
 std::string HostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
-  return name;
+  std::string name;
+  return SystemGetHostName(name) ? name : "localhost";
 }
 
 std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName) {

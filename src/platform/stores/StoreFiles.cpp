@@ -10,6 +10,8 @@
 #include <ctime>
 #include <utility>
 
+#include "system/CFDate.h"
+
 namespace {
 
 std::string ParentDirectory(const std::string& path) {
@@ -96,7 +98,7 @@ bool StoreReplaceFile(const std::string& path, std::string_view bytes, mode_t mo
 }
 
 bool StoreSetFileAside(const std::string& path) {
-  std::time_t now = std::time(nullptr);
+  auto now = std::time_t(CFAbsoluteTimeGetCurrent() + kCFAbsoluteTimeIntervalSince1970);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
