@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <regex>
 
 #include "jba/ClientIdentification.h"
 #include "printing/PrintingHost.h"
+#include "runloop/CFRunLoop.h"
 #include "system/SystemSeams.h"
 
 namespace {
@@ -323,6 +325,55 @@ TEST_F(ClientIdentificationTest, ResolverThatNeverAnswersLeavesTheAddressEmpty) 
     gate->open = true;
   }
   gate->opened.notify_all();
+}
+
+void StopTheLoop(CFRunLoopTimerRef, void*) { CFRunLoopStop(CFRunLoopGetCurrent()); }
+
+void AskAgain(CFRunLoopTimerRef, void* info) {
+  char out[kClientAddressSize];
+  *static_cast<bool*>(info) = getHostAddress("front-desk", out, sizeof out);
+}
+
+TEST_F(ClientIdentificationTest, WaitEndedByAnotherSourceDropsTheAnswer) {
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::promise<void> returned;
+  };
+  auto gate = std::make_shared<Gate>();
+  seams_.resolve = [gate](const std::string&, SystemAddressList& out) {
+    std::unique_lock<std::mutex> guard(gate->lock);
+    gate->opened.wait(guard, [&] { return gate->open; });
+    out = {IPv4("10.0.0.1")};
+    gate->returned.set_value();
+    return 0;
+  };
+  Apply();
+  // While the first resolution waits, another source of the loop asks for a second one, which is
+  // refused, and then a third stops the loop.
+  bool nestedAnswer = true;
+  const CFRunLoopTimerContext nested{0, &nestedAnswer, nullptr, nullptr};
+  CFRef<CFRunLoopTimerRef> ask(CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.01, 0, 0, 0,
+                                                    AskAgain, &nested));
+  CFRef<CFRunLoopTimerRef> stop(CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.05, 0, 0, 0,
+                                                     StopTheLoop, nullptr));
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), ask.get(), kCFRunLoopDefaultMode);
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), stop.get(), kCFRunLoopDefaultMode);
+  auto out = std::make_unique<char[]>(kClientAddressSize);
+  EXPECT_FALSE(getHostAddress("front-desk", out.get(), kClientAddressSize));
+  EXPECT_FALSE(nestedAnswer);
+  out.reset();
+
+  auto returned = gate->returned.get_future();
+  {
+    std::lock_guard<std::mutex> guard(gate->lock);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+  returned.wait();
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false), kCFRunLoopRunFinished)
+      << "the abandoned host left the loop";
 }
 
 struct TimeCase {

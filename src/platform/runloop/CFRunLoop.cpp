@@ -150,9 +150,11 @@ bool ServeReady(CFRunLoopObject& loop, CFStringRef mode, bool returnAfterSourceH
     const auto now = SteadyClock::now();
     if (!timer->valid || timer->next > now || !loop.Holds(loop.timers, timer, mode)) continue;
     if (timer->interval > 0) {
-      const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timer->interval));
-      // A late repeating timer fires once and then keeps its rhythm.
-      while (timer->next <= now) timer->next += std::max(step, SteadyClock::duration(1));
+      const auto step = std::max(
+          std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timer->interval)),
+          SteadyClock::duration(1));
+      // A late repeating timer fires once for all it missed and then keeps its rhythm.
+      timer->next += step * ((now - timer->next) / step + 1);
     } else {
       timer->valid = false;
     }
