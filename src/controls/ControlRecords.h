@@ -1,0 +1,120 @@
+// The static records that describe every control of the panes: which screen control it is, where
+// its value goes in the ticket and the preferences, its initial and default values, the characters
+// it admits and the controls each of its values acts on. Controls hold these records by reference
+// and never copy or free them; the pane tables define them as aggregates.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/CFString.h"
+
+// The toolkit's control identity and its key-filter form (toolkit/Controls.h).
+struct ControlID;
+struct OpaqueControlRef;
+using RecordKeyFilterProc = std::int16_t (*)(OpaqueControlRef* control, std::int16_t* keyCode, std::int16_t* charCode,
+                                             std::uint16_t* modifiers);
+
+// A null-terminated array of references to the ControlID records of the controls that one value
+// acts on. A null list is an empty one.
+using ConstraintList = const ControlID* const*;
+// One constraint list per value index of the owning control (popup: item number - 1; check box
+// and radio button: the value). A null entry acts on nothing.
+using ConstraintTable = const ConstraintList*;
+
+struct ConstrainInfo {
+  ConstraintTable disableTable;  // disabled while the control has that value
+  ConstraintTable hideTable;     // hidden while the control has that value
+  ConstraintTable updateTable;   // Update() runs when the control changes to that value
+};
+
+struct ControlAccessInfo {
+  OSType getTag;  // data tag a text field's text is read with; 0 for choice controls
+  OSType setTag;  // data tag a text is written with; 0 for choice controls
+  // kCFPreferencesCurrentUser or kCFPreferencesAnyUser. Null in the tables: filled in while the
+  // bundle loads (ControlRecordsInit below).
+  CFStringRef prefUser;
+  CFStringRef ticketKey;  // null: the control writes nothing to the ticket
+  CFStringRef prefKey;    // null: the control keeps no preference
+};
+
+// iniValue is -1 in every table: no value has been shown yet, so the first showing counts as a
+// change and applies the constraints of what it shows.
+struct ListPopupIniData {
+  std::int32_t defaultValue;    // 1-based item number
+  std::int32_t iniValue;
+  const CFStringRef* menuKeys;  // localized-string keys of the items, null-terminated
+};
+
+struct CheckBoxIniData {
+  std::int32_t defaultValue;  // 0 off, 1 on
+  std::int32_t iniValue;
+  CFStringRef titleKey;  // null: the title of the interface definition stays
+};
+
+struct RadioButtonIniData {
+  std::int32_t defaultValue;  // exactly one button of a group has 1
+  std::int32_t iniValue;
+  CFStringRef titleKey;
+  CFStringRef summaryKey;  // heading the selected button reports itself under; null: no summary line
+};
+
+// Lengths are in the printer's single/double-byte count (GetControlLength), not in characters.
+struct TextEditIniData {
+  char initialText[256];  // UTF-8, NUL-terminated
+  char defaultText[256];
+  std::int32_t minLength;  // 0 also admits an empty text
+  std::int32_t maxLength;  // typing stops here
+};
+
+inline constexpr int kInputFilterRanges = 20;
+
+struct InputFilterRange {
+  std::int32_t low;  // inclusive
+  std::int32_t high;
+};
+
+// A code is admitted when it lies in one of the first `count` ranges; with count 0 nothing is.
+struct InputFilterData {
+  std::int32_t count;
+  InputFilterRange ranges[kInputFilterRanges];
+};
+
+struct TextEditFilterData {
+  InputFilterData keyRanges;      // character codes a typed key may produce
+  InputFilterData textRanges;     // UTF-16 code units the whole text may consist of
+  RecordKeyFilterProc keyFilter;  // installed on the field; may be null
+  CFStringRef messageKey;         // shown when the field's text is rejected; may be null
+};
+
+struct InstallableOptionChoiceRow {
+  const char* choice;  // a PPD choice keyword; null ends the table
+  ConstraintList list;
+};
+
+struct InstallableOptionConstrainInfo {
+  const InstallableOptionChoiceRow* choiceTable;
+};
+
+// Load-time initialisation of a table file's records. Each file that defines ControlAccessInfo
+// records ends with one namespace-scope ControlRecordsInit naming every record and the scope its
+// preference lives in; its constructor runs while the bundle loads, before any factory is called.
+// It must follow the records in the same file, because the records themselves are initialised
+// at load time (their keys are string objects) and an earlier initialiser would be overwritten.
+enum class PreferenceScope {
+  kCurrentUser,  // kCFPreferencesCurrentUser
+  kAnyUser,      // kCFPreferencesAnyUser: shared by all users of the host
+};
+
+struct PreferenceScopeEntry {
+  ControlAccessInfo* info;
+  PreferenceScope scope;
+};
+
+class ControlRecordsInit {
+ public:
+  explicit ControlRecordsInit(std::initializer_list<PreferenceScopeEntry> entries);
+  // Also sets the file's encoding for stored texts (its currentPDEEncoding) from source.
+  ControlRecordsInit(CFStringEncoding& encoding, CFStringEncoding (*source)(),
+                     std::initializer_list<PreferenceScopeEntry> entries = {});
+};
