@@ -1,0 +1,278 @@
+#include "toolkit/Nib.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <cstring>
+#include <unordered_set>
+
+#include "toolkit/ToolkitModel.h"
+
+using namespace toolkit;
+
+struct OpaqueIBNibRef {
+  std::string path;
+  pugi::xml_document document;
+};
+
+namespace {
+
+std::unordered_set<OpaqueIBNibRef*>& Nibs() {
+  static std::unordered_set<OpaqueIBNibRef*> nibs;
+  return nibs;
+}
+
+OpaqueIBNibRef* LiveNib(IBNibRef nib) { return nib && Nibs().count(nib) ? nib : nullptr; }
+
+// Reading one window's description; the first problem ends it with a reason.
+struct Reader {
+  std::string error;
+
+  bool Fail(const pugi::xml_node& node, const std::string& what) {
+    if (error.empty()) {
+      std::string where = node.name();
+      if (auto name = node.attribute("name")) where += " \"" + std::string(name.value()) + "\"";
+      if (auto sig = node.attribute("signature")) where += " \"" + std::string(sig.value()) + "\"";
+      error = where + ": " + what;
+    }
+    return false;
+  }
+
+  template <class Int>
+  bool Number(const pugi::xml_node& node, const char* name, Int fallback, Int& out) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) {
+      out = fallback;
+      return true;
+    }
+    std::string_view text = a.value();
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
+        value < static_cast<long long>(std::numeric_limits<Int>::min()) ||
+        value > static_cast<long long>(std::numeric_limits<Int>::max()))
+      return Fail(node, std::string("attribute ") + name + " is not a " + std::to_string(sizeof(Int) * 8) +
+                            "-bit number: \"" + std::string(text) + "\"");
+    out = static_cast<Int>(value);
+    return true;
+  }
+
+  bool FourChars(const pugi::xml_node& node, const char* name, OSType& out) {
+    pugi::xml_attribute a = node.attribute(name);
+    out = 0;
+    if (!a) return true;
+    std::string_view text = a.value();
+    if (text.size() != 4) return Fail(node, std::string("attribute ") + name + " must be four characters");
+    for (char c : text) out = (out << 8) | static_cast<unsigned char>(c);
+    return true;
+  }
+
+  bool Flag(const pugi::xml_node& node, const char* name, bool fallback, bool& out) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) {
+      out = fallback;
+      return true;
+    }
+    std::string_view text = a.value();
+    if (text == "true") out = true;
+    else if (text == "false") out = false;
+    else return Fail(node, std::string("attribute ") + name + " must be true or false");
+    return true;
+  }
+
+  bool Text(const pugi::xml_node& node, const char* name, std::u16string& out) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) return true;
+    if (!UTF8ToUTF16(a.value(), out)) return Fail(node, std::string("attribute ") + name + " is not UTF-8");
+    return true;
+  }
+
+  bool Bounds(const pugi::xml_node& node, Rect& out) {
+    std::int16_t x, y, width, height;
+    if (!Number(node, "x", std::int16_t(0), x) || !Number(node, "y", std::int16_t(0), y) ||
+        !Number(node, "width", std::int16_t(0), width) || !Number(node, "height", std::int16_t(0), height))
+      return false;
+    if (width < 0 || height < 0) return Fail(node, "negative width or height");
+    if (int(x) + width > 0x7FFF || int(y) + height > 0x7FFF) return Fail(node, "bounds beyond 16 bits");
+    out = Rect{y, x, std::int16_t(y + height), std::int16_t(x + width)};
+    return true;
+  }
+
+  static bool KindFromName(std::string_view name, OSType& kind) {
+    static const std::pair<const char*, OSType> kinds[] = {
+        {"userpane", kControlKindUserPane},     {"popup", kControlKindPopupButton},
+        {"checkbox", kControlKindCheckBox},     {"radio", kControlKindRadioButton},
+        {"edittext", kControlKindEditText},     {"password", kControlKindPasswordText},
+        {"statictext", kControlKindStaticText}, {"button", kControlKindPushButton},
+        {"groupbox", kControlKindGroupBox},
+    };
+    for (const auto& [n, k] : kinds)
+      if (name == n) {
+        kind = k;
+        return true;
+      }
+    return false;
+  }
+
+  bool Control(const pugi::xml_node& node, OpaqueWindowPtr* window, OpaqueControlRef* parent) {
+    OSType kind;
+    if (!node.attribute("kind")) return Fail(node, "no kind");
+    if (!KindFromName(node.attribute("kind").value(), kind))
+      return Fail(node, "unknown kind \"" + std::string(node.attribute("kind").value()) + "\"");
+    Rect bounds;
+    if (!Bounds(node, bounds)) return false;
+    auto control = NewControl(window, kind, bounds);
+    OpaqueControlRef* c = control.get();
+    AttachControl(parent, std::move(control));
+    if (!FourChars(node, "signature", c->id.signature) || !Number(node, "id", std::int32_t(0), c->id.id) ||
+        !FourChars(node, "command", c->command) || !Text(node, "title", c->title) ||
+        !Flag(node, "enabled", true, c->active) || !Flag(node, "visible", true, c->visible))
+      return false;
+    if (node.attribute("text")) {
+      if (!IsTextKind(kind)) return Fail(node, "text on a control that holds no text");
+      std::u16string text;
+      if (!Text(node, "text", text)) return false;
+      if (text.size() > 0x7FFF) return Fail(node, "text too long");
+      SetFieldText(c, std::move(text));
+    }
+    for (pugi::xml_node item : node.children("item")) {
+      if (kind != kControlKindPopupButton) return Fail(node, "items on a control that is not a popup");
+      std::u16string text;
+      if (!UTF8ToUTF16(item.text().get(), text)) return Fail(node, "item is not UTF-8");
+      if (c->menu->items.size() >= 0x7FFF) return Fail(node, "too many items");
+      c->menu->items.push_back({std::move(text), 0});
+    }
+    std::int16_t fallbackMin = c->minimum, fallbackMax = c->maximum;
+    if (kind == kControlKindPopupButton) {
+      fallbackMin = 1;
+      fallbackMax = std::int16_t(c->menu->items.size());
+    }
+    std::int16_t minimum, maximum, value;
+    if (!Number(node, "min", fallbackMin, minimum) || !Number(node, "max", fallbackMax, maximum)) return false;
+    if (maximum < minimum && (node.attribute("min") && node.attribute("max")))
+      return Fail(node, "max below min");
+    c->minimum = std::min(minimum, maximum);
+    c->maximum = maximum;
+    if (!Number(node, "value", c->minimum, value)) return false;
+    c->value = value;
+    ClampValue(c);
+    bool isDefault, isCancel;
+    if (!Flag(node, "default", false, isDefault) || !Flag(node, "cancel", false, isCancel)) return false;
+    if ((isDefault || isCancel) && kind != kControlKindPushButton)
+      return Fail(node, "only a button can be a window's default or cancel button");
+    if (isDefault) window->defaultButton = c;
+    if (isCancel) window->cancelButton = c;
+    for (pugi::xml_node child : node.children()) {
+      if (child.type() != pugi::node_element || std::strcmp(child.name(), "item") == 0) continue;
+      if (std::strcmp(child.name(), "control") != 0) return Fail(child, "unknown element");
+      if (!IsEmbedderKind(kind)) return Fail(node, "only userpane and groupbox hold controls");
+      if (!Control(child, window, c)) return false;
+    }
+    return true;
+  }
+
+  bool WindowClassFromName(const pugi::xml_node& node, WindowClass& out) {
+    static const std::pair<const char*, WindowClass> classes[] = {
+        {"document", kDocumentWindowClass}, {"modal", kModalWindowClass},
+        {"movablemodal", kMovableModalWindowClass}, {"alert", kAlertWindowClass},
+        {"movablealert", kMovableAlertWindowClass}, {"floating", kFloatingWindowClass},
+        {"sheet", kSheetWindowClass}, {"plain", kPlainWindowClass},
+    };
+    pugi::xml_attribute a = node.attribute("class");
+    out = kDocumentWindowClass;
+    if (!a) return true;
+    for (const auto& [n, c] : classes)
+      if (std::strcmp(a.value(), n) == 0) {
+        out = c;
+        return true;
+      }
+    return Fail(node, "unknown window class \"" + std::string(a.value()) + "\"");
+  }
+
+  WindowRef Window(const pugi::xml_node& node) {
+    WindowClass windowClass;
+    std::int16_t x, y, width, height;
+    if (!WindowClassFromName(node, windowClass) || !Number(node, "x", std::int16_t(0), x) ||
+        !Number(node, "y", std::int16_t(0), y) || !Number(node, "width", std::int16_t(-1), width) ||
+        !Number(node, "height", std::int16_t(-1), height))
+      return nullptr;
+    if (width < 0 || height < 0) return Fail(node, "width and height required"), nullptr;
+    if (int(x) + width > 0x7FFF || int(y) + height > 0x7FFF) return Fail(node, "bounds beyond 16 bits"), nullptr;
+    Rect bounds{y, x, std::int16_t(y + height), std::int16_t(x + width)};
+    WindowRef window = nullptr;
+    CreateNewWindow(windowClass, kWindowNoAttributes, &bounds, &window);
+    window->nibName = node.attribute("name").value();
+    bool ok = Text(node, "title", window->title);
+    for (pugi::xml_node child : node.children()) {
+      if (!ok) break;
+      if (child.type() != pugi::node_element) continue;
+      if (std::strcmp(child.name(), "control") != 0) ok = Fail(child, "unknown element");
+      else ok = Control(child, window, window->root.get());
+    }
+    if (!ok) {
+      DisposeWindow(window);
+      return nullptr;
+    }
+    return window;
+  }
+};
+
+}  // namespace
+
+OSStatus CreateNibReferenceWithPath(const std::string& path, IBNibRef* nib, std::string* error) {
+  if (!nib) return paramErr;
+  *nib = nullptr;
+  auto loaded = std::make_unique<OpaqueIBNibRef>();
+  loaded->path = path;
+  pugi::xml_parse_result result = loaded->document.load_file(path.c_str());
+  if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
+    if (error) *error = path + ": cannot be read";
+    return nibFileNotFoundErr;
+  }
+  if (!result) {
+    if (error) *error = path + ": " + result.description() + " at byte " + std::to_string(result.offset);
+    return nibMalformedErr;
+  }
+  if (std::strcmp(loaded->document.document_element().name(), "nib") != 0) {
+    if (error) *error = path + ": the root element is not <nib>";
+    return nibMalformedErr;
+  }
+  *nib = loaded.release();
+  Nibs().insert(*nib);
+  return noErr;
+}
+
+OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IBNibRef* nib) {
+  if (!nib) return paramErr;
+  *nib = nullptr;
+  if (!bundle || !name) return paramErr;
+  CFRef<CFURLRef> url(CFBundleCopyResourceURL(bundle, name, CFSTR("nib"), nullptr));
+  if (!url) return nibFileNotFoundErr;
+  return CreateNibReferenceWithPath(CFURLGetPath(url.get()), nib);
+}
+
+void DisposeNibReference(IBNibRef nib) {
+  if (!LiveNib(nib)) return;
+  Nibs().erase(nib);
+  delete nib;
+}
+
+OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* window) {
+  if (!window) return paramErr;
+  *window = nullptr;
+  OpaqueIBNibRef* n = LiveNib(nib);
+  if (!n || !windowName) return paramErr;
+  std::string name = CFStringGetUTF8(windowName);
+  pugi::xml_node node = n->document.document_element().find_child_by_attribute("window", "name", name.c_str());
+  if (!node) return nibObjectNotFoundErr;
+  Reader reader;
+  *window = reader.Window(node);
+  return *window ? noErr : nibMalformedErr;
+}
+
+std::string GetWindowNibName(WindowRef window) {
+  OpaqueWindowPtr* w = LiveWindow(window);
+  return w ? w->nibName : std::string();
+}

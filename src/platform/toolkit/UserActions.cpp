@@ -1,0 +1,256 @@
+#include "toolkit/UserActions.h"
+
+#include <algorithm>
+
+#include "events/EventLog.h"
+#include "toolkit/ToolkitModel.h"
+
+using namespace toolkit;
+
+namespace {
+
+constexpr std::size_t kMaxFieldUnits = 0x7FFF;
+constexpr std::uint16_t kDoubleByteLeadCode = 0x81;
+
+// Whether the control takes user input now; records the attempt when it does not.
+OSStatus CheckTakesInput(OpaqueControlRef* c) {
+  const char* why = nullptr;
+  OpaqueWindowPtr* modal = ModalWindow();
+  if (!c->window || !c->window->visible || !EffectivelyVisible(c)) why = "hidden";
+  else if (!EffectivelyActive(c)) why = "inactive";
+  else if (modal && c->window != modal) why = "modal";
+  if (!why) return noErr;
+  RecordEvent("ignored", {{"control", FormatControlID(c->id)}, {"why", why}});
+  return userActionIgnoredErr;
+}
+
+OSStatus SendHit(OpaqueControlRef* c, ControlPartCode part, EventModifiers modifiers) {
+  EventRef event = nullptr;
+  CreateEvent(nullptr, kEventClassControl, kEventControlHit, 0, kEventAttributeNone, &event);
+  ControlRef ref = c;
+  SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof ref, &ref);
+  SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+  std::uint32_t wide = modifiers;
+  SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof wide, &wide);
+  SendEventToEventTarget(event, c->target.get());
+  ReleaseEvent(event);
+  return noErr;
+}
+
+// Clicks without the input check, for the keys that press a window's buttons.
+OSStatus Press(OpaqueControlRef* c) {
+  switch (c->kind) {
+    case kControlKindPushButton:
+      return SendHit(c, kControlButtonPart, 0);
+    case kControlKindCheckBox:
+      c->value = c->value ? 0 : 1;
+      ClampValue(c);
+      return SendHit(c, kControlCheckBoxPart, 0);
+    case kControlKindRadioButton:
+      c->value = 1;
+      ClampValue(c);
+      return SendHit(c, kControlRadioButtonPart, 0);
+    default:
+      return paramErr;
+  }
+}
+
+// Makes the field the focus of its window; the field has passed the input check.
+void Focus(OpaqueControlRef* c) {
+  if (c->window->focus != c) MoveFocus(c->window, c);
+}
+
+std::u16string UnitsOf(char32_t character) {
+  std::u16string units;
+  if (character >= 0x10000) {
+    character -= 0x10000;
+    units.push_back(char16_t(0xD800 + (character >> 10)));
+    units.push_back(char16_t(0xDC00 + (character & 0x3FF)));
+  } else {
+    units.push_back(char16_t(character));
+  }
+  return units;
+}
+
+bool DecodeUTF8(std::string_view utf8, std::u32string& out) {
+  std::u16string units;
+  if (!UTF8ToUTF16(utf8, units)) return false;
+  out.clear();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t u = units[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size()) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    }
+    out.push_back(u);
+  }
+  return true;
+}
+
+// Runs the key filter; true when the key may reach the field. The filter sees the field as the
+// key's target, so a beep it sounds names the field.
+bool FilterPasses(OpaqueControlRef* c, std::uint16_t charCode, EventModifiers modifiers) {
+  ControlKeyFilterUPP filter = c->keyFilter;
+  if (!filter) return true;
+  Model& model = TheModel();
+  OpaqueControlRef* outer = std::exchange(model.keyTarget, c);
+  std::int16_t keyCode = 0;
+  auto code = static_cast<std::int16_t>(charCode);
+  EventModifiers mods = modifiers;
+  ControlKeyFilterResult result = filter(c, &keyCode, &code, &mods);
+  model.keyTarget = LiveControl(outer);
+  return result != kControlKeyFilterBlockKey;
+}
+
+void ReplaceSelection(OpaqueControlRef* c, const std::u16string& units) {
+  std::size_t start = std::size_t(c->selStart), end = std::size_t(c->selEnd);
+  if (c->text.size() - (end - start) + units.size() > kMaxFieldUnits) return;
+  c->text.replace(start, end - start, units);
+  c->selStart = c->selEnd = std::int16_t(start + units.size());
+}
+
+void ApplyEditingKey(OpaqueControlRef* c, std::uint16_t charCode) {
+  auto length = std::int16_t(c->text.size());
+  bool selection = c->selStart != c->selEnd;
+  switch (charCode) {
+    case kBackspaceCharCode:
+      if (!selection && c->selStart > 0) --c->selStart;
+      ReplaceSelection(c, u"");
+      break;
+    case kDeleteCharCode:
+      if (!selection && c->selEnd < length) ++c->selEnd;
+      ReplaceSelection(c, u"");
+      break;
+    case kLeftArrowCharCode:
+      c->selEnd = c->selStart = selection ? c->selStart : std::int16_t(std::max(0, c->selStart - 1));
+      break;
+    case kRightArrowCharCode:
+      c->selStart = c->selEnd = selection ? c->selEnd : std::int16_t(std::min<int>(length, c->selEnd + 1));
+      break;
+    default:
+      break;
+  }
+}
+
+// The next field after c in the window's tree order that can take the focus, wrapping around.
+OpaqueControlRef* NextField(OpaqueControlRef* c) {
+  std::vector<OpaqueControlRef*> fields;
+  auto collect = [&](auto&& self, OpaqueControlRef* node) -> void {
+    if (IsTextFieldKind(node->kind) && EffectivelyActive(node) && EffectivelyVisible(node)) fields.push_back(node);
+    for (auto& child : node->children) self(self, child.get());
+  };
+  collect(collect, c->window->root.get());
+  auto it = std::find(fields.begin(), fields.end(), c);
+  if (fields.empty() || it == fields.end()) return fields.empty() ? nullptr : fields.front();
+  ++it;
+  return it == fields.end() ? fields.front() : *it;
+}
+
+// One key in a field that has taken the focus.
+void Key(OpaqueControlRef* c, char32_t character, EventModifiers modifiers) {
+  OpaqueWindowPtr* window = c->window;
+  if (character == kTabCharCode) {
+    if (OpaqueControlRef* next = NextField(c)) MoveFocus(window, next);
+    return;
+  }
+  if (character == kReturnCharCode || character == kEnterCharCode || character == kEscapeCharCode) {
+    OpaqueControlRef* button = character == kEscapeCharCode ? window->cancelButton : window->defaultButton;
+    if (button && CheckTakesInput(button) == noErr) Press(button);
+    return;
+  }
+  std::uint16_t code = CharCodeForTypedCharacter(character);
+  ControlRef field = c;
+  if (!FilterPasses(c, code, modifiers) || !LiveControl(field)) return;
+  if (modifiers & cmdKey) return;
+  switch (character) {
+    case kBackspaceCharCode:
+    case kDeleteCharCode:
+    case kLeftArrowCharCode:
+    case kRightArrowCharCode:
+    case kUpArrowCharCode:
+    case kDownArrowCharCode:
+      ApplyEditingKey(c, std::uint16_t(character));
+      return;
+    default:
+      if (character < 0x20) return;
+      ReplaceSelection(c, UnitsOf(character));
+  }
+}
+
+OpaqueControlRef* FieldForTyping(ControlRef field, OSStatus* status) {
+  OpaqueControlRef* c = LiveControl(field);
+  if (!c || !IsTextFieldKind(c->kind)) {
+    *status = paramErr;
+    return nullptr;
+  }
+  *status = CheckTakesInput(c);
+  if (*status != noErr) return nullptr;
+  Focus(c);
+  return c;
+}
+
+}  // namespace
+
+std::uint16_t CharCodeForTypedCharacter(char32_t character) {
+  if (character >= 0xFF61 && character <= 0xFF9F) return std::uint16_t(character - 0xFF61 + 0xA1);
+  if (character < 0x100) return std::uint16_t(character);
+  return kDoubleByteLeadCode;
+}
+
+OSStatus UserClickControl(ControlRef control) {
+  OpaqueControlRef* c = LiveControl(control);
+  if (!c) return paramErr;
+  if (c->kind != kControlKindPushButton && c->kind != kControlKindCheckBox && c->kind != kControlKindRadioButton)
+    return paramErr;
+  if (OSStatus status = CheckTakesInput(c)) return status;
+  return Press(c);
+}
+
+OSStatus UserPickPopupItem(ControlRef popup, MenuItemIndex item) {
+  OpaqueControlRef* c = LiveControl(popup);
+  if (!c || c->kind != kControlKindPopupButton) return paramErr;
+  if (item < 1 || item > c->menu->items.size() || std::int32_t(item) > c->maximum || std::int32_t(item) < c->minimum)
+    return paramErr;
+  if (OSStatus status = CheckTakesInput(c)) return status;
+  c->value = std::int16_t(item);
+  return SendHit(c, kControlMenuPart, 0);
+}
+
+OSStatus UserFocusField(ControlRef field) {
+  OSStatus status;
+  FieldForTyping(field, &status);
+  return status;
+}
+
+OSStatus UserTypeText(ControlRef field, std::string_view utf8, EventModifiers modifiers) {
+  std::u32string characters;
+  if (!DecodeUTF8(utf8, characters)) return paramErr;
+  OSStatus status;
+  OpaqueControlRef* c = FieldForTyping(field, &status);
+  if (!c) return status;
+  for (char32_t character : characters) {
+    // A filter or a button pressed by Return may take the field away or move the focus.
+    if (!LiveControl(field) || c->window->focus != c) break;
+    Key(c, character, modifiers);
+  }
+  return noErr;
+}
+
+OSStatus UserPressKey(ControlRef field, std::uint16_t charCode, EventModifiers modifiers) {
+  OSStatus status;
+  OpaqueControlRef* c = FieldForTyping(field, &status);
+  if (!c) return status;
+  Key(c, charCode, modifiers);
+  return noErr;
+}
+
+OSStatus UserPasteText(ControlRef field, std::string_view utf8) {
+  std::u16string units;
+  if (!UTF8ToUTF16(utf8, units) || units.size() > kMaxFieldUnits) return paramErr;
+  OSStatus status;
+  OpaqueControlRef* c = FieldForTyping(field, &status);
+  if (!c) return status;
+  if (!FilterPasses(c, 'v', cmdKey) || !LiveControl(field)) return noErr;
+  SetFieldText(c, std::move(units));
+  return noErr;
+}
