@@ -8,12 +8,7 @@
 #include <initializer_list>
 
 #include "core/CFString.h"
-
-// The toolkit's control identity and its key-filter form (toolkit/Controls.h).
-struct ControlID;
-struct OpaqueControlRef;
-using RecordKeyFilterProc = std::int16_t (*)(OpaqueControlRef* control, std::int16_t* keyCode, std::int16_t* charCode,
-                                             std::uint16_t* modifiers);
+#include "toolkit/Controls.h"
 
 // A null-terminated array of references to the ControlID records of the controls that one value
 // acts on. A null list is an empty one.
@@ -83,7 +78,7 @@ struct InputFilterData {
 struct TextEditFilterData {
   InputFilterData keyRanges;      // character codes a typed key may produce
   InputFilterData textRanges;     // UTF-16 code units the whole text may consist of
-  RecordKeyFilterProc keyFilter;  // installed on the field; may be null
+  ControlKeyFilterUPP keyFilter;  // installed on the field; may be null
   CFStringRef messageKey;         // shown when the field's text is rejected; may be null
 };
 
