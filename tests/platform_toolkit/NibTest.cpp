@@ -1,0 +1,139 @@
+#include <filesystem>
+#include <fstream>
+
+#include "ToolkitFixture.h"
+#include "bundle/CFBundle.h"
+
+namespace {
+
+TEST_F(ToolkitTest, NibWindowIsHiddenAndHoldsItsControls) {
+  OwnedWindow window(LoadFixtureWindow("Main"));
+  ASSERT_TRUE(IsValidWindowPtr(window.get()));
+  EXPECT_FALSE(IsWindowVisible(window.get()));
+  EXPECT_EQ(GetWindowNibName(window.get()), "Main");
+  CFStringRef title = nullptr;
+  ASSERT_EQ(CopyWindowTitleAsCFString(window.get(), &title), noErr);
+  EXPECT_EQ(CFStringGetUTF8(title), "Main Window");
+  CFRelease(title);
+  Rect bounds;
+  ASSERT_EQ(GetWindowBounds(window.get(), &bounds), noErr);
+  EXPECT_EQ(bounds.left, 100);
+  EXPECT_EQ(bounds.top, 80);
+  EXPECT_EQ(bounds.right, 500);
+  EXPECT_EQ(bounds.bottom, 380);
+
+  ControlRef popup = Control(window.get(), "popu", 1);
+  EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(popup)), 3);
+  EXPECT_EQ(GetControlMinimum(popup), 1);
+  EXPECT_EQ(GetControlMaximum(popup), 3);
+  EXPECT_EQ(GetControlValue(popup), 2);
+  EXPECT_EQ(GetControlValue(Control(window.get(), "radi", 1)), 1);
+  EXPECT_EQ(GetControlMaximum(Control(window.get(), "chck", 1)), 1);
+
+  // Bounds are relative to the enclosing control.
+  ControlRef nested = Control(window.get(), "edit", 2);
+  GetControlBounds(nested, &bounds);
+  EXPECT_EQ(bounds.left, 10);
+  EXPECT_EQ(bounds.top, 20);
+  ControlRef group = nullptr;
+  ASSERT_EQ(GetSuperControl(nested, &group), noErr);
+  EXPECT_EQ(group, Control(window.get(), "grup", 1));
+
+  ControlRef button = nullptr;
+  ASSERT_EQ(GetWindowDefaultButton(window.get(), &button), noErr);
+  EXPECT_EQ(button, Control(window.get(), "ok  ", 1));
+  MenuCommand command = 0;
+  GetControlCommandID(button, &command);
+  EXPECT_EQ(command, kHICommandOK);
+  ASSERT_EQ(GetWindowCancelButton(window.get(), &button), noErr);
+  EXPECT_EQ(button, Control(window.get(), "cncl", 1));
+
+  ControlID missing{FourCC("none"), 1};
+  ControlRef control = nullptr;
+  EXPECT_EQ(GetControlByID(window.get(), &missing, &control), errUnknownControl);
+  EXPECT_EQ(control, nullptr);
+}
+
+TEST_F(ToolkitTest, NibMissingFileOrWindowIsAStatus) {
+  IBNibRef nib = nullptr;
+  std::string error;
+  EXPECT_EQ(CreateNibReferenceWithPath(FixtureNibPath("Absent.nib"), &nib, &error), nibFileNotFoundErr);
+  EXPECT_EQ(nib, nullptr);
+  EXPECT_NE(error.find("Absent.nib"), std::string::npos);
+
+  ASSERT_EQ(CreateNibReferenceWithPath(FixtureNibPath(), &nib), noErr);
+  WindowRef window = nullptr;
+  EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("NoSuchWindow"), &window), nibObjectNotFoundErr);
+  EXPECT_EQ(window, nullptr);
+  DisposeNibReference(nib);
+  DisposeNibReference(nib);  // a stale reference is ignored
+}
+
+TEST_F(ToolkitTest, NibFromTheBuiltBundle) {
+  std::string reason;
+  CFRef<CFBundleRef> bundle(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &reason));
+  ASSERT_TRUE(bundle) << reason;
+  IBNibRef nib = nullptr;
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(bundle.get(), CFSTR("VQPrintType_Printer00"), &nib), noErr);
+  OwnedWindow window;
+  ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Window"), window.out()), noErr);
+  DisposeNibReference(nib);
+  Control(window.get(), "joup", 1);
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle.get(), CFSTR("NoSuchDefinition"), &nib), nibFileNotFoundErr);
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle.get(), CFSTR("../VQPrintType_Printer00"), &nib), nibFileNotFoundErr);
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* xml;
+  OSStatus referenceStatus;  // of CreateNibReferenceWithPath
+};
+
+class MalformedNib : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedNib, IsRefusedWithoutAWindow) {
+  const auto& c = GetParam();
+  auto path = std::filesystem::temp_directory_path() / ("vqpde-nib-" + std::string(c.name) + ".nib");
+  std::ofstream(path) << c.xml;
+  IBNibRef nib = nullptr;
+  std::string error;
+  OSStatus status = CreateNibReferenceWithPath(path.string(), &nib, &error);
+  if (c.referenceStatus != noErr) {
+    EXPECT_EQ(status, c.referenceStatus);
+    EXPECT_FALSE(error.empty());
+  } else {
+    ASSERT_EQ(status, noErr);
+    WindowRef window = nullptr;
+    EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("W"), &window), nibMalformedErr);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(FrontWindow(), nullptr);
+    DisposeNibReference(nib);
+  }
+  std::filesystem::remove(path);
+}
+
+#define WINDOW(body) "<nib><window name=\"W\" width=\"100\" height=\"100\">" body "</window></nib>"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedNib,
+    ::testing::Values(
+        MalformedCase{"notXml", "<nib><window", nibMalformedErr},
+        MalformedCase{"otherRoot", "<interface/>", nibMalformedErr},
+        MalformedCase{"noSize", "<nib><window name=\"W\"/></nib>", noErr},
+        MalformedCase{"unknownClass", "<nib><window name=\"W\" width=\"1\" height=\"1\" class=\"x\"/></nib>", noErr},
+        MalformedCase{"unknownKind", WINDOW("<control kind=\"slider\"/>"), noErr},
+        MalformedCase{"noKind", WINDOW("<control signature=\"abcd\"/>"), noErr},
+        MalformedCase{"shortSignature", WINDOW("<control kind=\"button\" signature=\"ok\"/>"), noErr},
+        MalformedCase{"idNotNumber", WINDOW("<control kind=\"button\" id=\"x1\"/>"), noErr},
+        MalformedCase{"idBeyond32Bits", WINDOW("<control kind=\"button\" id=\"4294967296\"/>"), noErr},
+        MalformedCase{"xBeyond16Bits", WINDOW("<control kind=\"button\" x=\"40000\"/>"), noErr},
+        MalformedCase{"valueBeyond16Bits", WINDOW("<control kind=\"checkbox\" value=\"70000\"/>"), noErr},
+        MalformedCase{"controlInButton", WINDOW("<control kind=\"button\"><control kind=\"button\"/></control>"),
+                      noErr},
+        MalformedCase{"itemsOnCheckBox", WINDOW("<control kind=\"checkbox\"><item>a</item></control>"), noErr},
+        MalformedCase{"defaultNotButton", WINDOW("<control kind=\"checkbox\" default=\"true\"/>"), noErr},
+        MalformedCase{"badFlag", WINDOW("<control kind=\"button\" enabled=\"no\"/>"), noErr},
+        MalformedCase{"textOnButton", WINDOW("<control kind=\"button\" text=\"x\"/>"), noErr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
