@@ -9,7 +9,8 @@ CPopupWindowInPanel::CPopupWindowInPanel(CFStringRef nibName, CFStringRef window
       childWindowName_(windowName ? CFStringCreateCopy(windowName) : nullptr),
       childNibName_(nibName ? CFStringCreateCopy(nibName) : nullptr) {}
 
-CPopupWindowInPanel::~CPopupWindowInPanel() { DisposeWindow(); }
+// The subclass has deleted the controls by now, so only the window goes.
+CPopupWindowInPanel::~CPopupWindowInPanel() { window_.reset(); }
 
 void CPopupWindowInPanel::DisposeWindow() {
   if (!window_) return;
