@@ -15,6 +15,7 @@
 #include "printing/PMPrinting.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Events.h"
+#include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
 
 class CBaseControl;
