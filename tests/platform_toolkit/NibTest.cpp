@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "ToolkitFixture.h"
 #include "bundle/CFBundle.h"
@@ -81,6 +83,29 @@ TEST_F(ToolkitTest, NibFromTheBuiltBundle) {
   Control(window.get(), "joup", 1);
   EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle.get(), CFSTR("NoSuchDefinition"), &nib), nibFileNotFoundErr);
   EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle.get(), CFSTR("../VQPrintType_Printer00"), &nib), nibFileNotFoundErr);
+}
+
+// Every window of every shipped interface definition loads.
+TEST_F(ToolkitTest, EveryShippedDefinitionLoads) {
+  int windows = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(VQPDE_SOURCE_DIR) + "/resources")) {
+    if (entry.path().extension() != ".nib") continue;
+    std::ostringstream text;
+    text << std::ifstream(entry.path()).rdbuf();
+    std::string xml = text.str();
+    IBNibRef nib = nullptr;
+    std::string error;
+    ASSERT_EQ(CreateNibReferenceWithPath(entry.path().string(), &nib, &error), noErr) << error;
+    std::regex windowName("<window\\s+name=\"([^\"]+)\"");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), windowName), end; it != end; ++it) {
+      CFRef<CFStringRef> name(CFStringCreateWithUTF8((*it)[1].str()));
+      OwnedWindow window;
+      EXPECT_EQ(CreateWindowFromNib(nib, name.get(), window.out()), noErr) << entry.path() << " " << (*it)[1];
+      ++windows;
+    }
+    DisposeNibReference(nib);
+  }
+  EXPECT_GE(windows, 2);
 }
 
 struct MalformedCase {
