@@ -1,9 +1,132 @@
 #include "Dialog.h"
 
+#include <memory>
+
+#include "DialogWindow.h"
 #include "HostError.h"
+#include "Pane.h"
 #include "PaneBundle.h"
+#include "ScriptedUser.h"
+#include "printing/PrintingHost.h"
+
+namespace {
+
+// What the dialog tells the panes' Terminate when the user did not print.
+constexpr OSStatus kPMCancel = -128;
+
+class PrintDialog : public DialogActions {
+ public:
+  PrintDialog(const HostOptions& options, PMPrintSession session, HostResult& result)
+      : session_(session), result_(result), bundle_(options.bundlePath, options.panes) {
+    for (PaneName name : options.panes)
+      panes_.push_back(std::make_unique<Pane>(name, bundle_.FactoryFor(name), result_.callbacks));
+  }
+
+  void Run(const std::vector<ScriptStep>& steps) {
+    ScriptedUser user(steps, *this, result_.events);
+    try {
+      Open();
+      user.CollectEvents();
+      user.Run();
+      Finish(user);
+    } catch (...) {
+      // Whatever went wrong, every pane that was set up is taken down again.
+      for (auto& pane : panes_) pane->Terminate(kPMCancel);
+      TakeRecordedEvents();
+      throw;
+    }
+  }
+
+  // DialogActions
+  WindowRef DialogWindowRef() override { return window_->window(); }
+  ControlRef PrintButton() override { return window_->printButton(); }
+  ControlRef CancelButton() override { return window_->cancelButton(); }
+  bool Ended() override { return ended_; }
+  bool ShowPane(PaneName name) override {
+    for (std::size_t i = 0; i < panes_.size(); ++i)
+      if (panes_[i]->name() == name) {
+        if (!panes_[i]->shown()) return false;
+        BringToFront(i);
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  void Open() {
+    window_ = std::make_unique<DialogWindow>(panes_.size());
+    // The dialog's own handlers go on first, so the panes' Print hooks, installed while they are
+    // built, run before the print action and may keep the dialog open.
+    static const EventTypeSpec hit = {kEventClassControl, kEventControlHit};
+    InstallEventHandler(GetControlEventTarget(window_->printButton()), PrintHit, 1, &hit, this, nullptr);
+    InstallEventHandler(GetControlEventTarget(window_->cancelButton()), CancelHit, 1, &hit, this, nullptr);
+    for (std::size_t i = 0; i < panes_.size(); ++i)
+      if (panes_[i]->Prologue() == 0)
+        window_->SetPaneSize(i, panes_[i]->horizontalSize(), panes_[i]->verticalSize());
+    for (std::size_t i = 0; i < panes_.size(); ++i)
+      if (panes_[i]->prologued()) panes_[i]->Initialize(window_->userPane(i), session_);
+    window_->Layout();
+    window_->Show();
+    for (std::size_t i = 0; i < panes_.size(); ++i)
+      if (panes_[i]->shown()) {
+        BringToFront(i);
+        break;
+      }
+  }
+
+  void BringToFront(std::size_t index) {
+    if (front_ == static_cast<long>(index)) return;
+    if (front_ >= 0) panes_[front_]->Close();
+    window_->BringPaneToFront(index);
+    front_ = static_cast<long>(index);
+    panes_[index]->Open();
+  }
+
+  // The dialog's own Print action, after every pane's Print hook let the click through.
+  static OSStatus PrintHit(EventHandlerCallRef, EventRef, void* data) {
+    auto* dialog = static_cast<PrintDialog*>(data);
+    bool printed = true;
+    for (auto& pane : dialog->panes_)
+      if (pane->shown() && pane->Sync(dialog->session_, 0) != 0) printed = false;
+    dialog->printed_ = printed;
+    dialog->ended_ = true;
+    return noErr;
+  }
+
+  static OSStatus CancelHit(EventHandlerCallRef, EventRef, void* data) {
+    static_cast<PrintDialog*>(data)->ended_ = true;
+    return noErr;
+  }
+
+  void Finish(ScriptedUser& user) {
+    if (front_ >= 0) panes_[front_]->Close();
+    window_->Hide();
+    for (auto& pane : panes_)
+      if (pane->shown()) pane->GetSummaryText(result_.summary);
+    for (auto& pane : panes_) pane->Terminate(printed_ ? 0 : kPMCancel);
+    user.CollectEvents();
+    result_.printed = printed_;
+    if (printed_)
+      for (const PMTicketEntry& entry : PMHostTicketGetEntries(PMHostSessionGetTicket(session_)))
+        result_.ticket.emplace_back(entry.key, entry.value);
+  }
+
+  PMPrintSession session_;
+  HostResult& result_;
+  PaneBundle bundle_;
+  std::vector<std::unique_ptr<Pane>> panes_;
+  std::unique_ptr<DialogWindow> window_;
+  long front_ = -1;
+  bool ended_ = false;
+  bool printed_ = false;
+};
+
+}  // namespace
 
 HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const std::vector<ScriptStep>& steps) {
-  PaneBundle bundle(options.bundlePath, options.panes);
-  throw HostError("the dialog needs the windowing toolkit, which this build does not have yet");
+  HostResult result;
+  result.printer = options.printerID;
+  PrintDialog dialog(options, session, result);
+  dialog.Run(steps);
+  return result;
 }

@@ -1,6 +1,7 @@
 #include "PaneBundle.h"
 
 #include "HostError.h"
+#include "pde/PDEPlugIn.h"
 #include "core/CFArray.h"
 #include "core/CFDictionary.h"
 
@@ -17,7 +18,7 @@ PaneBundle::PaneBundle(const std::string& path, const std::vector<PaneName>& pan
   plugIn_.reset(CFPlugInCreateWithPath(path, &error));
   if (!plugIn_) throw HostError("--bundle: cannot load " + path + ": " + error);
 
-  CFRef<CFUUIDRef> type(CFUUIDCreateFromString(CFSTR("BDB091F4-E57F-11D3-B5CC-0050E4603277")));
+  CFRef<CFUUIDRef> type(CFUUIDCreateFromString(CFSTR(kPDEPrinterDriverTypeIDString)));
   CFRef<CFArrayRef> found(CFPlugInFindFactoriesForPlugInTypeInPlugIn(type.get(), plugIn_.get()));
   const auto* registered = static_cast<CFDictionaryRef>(
       CFBundleGetValueForInfoDictionaryKey(CFPlugInGetBundle(plugIn_.get()), CFSTR("CFPlugInFactories")));

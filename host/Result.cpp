@@ -19,8 +19,29 @@ nlohmann::ordered_json ResultToJSON(const HostResult& result) {
 }
 
 void WriteResultJSON(const HostResult& result, std::ostream& out) {
-  // Texts from the panes are UTF-8 by construction; a stray byte is shown, not fatal.
-  out << ResultToJSON(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  // One member per line and one entry of each list per line: easy to read, and a change to one
+  // entry is one changed line. Texts from the panes are UTF-8 by construction; a stray byte is
+  // replaced, not fatal.
+  constexpr auto kReplace = nlohmann::ordered_json::error_handler_t::replace;
+  const nlohmann::ordered_json json = ResultToJSON(result);
+  out << "{";
+  const char* memberSeparator = "\n";
+  for (const auto& [key, value] : json.items()) {
+    out << memberSeparator << "  " << nlohmann::ordered_json(key).dump() << ": ";
+    memberSeparator = ",\n";
+    if (!value.is_array() || value.empty()) {
+      out << value.dump(-1, ' ', false, kReplace);
+      continue;
+    }
+    out << "[";
+    const char* entrySeparator = "\n";
+    for (const auto& entry : value) {
+      out << entrySeparator << "    " << entry.dump(-1, ' ', false, kReplace);
+      entrySeparator = ",\n";
+    }
+    out << "\n  ]";
+  }
+  out << "\n}\n";
 }
 
 void WriteResultCups(const HostResult& result, std::ostream& out) {

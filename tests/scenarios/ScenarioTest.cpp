@@ -1,0 +1,91 @@
+// Every case under cases/ runs the built pdehost and compares how it ended with what the case
+// expects. A case is NAME.expected.json:
+//   {"args": [...], "exit": 0|1|2, "result": {...}}   the whole JSON result, for exits 0 and 1
+//   {"args": [...], "exit": 2, "stderr": "..."}        the one diagnostic line, for exit 2
+// with the script NAME.script.json beside it when there is one. In args, ${samples} and ${cases}
+// stand for those folders and ${work} for a fresh directory of the case. Unless the case says
+// otherwise, the stores live in ${work} and the texts are English.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "JsonDiff.h"
+#include "PdehostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+const fs::path kCases = fs::path(VQPDE_SOURCE_DIR) / "tests/scenarios/cases";
+
+std::vector<std::string> CaseNames() {
+  std::vector<std::string> names;
+  const std::string suffix = ".expected.json";
+  for (const auto& entry : fs::directory_iterator(kCases)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() > suffix.size() && file.ends_with(suffix)) names.push_back(file.substr(0, file.size() - suffix.size()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Substitute(std::string arg, const std::string& work) {
+  const std::pair<std::string, std::string> names[] = {
+      {"${samples}", VQPDE_SOURCE_DIR "/samples"}, {"${cases}", kCases.string()}, {"${work}", work}};
+  for (const auto& [name, value] : names)
+    for (std::size_t at; (at = arg.find(name)) != std::string::npos;) arg.replace(at, name.size(), value);
+  return arg;
+}
+
+bool HasOption(const std::vector<std::string>& args, const std::string& option) {
+  return std::find(args.begin(), args.end(), option) != args.end();
+}
+
+class Scenario : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Scenario, EndsAsExpected) {
+  const std::string name = GetParam();
+  const json expected = json::parse(ReadFileText((kCases / (name + ".expected.json")).string()));
+  ScratchDirectory work;
+
+  std::vector<std::string> args;
+  for (const auto& arg : expected.value("args", json::array())) args.push_back(Substitute(arg.get<std::string>(), work.path()));
+  const fs::path script = kCases / (name + ".script.json");
+  if (fs::exists(script) && !HasOption(args, "--script")) args.insert(args.end(), {"--script", script.string()});
+  if (!HasOption(args, "--store")) args.insert(args.end(), {"--store", work.path() + "/store"});
+  if (!HasOption(args, "--lang")) args.insert(args.end(), {"--lang", "en"});
+
+  const PdehostRun run = RunPdehost(args);
+  ASSERT_TRUE(run.failure.empty()) << "pdehost " << run.failure << "\nstandard error:\n" << run.err;
+  const int expectedExit = expected.at("exit").get<int>();
+  EXPECT_EQ(run.exitStatus, expectedExit) << "standard error:\n" << run.err << "standard output:\n" << run.out;
+
+  if (expectedExit == 2) {
+    EXPECT_EQ(run.err, "pdehost: " + Substitute(expected.at("stderr").get<std::string>(), work.path()) + "\n");
+    EXPECT_EQ(run.out, "") << "an error writes no result";
+    return;
+  }
+  EXPECT_EQ(run.err, "") << "nothing goes to standard error when the dialog ran";
+  json actual;
+  try {
+    actual = json::parse(run.out);
+  } catch (const json::parse_error& e) {
+    FAIL() << "the result is not JSON: " << e.what() << "\n" << run.out;
+  }
+  const std::string differences = JsonDifferences(expected.at("result"), actual);
+  EXPECT_TRUE(differences.empty()) << "the result differs from " << name << ".expected.json:\n"
+                                   << differences << "whole result:\n"
+                                   << actual.dump(2);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
+INSTANTIATE_TEST_SUITE_P(Cases, Scenario, ::testing::ValuesIn(CaseNames()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
+
+}  // namespace
