@@ -1,5 +1,6 @@
 // A control that records every operation a panel calls on it, in one log shared by all controls
-// of a test, as "name.Operation". Answers can be set per operation.
+// of a test, as "name.Operation". Answers can be set per operation. Like a real control, it binds
+// to the screen control with its ControlID in the window it is initialized with.
 #pragma once
 
 #include <map>
@@ -17,6 +18,7 @@ class FakeControl : public CBaseControl {
   std::map<std::string, bool> answers;
   void* valueFromUI = nullptr;
   void Bind(ControlRef control) { controlRef_ = control; }
+  WindowRef initializedWith = nullptr;
 
 #define FAKE_BOOL(signature, name) \
   bool signature override { return Note(#name); }
@@ -29,7 +31,10 @@ class FakeControl : public CBaseControl {
   void signature override { Note(#name); }
 
   FAKE_BOOL(InitializeCtrl(WindowRef), InitializeCtrl)
-  FAKE_BOOL(ReInitializeCtrl(WindowRef), ReInitializeCtrl)
+  bool ReInitializeCtrl(WindowRef window) override {
+    BindIn(window);
+    return Note("ReInitializeCtrl");
+  }
   FAKE_BOOL(SetValueToTicket(PMTicketRef, bool, CFArrayRef), SetValueToTicket3)
   FAKE_BOOL(SetValueToTicketWithZWTEnc(PMTicketRef, bool), SetValueToTicketWithZWTEnc)
   FAKE_BOOL(SetValueToTicket(PMTicketRef, bool), SetValueToTicket2)
@@ -56,7 +61,11 @@ class FakeControl : public CBaseControl {
   FAKE_BOOL(SetExternalValueToUI(const void*, std::int32_t), SetExternalValueToUI)
   FAKE_BOOL(SetDefaultValueToUI(), SetDefaultValueToUI)
   FAKE_BOOL(GetValueToPreset(), GetValueToPreset)
-  FAKE_BOOL(InitializeCtrl(WindowRef, ControlRef, CFBundleRef, ppd_file_t*), InitializeCtrl4)
+  bool InitializeCtrl(WindowRef window, ControlRef, CFBundleRef, ppd_file_t*) override {
+    initializedWith = window;
+    BindIn(window);
+    return Note("InitializeCtrl4");
+  }
   FAKE_BOOL(EmbedUserControl(WindowRef, ControlRef, CFBundleRef, ppd_file_t*), EmbedUserControl)
   FAKE_STATUS(ConstrainPanelControlFromPPD(ppd_file_t*), ConstrainPanelControlFromPPD)
   FAKE_STATUS(UpdateConflictsPanelControlFromPPD(ppd_file_t*), UpdateConflictsPanelControlFromPPD)
@@ -96,6 +105,10 @@ class FakeControl : public CBaseControl {
 #undef FAKE_VOID
 
  private:
+  void BindIn(WindowRef window) {
+    controlRef_ = nullptr;
+    if (window && controlID_) GetControlByID(window, controlID_, &controlRef_);
+  }
   bool Note(const char* operation) {
     log_->push_back(name_ + "." + operation);
     auto answer = answers.find(operation);

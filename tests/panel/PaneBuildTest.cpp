@@ -1,0 +1,263 @@
+// The panes built into a print dialog from the bundle's own interface definitions, and driven
+// through the toolkit's user actions: the container move, the control handlers and the Print
+// button hook.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeControl.h"
+#include "bundle/CFBundle.h"
+#include "events/EventLog.h"
+#include "jba/JobAuthenticationPanel.h"
+#include "panel/PopupWindowInPanel.h"
+#include "printtype/PrintTypePanel.h"
+#include "toolkit/Toolkit.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr EventTypeSpec kHit = {FourCC("cntl"), 1};
+constexpr ControlID kJobTypePopup{FourCC("ssls"), 202};
+constexpr ControlID kJBAContainer{FourCC("jaup"), 1};
+constexpr ControlID kOwn{FourCC("fake"), 1};
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+std::string Describe(const Rect& r) {
+  return "{" + std::to_string(r.top) + ", " + std::to_string(r.left) + ", " + std::to_string(r.bottom) + ", " +
+         std::to_string(r.right) + "}";
+}
+Rect BoundsOf(ControlRef control) {
+  Rect bounds{};
+  GetControlBounds(control, &bounds);
+  return bounds;
+}
+
+// A child window over the job-accounting pane's definition window.
+class TestChild : public CPopupWindowInPanel {
+ public:
+  explicit TestChild(CFBundleRef bundle) : CPopupWindowInPanel(CFSTR("VQPrintJBA_Printer01"), CFSTR("Window"), bundle) {}
+};
+
+// A panel whose interface definition is not in the bundle.
+class PanelWithoutDefinition : public CBasePrintPanel {
+ public:
+  PanelWithoutDefinition() {
+    containerID_ = {FourCC("joup"), 1};
+    nibName_ = CFSTR("NoSuchDefinition");
+    windowName_ = CFSTR("Window");
+    extraHeight_ = 270;
+  }
+};
+
+// A visible print dialog: the pane the panel builds into, and a Print button as the window's
+// default button. Hits that reach the dialog window (none of the panel's handlers took them) are
+// counted per control; for the Print button that is the dialog going on to print.
+class PaneBuildTest : public ::testing::Test {
+ protected:
+  static constexpr Rect kPaneBounds{40, 10, 100, 610};
+
+  void SetUp() override {
+    std::string error;
+    bundle_.reset(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &error));
+    ASSERT_TRUE(bundle_) << error;
+    Rect dialogBounds{100, 100, 600, 800};
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &dialogBounds, &dialog_), noErr);
+    ASSERT_EQ(CreateUserPaneControl(dialog_, &kPaneBounds, 0, &pane_), noErr);
+    Rect buttonBounds{460, 600, 480, 680};
+    ASSERT_EQ(CreatePushButtonControl(dialog_, &buttonBounds, CFSTR("Print"), &print_), noErr);
+    ASSERT_EQ(SetWindowDefaultButton(dialog_, print_), noErr);
+    ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(dialog_), ReachedDialog, 1, &kHit, &reached_, nullptr), noErr);
+    ShowWindow(dialog_);
+  }
+  void TearDown() override {
+    panel_.reset();
+    DisposeWindow(dialog_);
+    TakeRecordedEvents();
+  }
+
+  static OSStatus ReachedDialog(EventHandlerCallRef, EventRef event, void* counts) {
+    ControlRef control = nullptr;
+    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    ++(*static_cast<std::map<ControlRef, int>*>(counts))[control];
+    return eventNotHandledErr;
+  }
+
+  OSStatus Build() { return panel_->InitializeUserPane(0, pane_, bundle_.get(), nullptr); }
+  ControlRef InDialog(const ControlID& id) {
+    ControlRef control = nullptr;
+    GetControlByID(dialog_, &id, &control);
+    return control;
+  }
+
+  CFRef<CFBundleRef> bundle_;
+  WindowRef dialog_ = nullptr;
+  ControlRef pane_ = nullptr;
+  ControlRef print_ = nullptr;
+  std::map<ControlRef, int> reached_;
+  Log log_;
+  std::unique_ptr<CBasePrintPanel> panel_;
+};
+
+struct PaneCase {
+  const char* name;
+  std::unique_ptr<CBasePrintPanel> (*make)();
+  ControlID container;
+  std::int16_t width, height, extraHeight;
+  friend void PrintTo(const PaneCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PaneLayoutTest : public PaneBuildTest, public ::testing::WithParamInterface<PaneCase> {};
+
+TEST_P(PaneLayoutTest, ContainerMovesIntoTheTallerPaneCentredAcross) {
+  const PaneCase& p = GetParam();
+  panel_ = p.make();
+  FakeControl own("own", &kOwn, &log_);
+  panel_->RunTimeAddNewControl(&own);
+  ASSERT_EQ(Build(), 0);
+
+  Rect grown = kPaneBounds;
+  grown.bottom = std::int16_t(grown.bottom + p.extraHeight);
+  EXPECT_TRUE(SameRect(BoundsOf(pane_), grown)) << Describe(BoundsOf(pane_));
+
+  ControlRef container = InDialog(p.container);
+  ASSERT_NE(container, nullptr);
+  ControlRef super = nullptr;
+  GetSuperControl(container, &super);
+  EXPECT_EQ(super, pane_);
+  EXPECT_TRUE(IsControlVisible(container));
+  // Down by the pane's top; across by half of 600 - width.
+  const std::int16_t left = std::int16_t((600 - p.width) / 2);
+  const Rect expected{kPaneBounds.top, left, std::int16_t(kPaneBounds.top + p.height), std::int16_t(left + p.width)};
+  EXPECT_TRUE(SameRect(BoundsOf(container), expected)) << Describe(BoundsOf(container));
+
+  // The controls were bound in the definition window, which is gone once the pane is built.
+  EXPECT_EQ(log_, Log{"own.InitializeCtrl4"});
+  EXPECT_NE(own.initializedWith, nullptr);
+  EXPECT_NE(own.initializedWith, dialog_);
+  EXPECT_FALSE(IsValidWindowPtr(own.initializedWith));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, PaneLayoutTest,
+    ::testing::Values(
+        PaneCase{"printType", [] { return std::unique_ptr<CBasePrintPanel>(new CPrintTypePanel); },
+                 {FourCC("joup"), 1}, 480, 270, 270},
+        PaneCase{"jba", [] { return std::unique_ptr<CBasePrintPanel>(new CJobAuthenticationPanel); },
+                 kJBAContainer, 480, 100, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdjustControlBoundsCenterTest, HalfTheWidthDifferenceRoundedTowardZero) {
+  struct Case {
+    std::int16_t paneWidth, expectedLeft;
+  };
+  // A container wider than the pane moves left by half the excess.
+  const Case cases[] = {{600, 60}, {601, 60}, {480, 0}, {375, -52}};
+  Rect windowBounds{0, 0, 400, 700};
+  WindowRef window = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &windowBounds, &window), noErr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paneWidth);
+    Rect bounds{5, 3, 105, 483};
+    ControlRef control = nullptr;
+    ASSERT_EQ(CreateUserPaneControl(window, &bounds, 0, &control), noErr);
+    const Rect pane{30, 10, 90, std::int16_t(10 + c.paneWidth)};
+    AdjustControlBoundsCenter(control, &pane);
+    const Rect expected{35, std::int16_t(3 + c.expectedLeft), 135, std::int16_t(483 + c.expectedLeft)};
+    EXPECT_TRUE(SameRect(BoundsOf(control), expected)) << Describe(BoundsOf(control));
+  }
+  DisposeWindow(window);
+}
+
+TEST_F(PaneBuildTest, AHitReachesTheControlsHandlerThenItsScreenValueAndGoesOn) {
+  panel_ = std::make_unique<CPrintTypePanel>();
+  FakeControl jobType("jobType", &kJobTypePopup, &log_);
+  panel_->RunTimeAddNewControl(&jobType);
+  ASSERT_EQ(Build(), 0);
+  ControlRef popup = InDialog(kJobTypePopup);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(jobType.GetControlRef(), popup);  // bound in the definition window, moved with the container
+
+  log_.clear();
+  ASSERT_EQ(UserPickPopupItem(popup, 2), noErr);
+  EXPECT_EQ(log_, (Log{"jobType.UIEventHandler", "jobType.GetValueFromUI"}));
+  EXPECT_EQ(GetControlValue(popup), 2);
+  EXPECT_EQ(reached_[popup], 1);  // the toolkit's own handling still runs
+}
+
+struct PrintCase {
+  const char* name;
+  bool printType;  // else the job-accounting pane, which has no prompt due
+  bool fieldsAccepted;
+  bool prints;
+  friend void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PrintButtonTest : public PaneBuildTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintButtonTest, PaneDecidesAndChildWindowsGoBeforePrinting) {
+  const PrintCase& p = GetParam();
+  if (p.printType)
+    panel_ = std::make_unique<CPrintTypePanel>();
+  else
+    panel_ = std::make_unique<CJobAuthenticationPanel>();
+  int screenValue = 1;
+  FakeControl own("own", &kOwn, &log_);
+  own.valueFromUI = &screenValue;
+  own.answers["InvalidateData"] = p.fieldsAccepted;
+  TestChild child(bundle_.get());
+  FakeControl inChild("inChild", &kJBAContainer, &log_);
+  child.RunTimeAddNewControl(&inChild);
+  panel_->RunTimeAddNewControl(&own);
+  panel_->RunTimeAddNewWindow(&child);
+  ASSERT_EQ(Build(), 0);
+  ASSERT_NE(child.GetWindow(), nullptr);
+  ASSERT_NE(inChild.GetControlRef(), nullptr);  // bound in the child's own window
+
+  log_.clear();
+  ASSERT_EQ(UserClickControl(print_), noErr);
+  EXPECT_EQ(reached_[print_], p.prints ? 1 : 0);
+  const bool copied = std::find(log_.begin(), log_.end(), "own.SetValueFromUIToControl") != log_.end();
+  EXPECT_EQ(copied, p.prints);
+  EXPECT_EQ(child.GetWindow() == nullptr, p.prints);
+  EXPECT_EQ(inChild.GetControlRef() == nullptr, p.prints);
+
+  // Only control hits ask the pane.
+  log_.clear();
+  EventRef other = nullptr;
+  ASSERT_EQ(CreateEvent(nullptr, FourCC("wind"), 1, 0, kEventAttributeNone, &other), noErr);
+  EXPECT_EQ(CBasePrintPanel::Control_DefaultPrintBtnHandler(nullptr, other, panel_.get()), eventNotHandledErr);
+  ReleaseEvent(other);
+  EXPECT_TRUE(log_.empty());
+  panel_.reset();  // before the child and the controls it refers to
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, PrintButtonTest,
+                         ::testing::Values(PrintCase{"printTypeAccepted", true, true, true},
+                                           PrintCase{"printTypeRefused", true, false, false},
+                                           PrintCase{"jbaWithoutPrompt", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PaneBuildTest, WithoutItsDefinitionThePaneShowsNothingAndLeavesPrintAlone) {
+  panel_ = std::make_unique<PanelWithoutDefinition>();
+  FakeControl own("own", &kOwn, &log_);
+  panel_->RunTimeAddNewControl(&own);
+  EXPECT_EQ(Build(), 0);
+  EXPECT_EQ(log_, Log{"own.InitializeCtrl4"});
+  EXPECT_EQ(own.initializedWith, nullptr);
+  EXPECT_TRUE(SameRect(BoundsOf(pane_), kPaneBounds));
+  std::uint16_t inPane = 1;
+  CountSubControls(pane_, &inPane);
+  EXPECT_EQ(inPane, 0);
+  ASSERT_EQ(UserClickControl(print_), noErr);
+  EXPECT_EQ(reached_[print_], 1);
+  panel_.reset();
+}
+
+}  // namespace
