@@ -1,0 +1,40 @@
+// The value of the choice controls (popup list, check box, radio button): one signed 32-bit
+// integer in each of the two buffers, 16 bits on the screen, decimal in the ticket and the
+// preferences.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "bundle/CFBundle.h"
+#include "toolkit/Controls.h"
+
+inline constexpr std::int32_t kChoiceValueSize = sizeof(std::int32_t);
+
+inline std::int32_t ReadChoiceValue(const void* buffer) {
+  std::int32_t value;
+  std::memcpy(&value, buffer, sizeof value);
+  return value;
+}
+
+inline void WriteChoiceValue(void* buffer, std::int32_t value) { std::memcpy(buffer, &value, sizeof value); }
+
+// The screen holds 16 bits: values are narrowed when shown and widened with their sign when read.
+inline std::int32_t ReadScreenValue(ControlRef control) { return std::int32_t(GetControlValue(control)); }
+inline void ShowScreenValue(ControlRef control, std::int32_t value) {
+  SetControlValue(control, static_cast<std::int16_t>(value));
+}
+
+// "2" for 2, with its NUL; the buffer holds at least 12 bytes.
+void FormatChoiceValue(std::int32_t value, char* buffer);
+// The leading decimal number of text, as atoi reads it ("2x" gives 2, "x" gives 0), held to the
+// 32-bit range instead of overflowing.
+std::int32_t ParseChoiceValue(const char* text);
+
+// The localized text of key in bundle (the key itself when it has no translation); null without a
+// bundle or key. The caller releases it.
+CFStringRef CopyLocalizedControlText(CFBundleRef bundle, CFStringRef key);
+
+// Check boxes and radio buttons: off (0) and on (1) index their tables; -1 (nothing shown yet)
+// has no list, nor has any other value.
+inline std::int32_t SwitchIndex(std::int32_t value) { return value == 0 || value == 1 ? value : -1; }

@@ -1,0 +1,35 @@
+#include "controls/InstallableControl.h"
+
+#include <cstring>
+
+// libcups marks the whole PPD API deprecated; it is still the one parser the panes share.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+CInstallableControl::CInstallableControl(const char* optionKeyword, const InstallableOptionConstrainInfo* constraints)
+    : CBaseControl(nullptr), optionKeyword_(optionKeyword), constraints_(constraints) {}
+
+CInstallableControl::~CInstallableControl() = default;
+
+// A row matches when the marked choice begins with the row's keyword, case-sensitive: "True"
+// matches "True" and "TrueFast", while "Fa" matches neither "False" nor "True".
+const InstallableOptionChoiceRow* CInstallableControl::MatchingRow(ppd_file_t* ppd) const {
+  if (!ppd || !optionKeyword_) return nullptr;
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, optionKeyword_);
+  if (!marked || !constraints_ || !constraints_->choiceTable) return nullptr;
+  const char* choice = marked->choice;
+  for (const InstallableOptionChoiceRow* row = constraints_->choiceTable; row->choice; ++row) {
+    if (std::strncmp(choice, row->choice, std::strlen(row->choice)) == 0) return row;
+  }
+  return nullptr;
+}
+
+OSStatus CInstallableControl::ConstrainPanelControlFromPPD(ppd_file_t* ppd) {
+  const InstallableOptionChoiceRow* row = MatchingRow(ppd);
+  if (!row) return 0;
+  DisableControlConstrains(row->list);
+  return kInstallableOptionApplied;
+}
+
+OSStatus CInstallableControl::IsOptionNeedConstrain(ppd_file_t* ppd) {
+  return MatchingRow(ppd) ? kInstallableOptionMatches : 0;
+}

@@ -1,0 +1,32 @@
+// An invisible control for a PPD installable option (the printer's hard disk): the option's
+// marked choice disables, through the same counted requests as the constraint engine, the
+// controls that the choice rules out. It never enables anything; the pane's status reset clears
+// the counts and the panel applies the option again.
+#pragma once
+
+#include "controls/BaseControl.h"
+
+class CInstallableControl : public CBaseControl {
+ public:
+  // Holds both by reference.
+  CInstallableControl(const char* optionKeyword, const InstallableOptionConstrainInfo* constraints);
+  ~CInstallableControl() override;                                                            // 32, 33
+
+  // kInstallableOptionApplied when a row matched the marked choice (its list applied), else 0.
+  OSStatus ConstrainPanelControlFromPPD(ppd_file_t* ppd) override;                            // 30
+
+  // kInstallableOptionMatches when a row matches, else 0; applies nothing.
+  OSStatus IsOptionNeedConstrain(ppd_file_t* ppd);
+
+ private:
+  // The first row whose choice keyword starts the marked choice, or null.
+  const InstallableOptionChoiceRow* MatchingRow(ppd_file_t* ppd) const;
+
+  const char* optionKeyword_;
+  const InstallableOptionConstrainInfo* constraints_;
+};
+
+enum : OSStatus {
+  kInstallableOptionApplied = 1000,
+  kInstallableOptionMatches = 1001,
+};

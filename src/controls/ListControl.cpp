@@ -1,0 +1,130 @@
+#include "controls/ListControl.h"
+
+#include "controls/ChoiceValue.h"
+#include "plugin/Resources.h"
+
+namespace {
+
+// Items count from 1; a value below 1 (an empty menu) has no list.
+std::int32_t ItemIndex(std::int32_t value) { return value >= 1 ? value - 1 : -1; }
+
+}  // namespace
+
+CListControl::CListControl(const ControlID* controlID, const ListPopupIniData* iniData,
+                           const ConstrainInfo* constrainInfo, const ControlAccessInfo* accessInfo)
+    : CBaseControl(controlID, constrainInfo, accessInfo), iniData_(iniData) {
+  dataSize_ = kChoiceValueSize;
+}
+
+CListControl::~CListControl() = default;
+
+bool CListControl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
+  if (!FindScreenControl(window)) return false;
+  if (!InitializeMenu(window, paneControl, bundle, ppd)) return false;
+  AllocateValueBuffers(kChoiceValueSize);
+  return true;
+}
+
+bool CListControl::ReInitializeCtrl(WindowRef window) {
+  if (!FindScreenControl(window)) return false;
+  return InitializeMenu(GetAppBundleRef());
+}
+
+bool CListControl::InitializeMenu(WindowRef, ControlRef, CFBundleRef bundle, ppd_file_t*) {
+  return InitializeMenu(bundle);
+}
+
+bool CListControl::InitializeMenu(CFBundleRef bundle) {
+  if (!iniData_) return true;
+  if (!controlRef_) return false;
+  MenuRef menu = GetControlPopupMenuHandle(controlRef_);
+  std::int16_t items = 0;
+  if (menu && iniData_->menuKeys) {
+    DeleteMenuItems(menu, 1, CountMenuItems(menu));
+    for (const CFStringRef* key = iniData_->menuKeys; *key; ++key) {
+      CFRef<CFStringRef> text(CopyLocalizedControlText(bundle, *key));
+      AppendMenuItemTextWithCFString(menu, text ? text.get() : *key, 0, 0, nullptr);
+    }
+    items = std::int16_t(CountMenuItems(menu));
+  }
+  SetControlMinimum(controlRef_, 1);
+  SetControlMaximum(controlRef_, items);
+  return true;
+}
+
+bool CListControl::SetControlValueToUI() {
+  if (!controlRef_ || !value_) return false;
+  ShowScreenValue(controlRef_, ReadChoiceValue(value_.get()));
+  return true;
+}
+
+bool CListControl::SetExternalValueToUI(const void* block, std::int32_t) {
+  if (!controlRef_ || !block) return false;
+  ShowScreenValue(controlRef_, ReadChoiceValue(block));
+  return true;
+}
+
+void* CListControl::GetValueFromUI() {
+  if (!controlRef_ || !uiValue_) return nullptr;
+  WriteChoiceValue(uiValue_.get(), ReadScreenValue(controlRef_));
+  return uiValue_.get();
+}
+
+void* CListControl::GetValueFromControl() { return value_.get(); }
+
+bool CListControl::SetValueFromUIToControl() {
+  if (!value_ || !uiValue_ || !controlRef_) return false;
+  WriteChoiceValue(value_.get(), ReadChoiceValue(uiValue_.get()));
+  return true;
+}
+
+std::int32_t CListControl::GetCurrentControlArrayNumber() {
+  if (!controlRef_) return -1;
+  return ItemIndex(ReadScreenValue(controlRef_));
+}
+
+OSStatus CListControl::DoControlUpdateConstrain() {
+  if (!CanCompareValues() || ReadScreenValue(controlRef_) == ReadChoiceValue(uiValue_.get())) return 0;
+  return CBaseControl::DoControlUpdateConstrain();
+}
+
+OSStatus CListControl::DoControlHideConstrain() {
+  if (!constrainInfo_ || !constrainInfo_->hideTable || !CanCompareValues()) return 0;
+  const std::int32_t now = ReadScreenValue(controlRef_);
+  const std::int32_t before = ReadChoiceValue(uiValue_.get());
+  if (now == before) return 0;
+  HideControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(now)));
+  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(before)));
+  return 0;
+}
+
+// The old item's list is released before the new item's is applied.
+OSStatus CListControl::DoControlConstrain() {
+  if (!constrainInfo_ || !constrainInfo_->disableTable || !CanCompareValues()) return 0;
+  const std::int32_t now = ReadScreenValue(controlRef_);
+  const std::int32_t before = ReadChoiceValue(uiValue_.get());
+  if (now == before) return 0;
+  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(before)));
+  WriteChoiceValue(uiValue_.get(), now);
+  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(now)));
+  return 0;
+}
+
+const void* CListControl::GetDefaultDataBlk() { return iniData_ ? &iniData_->defaultValue : nullptr; }
+std::int32_t CListControl::GetDefaultDataSize() { return iniData_ ? kChoiceValueSize : 0; }
+const void* CListControl::GetIniDataBlk() { return iniData_ ? &iniData_->iniValue : nullptr; }
+std::int32_t CListControl::GetIniDataSize() { return iniData_ ? kChoiceValueSize : 0; }
+
+bool CListControl::ConvertToTickectData(char* buffer) {
+  if (!value_ || !buffer) return false;
+  FormatChoiceValue(ReadChoiceValue(value_.get()), buffer);
+  return true;
+}
+
+bool CListControl::ConvertToPreferenceString(char* buffer) { return ConvertToTickectData(buffer); }
+
+bool CListControl::ConvertFromPreferenceString(const char* text) {
+  if (!value_ || !text) return false;
+  WriteChoiceValue(value_.get(), ParseChoiceValue(text));
+  return true;
+}

@@ -1,0 +1,37 @@
+#include "controls/StaticTextControl.h"
+
+#include "controls/ChoiceValue.h"
+#include "plugin/Resources.h"
+
+CStaticTextControl::CStaticTextControl(const ControlID* controlID, const TextEditIniData* iniData,
+                                       const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
+                                       const ControlAccessInfo* accessInfo, CFStringRef titleKey)
+    : CBaseControl(controlID, constrainInfo, accessInfo),
+      iniData_(iniData),
+      filterData_(filterData),
+      titleKey_(titleKey ? CFStringCreateCopy(titleKey) : nullptr) {}
+
+CStaticTextControl::~CStaticTextControl() = default;
+
+// Labels always take the bundle's own texts, whichever bundle the panel passes.
+bool CStaticTextControl::InitializeCtrl(WindowRef window, ControlRef, CFBundleRef, ppd_file_t*) {
+  if (!FindScreenControl(window)) return false;
+  return InitializeTitle(GetAppBundleRef());
+}
+
+bool CStaticTextControl::ReInitializeCtrl(WindowRef window) {
+  if (!FindScreenControl(window)) return false;
+  return InitializeTitle(GetAppBundleRef());
+}
+
+bool CStaticTextControl::InitializeTitle(CFBundleRef bundle) {
+  if (!bundle) return true;
+  if (!titleKey_) return false;
+  CFRef<CFStringRef> text(CopyLocalizedControlText(bundle, titleKey_.get()));
+  if (text && controlRef_) {
+    CFStringRef value = text.get();
+    ::SetControlData(controlRef_, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof value, &value);
+    Draw1Control(controlRef_);
+  }
+  return true;
+}

@@ -1,0 +1,172 @@
+#include "controls/TextEditControl.h"
+
+#include <cstring>
+
+#include "input/TextRules.h"
+#include "panel/AboutWindow.h"
+#include "plugin/Resources.h"
+
+namespace {
+
+// The tags through which a field's text travels as a string object.
+bool IsStringTag(OSType tag) {
+  return tag == kControlEditTextCFStringTag || tag == kControlEditTextPasswordCFStringTag;
+}
+
+// Copies at most limit bytes of text into a cleared buffer of kTextValueSize bytes, so that it
+// always ends in a NUL.
+void CopyText(unsigned char* buffer, const char* text, std::size_t limit) {
+  std::memset(buffer, 0, kTextValueSize);
+  std::memcpy(buffer, text, strnlen(text, limit));
+}
+
+}  // namespace
+
+CTextEditControl::CTextEditControl(const ControlID* controlID, const TextEditIniData* iniData,
+                                   const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
+                                   const ControlAccessInfo* accessInfo)
+    : CBaseControl(controlID, constrainInfo, accessInfo), iniData_(iniData), filterData_(filterData) {}
+
+CTextEditControl::~CTextEditControl() = default;
+
+bool CTextEditControl::InstallKeyFilter(ControlPartCode part) {
+  if (!filterData_ || !filterData_->keyFilter || !controlRef_) return true;
+  ControlKeyFilterUPP filter = filterData_->keyFilter;
+  return ::SetControlData(controlRef_, part, kControlEditTextKeyFilterTag, sizeof filter, &filter) == noErr;
+}
+
+bool CTextEditControl::InitializeCtrl(WindowRef window, ControlRef, CFBundleRef, ppd_file_t*) {
+  if (!FindScreenControl(window)) return false;
+  InstallKeyFilter(kControlEditTextPart);
+  AllocateValueBuffers(kTextValueSize);
+  return true;
+}
+
+bool CTextEditControl::ReInitializeCtrl(WindowRef window) {
+  if (!FindScreenControl(window)) return false;
+  InstallKeyFilter(kControlEntireControl);
+  return true;
+}
+
+void* CTextEditControl::GetValueFromUI() {
+  if (!controlRef_ || !value_ || !uiValue_ || !accessInfo_ || !IsStringTag(accessInfo_->getTag)) return uiValue_.get();
+  // The size of the plain text is the printer's count of the whole text on screen.
+  CFIndex size = 0;
+  if (GetControlDataSize(controlRef_, kControlEditTextPart, kControlEditTextTextTag, &size) != noErr || size < 0)
+    return uiValue_.get();
+  if (size == 0) {
+    std::memset(uiValue_.get(), 0, kTextValueSize);
+    dataSize_ = 0;
+    return uiValue_.get();
+  }
+  CFStringRef read = nullptr;
+  if (GetControlData(controlRef_, kControlEditTextPart, accessInfo_->getTag, sizeof read, &read, nullptr) != noErr ||
+      !read)
+    return uiValue_.get();
+  CFRef<CFStringRef> text(read);
+  CFRef<CFStringRef> cut(CFStringCreateWithCopyCut(text.get(), kTextEditReadUnits));
+  char utf8[kTextValueSize] = {};
+  if (!cut || !CFStringGetCString(cut.get(), utf8, sizeof utf8, kCFStringEncodingUTF8)) return uiValue_.get();
+  CopyText(uiValue_.get(), utf8, kTextValueSize - 1);
+  dataSize_ = std::int32_t(size);
+  return uiValue_.get();
+}
+
+bool CTextEditControl::SetValueFromUIToControl() {
+  if (!value_ || !uiValue_) return false;
+  std::memset(value_.get(), 0, kTextValueSize);
+  if (dataSize_ != 0) CopyText(value_.get(), GetUIText(), kTextValueSize - 1);
+  return true;
+}
+
+bool CTextEditControl::WriteScreenText(const char* text) {
+  if (!controlRef_ || !accessInfo_) return false;
+  if (!IsStringTag(accessInfo_->setTag)) return false;
+  CFRef<CFStringRef> string(CFStringCreateWithCString(text, kCFStringEncodingUTF8));
+  if (!string) return false;
+  CFStringRef value = string.get();
+  return ::SetControlData(controlRef_, kControlEditTextPart, accessInfo_->setTag, sizeof value, &value) !=
+         errDataNotSupported;
+}
+
+bool CTextEditControl::SetControlValueToUI() {
+  dataSize_ = value_ ? GetControlLength(GetStoredText()) : 0;
+  if (!value_) return false;
+  return WriteScreenText(GetStoredText());
+}
+
+bool CTextEditControl::SetExternalValueToUI(const void* block, std::int32_t) {
+  if (!block) return false;
+  const bool shown = WriteScreenText(static_cast<const char*>(block));
+  if (controlRef_) Draw1Control(controlRef_);
+  return shown;
+}
+
+bool CTextEditControl::SetControlValueToDefault() {
+  if (!value_ || !iniData_) return true;
+  CopyText(value_.get(), iniData_->defaultText, sizeof iniData_->defaultText - 1);
+  dataSize_ = std::int32_t(std::strlen(GetStoredText()));
+  return true;
+}
+
+const void* CTextEditControl::GetDefaultDataBlk() { return iniData_ ? iniData_->defaultText : nullptr; }
+
+std::int32_t CTextEditControl::GetDefaultDataSize() {
+  return iniData_ ? std::int32_t(strnlen(iniData_->defaultText, sizeof iniData_->defaultText)) : 0;
+}
+
+bool CTextEditControl::ConvertToTickectData(char* buffer) {
+  if (!value_ || !buffer) return false;
+  std::memcpy(buffer, value_.get(), kTextValueSize - 1);
+  buffer[kTextValueSize - 1] = '\0';
+  return true;
+}
+
+// The preference form keeps a NUL within its 255 bytes, so whatever is stored reads back.
+bool CTextEditControl::ConvertToPreferenceString(char* buffer) {
+  if (!value_ || !buffer) return false;
+  std::memset(buffer, 0, 255);
+  dataSize_ = GetControlLength(GetStoredText());
+  std::memcpy(buffer, value_.get(), strnlen(GetStoredText(), 254));
+  return true;
+}
+
+bool CTextEditControl::ConvertFromPreferenceString(const char* text) {
+  if (!value_ || !text) return false;
+  CopyText(value_.get(), text, kTextValueSize - 1);
+  dataSize_ = GetControlLength(GetStoredText());
+  return true;
+}
+
+bool CTextEditControl::InvalidateData() {
+  if (!iniData_) return true;
+  GetValueFromUI();
+  const std::int32_t n = dataSize_;
+  if (n != 0 && (n > iniData_->maxLength || n < iniData_->minLength)) {
+    ShowErrMsg();
+    return false;
+  }
+  if (!filterData_ || n == 0 || !uiValue_) return true;
+  UniChar units[kTextValueSize + 1] = {};
+  if (!ConvertUTF8ToUnicode(GetUIText(), units) || !validateInput(units, *filterData_)) {
+    ShowErrMsg();
+    return false;
+  }
+  return true;
+}
+
+bool CTextEditControl::CorrectCtrlUI() {
+  WriteScreenText("");
+  if (controlRef_) Draw1Control(controlRef_);
+  if (uiValue_) std::memset(uiValue_.get(), 0, kTextValueSize);
+  dataSize_ = 0;
+  return true;
+}
+
+bool CTextEditControl::ShowErrMsg() {
+  if (!filterData_ || !filterData_->messageKey) return true;
+  AboutWindow::Present(GetAppBundleRef(), filterData_->messageKey);
+  if (controlRef_)
+    if (WindowRef window = GetControlOwner(controlRef_)) SetKeyboardFocus(window, controlRef_, kControlEditTextPart);
+  return true;
+}

@@ -1,0 +1,54 @@
+// An editable text field (user IDs, passwords, account and document names): a NUL-terminated
+// UTF-8 text in 256-byte buffers, its length in the printer's count as the data size, the key
+// filter that screens every typed key, and the whole-text check against the record's limits and
+// ranges, which reports a rejected text in the message window and puts the focus back.
+#pragma once
+
+#include "controls/BaseControl.h"
+
+// What a field reads from the screen is cut to this many UTF-16 units; its data size still
+// counts the whole text, so the length check sees a text that is too long.
+inline constexpr CFIndex kTextEditReadUnits = 50;
+inline constexpr std::size_t kTextValueSize = 256;
+
+class CTextEditControl : public CBaseControl {
+ public:
+  CTextEditControl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
+                   const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo);
+  ~CTextEditControl() override;                                                               // 32, 33
+
+  using CBaseControl::InitializeCtrl;
+  bool ReInitializeCtrl(WindowRef window) override;                                           // 1
+  bool SetControlValueToUI() override;                                                        // 5
+  bool SetControlValueToDefault() override;                                                   // 9
+  bool SetExternalValueToUI(const void* block, std::int32_t size) override;                   // 25
+  bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
+                      ppd_file_t* ppd) override;                                              // 28
+  const void* GetDefaultDataBlk() override;                                                   // 38
+  std::int32_t GetDefaultDataSize() override;                                                 // 39
+  bool ConvertToTickectData(char* buffer) override;                                           // 47
+  bool ConvertFromPreferenceString(const char* text) override;                                // 48
+  bool ConvertToPreferenceString(char* buffer) override;                                      // 49
+  void* GetValueFromUI() override;                                                            // 54
+  bool SetValueFromUIToControl() override;                                                    // 56
+  // An empty field passes; the panes that need a text check emptiness themselves.
+  bool InvalidateData() override;                                                             // 57
+
+  // Empties the field on screen and the UI value; the stored value stays until it is copied.
+  virtual bool CorrectCtrlUI();                                                               // 61
+  // The record's message in the modal message window, then the focus back into the field.
+  virtual bool ShowErrMsg();                                                                  // 62
+
+  const TextEditIniData* GetIniData() const { return iniData_; }
+  const TextEditFilterData* GetFilterData() const { return filterData_; }
+  const char* GetUIText() const { return reinterpret_cast<const char*>(uiValue_.get()); }
+  const char* GetStoredText() const { return reinterpret_cast<const char*>(value_.get()); }
+
+ protected:
+  // Writes a UTF-8 text into the field through the access info's set tag.
+  bool WriteScreenText(const char* text);
+  bool InstallKeyFilter(ControlPartCode part);
+
+  const TextEditIniData* iniData_;
+  const TextEditFilterData* filterData_;
+};
