@@ -5,9 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# Standard output carries pdehost's result only; setting up and building report on standard error.
+bash scripts/setup.sh >&2
+cmake --preset default >&2
+cmake --build --preset default -j "$(nproc)" >&2
 
 script=samples/print.script.json
 if (($#)) && [[ $1 != -* ]]; then
