@@ -4,8 +4,25 @@
 #include "panel/TWindow.h"
 #include "plugin/Resources.h"
 
+namespace {
+
+// A close (a close box, or a button with the close command) would make a plain wrapper destroy
+// itself while the child window still holds it. A child window's wrapper puts the window away
+// through its owner instead, as the pane's own buttons do after the modal loop.
+class ChildTWindow : public TWindow {
+ public:
+  ChildTWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CPopupWindowInPanel* owner)
+      : TWindow(nibName, windowName, bundle), owner_(owner) {}
+  void Close() override { owner_->DeactivateWindow(); }
+
+ private:
+  CPopupWindowInPanel* owner_;
+};
+
+}  // namespace
+
 CPopupWindowInPanel::CPopupWindowInPanel(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle)
-    : window_(std::make_unique<TWindow>(nibName, windowName, bundle)),
+    : window_(std::make_unique<ChildTWindow>(nibName, windowName, bundle, this)),
       childWindowName_(windowName ? CFStringCreateCopy(windowName) : nullptr),
       childNibName_(nibName ? CFStringCreateCopy(nibName) : nullptr) {}
 
@@ -40,7 +57,7 @@ OSStatus CPopupWindowInPanel::ReInitializeUserPane(WindowRef window) {
 
 OSStatus CPopupWindowInPanel::ActivateWindow() {
   if (!window_) {
-    window_ = std::make_unique<TWindow>(childNibName_.get(), childWindowName_.get(), GetAppBundleRef());
+    window_ = std::make_unique<ChildTWindow>(childNibName_.get(), childWindowName_.get(), GetAppBundleRef(), this);
     ReInitializeUserPane(window_->GetWindowRef());
     SetUIDataToIniData();
   }

@@ -14,6 +14,7 @@
 #include "events/EventLog.h"
 #include "jba/JobAuthenticationPanel.h"
 #include "panel/PopupWindowInPanel.h"
+#include "panel/TWindow.h"
 #include "printtype/PrintTypePanel.h"
 #include "toolkit/Toolkit.h"
 
@@ -257,6 +258,80 @@ TEST_F(PaneBuildTest, WithoutItsDefinitionThePaneShowsNothingAndLeavesPrintAlone
   EXPECT_EQ(inPane, 0);
   ASSERT_EQ(UserClickControl(print_), noErr);
   EXPECT_EQ(reached_[print_], 1);
+  panel_.reset();
+}
+
+
+TEST_F(PaneBuildTest, ClosingAChildWindowPutsItAwayAndItCanBeShownAgain) {
+  panel_ = std::make_unique<CJobAuthenticationPanel>();
+  TestChild child(bundle_.get());
+  FakeControl inChild("inChild", &kJBAContainer, &log_);
+  child.RunTimeAddNewControl(&inChild);
+  panel_->RunTimeAddNewWindow(&child);
+  ASSERT_EQ(Build(), 0);
+  ASSERT_EQ(child.ActivateWindow(), noErr);
+  WindowRef shown = child.GetWindow()->GetWindowRef();
+  ASSERT_TRUE(IsWindowVisible(shown));
+
+  EventRef close = nullptr;
+  ASSERT_EQ(CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeNone, &close), noErr);
+  SetEventParameter(close, kEventParamDirectObject, typeWindowRef, sizeof shown, &shown);
+  EXPECT_EQ(SendEventToEventTarget(close, GetWindowEventTarget(shown)), noErr);
+  ReleaseEvent(close);
+  EXPECT_EQ(child.GetWindow(), nullptr);
+  EXPECT_FALSE(IsValidWindowPtr(shown));
+  EXPECT_EQ(inChild.GetControlRef(), nullptr);
+  EXPECT_EQ(child.DeactivateWindow(), noErr);  // already put away
+
+  ASSERT_EQ(child.ActivateWindow(), noErr);
+  ASSERT_NE(child.GetWindow(), nullptr);
+  EXPECT_NE(inChild.GetControlRef(), nullptr);
+  panel_.reset();
+}
+
+TEST_F(PaneBuildTest, ChildWindowKeepsItsFirstWindowUntilPutAwayThenLoadsANewOne) {
+  TestChild child(bundle_.get());
+  FakeControl inChild("inChild", &kJBAContainer, &log_);
+  child.RunTimeAddNewControl(&inChild);
+  ASSERT_EQ(child.InitializeUserPane(0, pane_, bundle_.get(), nullptr), noErr);
+  ASSERT_NE(child.GetWindow(), nullptr);
+  WindowRef first = child.GetWindow()->GetWindowRef();
+  EXPECT_FALSE(IsWindowVisible(first));
+
+  log_.clear();
+  ASSERT_EQ(child.ActivateWindow(), noErr);
+  EXPECT_EQ(child.GetWindow()->GetWindowRef(), first);  // not reloaded
+  EXPECT_TRUE(IsWindowVisible(first));
+  EXPECT_EQ(log_, (Log{"inChild.SetControlValueToUI", "inChild.SimulationUIEventHandler"}));
+
+  EXPECT_EQ(child.DeactivateWindow(), noErr);
+  EXPECT_EQ(child.GetWindow(), nullptr);
+  EXPECT_FALSE(IsValidWindowPtr(first));
+  EXPECT_EQ(inChild.GetControlRef(), nullptr);
+  log_.clear();
+  EXPECT_EQ(child.DeactivateWindow(), noErr);
+  EXPECT_EQ(child.ReleaseWindow(), noErr);
+  EXPECT_TRUE(log_.empty());
+
+  // A new window: bound afresh, the initial data first, the current values over it.
+  ASSERT_EQ(child.ActivateWindow(), noErr);
+  ASSERT_NE(child.GetWindow(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(child.GetWindow()->GetWindowRef()));
+  EXPECT_NE(inChild.GetControlRef(), nullptr);
+  EXPECT_EQ(log_, (Log{"inChild.ReInitializeCtrl", "inChild.ResetStatus", "inChild.SetUIValueToIniData",
+                       "inChild.SetControlValueToUI", "inChild.SimulationUIEventHandler"}));
+}
+
+TEST_F(PaneBuildTest, TerminateOfThePaneReachesEveryChildWindowEvenAShownOne) {
+  panel_ = std::make_unique<CJobAuthenticationPanel>();
+  TestChild shown(bundle_.get());
+  TestChild hidden(bundle_.get());
+  panel_->RunTimeAddNewWindow(&shown);
+  panel_->RunTimeAddNewWindow(&hidden);
+  ASSERT_EQ(shown.ActivateWindow(), noErr);
+  EXPECT_EQ(panel_->Terminate(0, 0), noErr);
+  EXPECT_EQ(shown.GetWindow(), nullptr);
+  EXPECT_EQ(hidden.GetWindow(), nullptr);
   panel_.reset();
 }
 
