@@ -12,6 +12,6 @@ CFStringEncoding GetCurrentPDEEncoding();
 CFStringEncoding GetCurrentPDEEncodingJBA();
 
 // Sets *encoding to the encoding named by the PPD's LanguageEncoding keyword. The names are
-// compared exactly, as the PPD specification spells them; an unknown name, a missing keyword or
+// compared exactly, as Adobe's PPD format spells them; an unknown name, a missing keyword or
 // a null PPD give Mac Roman, the PPD default.
 void GetCFStringEncodingFromPPD(ppd_file_t* ppd, CFStringEncoding* encoding);

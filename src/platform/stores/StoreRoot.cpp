@@ -27,7 +27,7 @@ std::string HomeDirectory() {
 
 std::string StandardDirectory(StoreScope scope) {
   if (scope == StoreScope::AnyUser) return "/var/lib/vqpde";
-  // The base directory specification ignores relative paths.
+  // XDG base directories ignore relative paths.
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
     return std::string(config) + "/vqpde";
   std::string home = HomeDirectory();
