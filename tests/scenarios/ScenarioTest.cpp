@@ -3,7 +3,8 @@
 //   {"args": [...], "exit": 0|1|2, "result": {...}}   the whole JSON result, for exits 0 and 1
 //   {"args": [...], "exit": 2, "stderr": "..."}        the one diagnostic line, for exit 2
 // with the script NAME.script.json beside it when there is one. In args, ${samples} and ${cases}
-// stand for those folders and ${work} for a fresh directory of the case. Unless the case says
+// stand for those folders, ${work} for a fresh directory of the case and ${modalpane} for the
+// fixture bundle whose pane opens modal windows (fixture/). Unless the case says
 // otherwise, the stores live in ${work} and the texts are English.
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ std::vector<std::string> CaseNames() {
 
 std::string Substitute(std::string arg, const std::string& work) {
   const std::pair<std::string, std::string> names[] = {
-      {"${samples}", VQPDE_SOURCE_DIR "/samples"}, {"${cases}", kCases.string()}, {"${work}", work}};
+      {"${samples}", VQPDE_SOURCE_DIR "/samples"}, {"${cases}", kCases.string()}, {"${work}", work},
+      {"${modalpane}", VQPDE_MODAL_PANE_BUNDLE}};
   for (const auto& [name, value] : names)
     for (std::size_t at; (at = arg.find(name)) != std::string::npos;) arg.replace(at, name.size(), value);
   return arg;
