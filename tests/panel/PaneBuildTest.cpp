@@ -220,6 +220,9 @@ TEST_P(PrintButtonTest, PaneDecidesAndChildWindowsGoBeforePrinting) {
   ASSERT_EQ(Build(), 0);
   ASSERT_NE(child.GetWindow(), nullptr);
   ASSERT_NE(inChild.GetControlRef(), nullptr);  // bound in the child's own window
+  // The print-type pane's own fields show their defaults (normal print: nothing to check), so
+  // that the fake control alone decides.
+  panel_->SetDefaultValueToUI();
 
   log_.clear();
   ASSERT_EQ(UserClickControl(print_), noErr);

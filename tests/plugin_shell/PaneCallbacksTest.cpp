@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,10 @@
 #include "pde/PDEPlugIn.h"
 #include "plugin/PaneContext.h"
 #include "plugin/PlugInInterface.h"
+#include "credentials/CredentialStore.h"
 #include "printing/PrintingHost.h"
+#include "stores/StoreRoot.h"
+#include "toolkit/Toolkit.h"
 
 namespace {
 
@@ -165,9 +171,20 @@ TEST_P(PaneCallbacksTest, InitializeBindsAndShowsWithoutResettingThenSyncResets)
 }
 
 TEST_P(PaneCallbacksTest, SyncTowardsTheTicketWritesWithTheEncodeArray) {
+  // Built into a dialog's pane, so that the pane's own fields show their values and the fake
+  // control alone decides the validation. Their values are saved in a store of the test's own.
+  std::string root = (std::filesystem::temp_directory_path() / "vqpde-callbacks-XXXXXX").string();
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  StoresSetRootDirectory(root);
+  CredentialStoreSetBackend(kCredentialBackendVault);
+  WindowRef dialog = nullptr;
+  Rect dialogBounds{100, 100, 600, 800}, paneBounds{40, 10, 100, 610};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &dialogBounds, &dialog), noErr);
+  ControlRef pane = nullptr;
+  ASSERT_EQ(CreateUserPaneControl(dialog, &paneBounds, 0, &pane), noErr);
   Start();
   OpenPPD("Standard.ppd");
-  ASSERT_EQ(f_.Initialize(context_, nullptr, nullptr, nullptr, session_), 0);
+  ASSERT_EQ(f_.Initialize(context_, nullptr, nullptr, pane, session_), 0);
   log_.clear();
   EXPECT_EQ(f_.Sync(context_, session_, 0), 0);
   EXPECT_EQ(Count("SetValueToPreference"), 1);
@@ -180,6 +197,12 @@ TEST_P(PaneCallbacksTest, SyncTowardsTheTicketWritesWithTheEncodeArray) {
   EXPECT_EQ(Count("SetValueToTicket3"), GetParam().validatesBeforeWrite ? 0 : 1);
   EXPECT_EQ(Count("SetValueToPreference"), GetParam().validatesBeforeWrite ? 0 : 1);
   EXPECT_EQ(Panel().GetCallbackState(), kPanelStateIdle);
+  EXPECT_EQ(f_.Terminate(context_, 0), 0);
+  context_ = nullptr;
+  DisposeWindow(dialog);
+  StoresSetRootDirectory("");
+  CredentialStoreSetBackend(kCredentialBackendNone);
+  std::filesystem::remove_all(root);
 }
 
 TEST_P(PaneCallbacksTest, SyncNeedsSessionTicketAndPrinter) {

@@ -1,0 +1,69 @@
+#include "printtype/PTButtons.h"
+
+#include "controls/ChoiceValue.h"
+#include "panel/BasePrintPanel.h"
+#include "plugin/Help.h"
+#include "plugin/Identity.h"
+#include "plugin/Resources.h"
+
+// --- Titled button -----------------------------------------------------------------------------
+
+CPTBaseButton::CPTBaseButton() = default;
+
+CPTBaseButton::CPTBaseButton(const ControlID* controlID, CFStringRef titleKey)
+    : CBaseButton(controlID), titleKey_(titleKey) {}
+
+CPTBaseButton::~CPTBaseButton() = default;
+
+bool CPTBaseButton::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
+  if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
+  return InitializeTitle();
+}
+
+bool CPTBaseButton::ReInitializeCtrl(WindowRef window) {
+  if (!CBaseControl::ReInitializeCtrl(window)) return false;
+  return InitializeTitle();
+}
+
+bool CPTBaseButton::InitializeTitle() {
+  if (!titleKey_) return false;
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), titleKey_));
+  if (!title) return false;
+  if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
+  return true;
+}
+
+// --- Restore defaults --------------------------------------------------------------------------
+
+CPTRestoreButton::~CPTRestoreButton() = default;
+
+bool CPTRestoreButton::UIEventHandler() {
+  if (ownerPanel_) {
+    ownerPanel_->SetDefaultValueToUI();
+    ownerPanel_->SetValueFromUIToControl();
+  }
+  return true;
+}
+
+// --- Help --------------------------------------------------------------------------------------
+
+CPrintTypeWndHelpBtn::~CPrintTypeWndHelpBtn() = default;
+
+bool CPrintTypeWndHelpBtn::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
+                                          ppd_file_t* ppd) {
+  if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
+  // libcups marks its PPD calls deprecated in favour of a destination API without attributes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  ppd_attr_t* attr = ppd ? ppdFindAttr(ppd, kVQProductTypePrintType, nullptr) : nullptr;
+#pragma GCC diagnostic pop
+  if (!attr || !attr->value) return true;
+  CFRef<CFStringRef> tail(GetAppResourceName(attr->value, 1));
+  pageName_.reset(CopyPrintTypeHelpPageForResourceSet(tail.get()));
+  return true;
+}
+
+bool CPrintTypeWndHelpBtn::UIEventHandler() {
+  GotoHelpPage(pageName_.get(), nullptr, CFSTR("Help Viewer Title for Job Accounting"));
+  return true;
+}

@@ -1,0 +1,54 @@
+// The pane's push buttons: restore the defaults, and open the help page of the printer's
+// resource set.
+#pragma once
+
+#include "controls/BaseButton.h"
+
+// A button titled from a localized-string key.
+class CPTBaseButton : public CBaseButton {
+ public:
+  CPTBaseButton();
+  // titleKey is a constant that outlives the button; it is held, not copied.
+  CPTBaseButton(const ControlID* controlID, CFStringRef titleKey);
+  ~CPTBaseButton() override;                                                                  // 32, 33
+
+  using CBaseButton::InitializeCtrl;
+  bool ReInitializeCtrl(WindowRef window) override;                                           // 1
+  bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
+                      ppd_file_t* ppd) override;                                              // 28
+
+  // The title key's text becomes the button's title; false without a key or a text.
+  bool InitializeTitle();
+
+ private:
+  CFStringRef titleKey_ = nullptr;
+};
+
+// Every control of the pane goes back to its default, on screen and as its stored value;
+// preferences and ticket follow at the next Sync.
+class CPTRestoreButton : public CPTBaseButton {
+ public:
+  using CPTBaseButton::CPTBaseButton;
+  ~CPTRestoreButton() override;                                                               // 32, 33
+
+  bool UIEventHandler() override;                                                             // 6
+};
+
+// Opens "SelectJobType_<tail>.htm" of the printer's resource set in the bundle's help book.
+class CPrintTypeWndHelpBtn : public CPTBaseButton {
+ public:
+  using CPTBaseButton::CPTBaseButton;
+  ~CPrintTypeWndHelpBtn() override;                                                           // 32, 33
+
+  bool UIEventHandler() override;                                                             // 6
+  using CPTBaseButton::InitializeCtrl;
+  // Takes the page name from the PPD; the title is set only when the window is rebuilt.
+  bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
+                      ppd_file_t* ppd) override;                                              // 28
+
+  // Null until the control is initialised with a PPD that names a resource set.
+  CFStringRef GetPageName() const { return pageName_.get(); }
+
+ private:
+  CFRef<CFStringRef> pageName_;
+};
