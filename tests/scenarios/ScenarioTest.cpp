@@ -6,7 +6,14 @@
 // stand for those folders, ${work} for a fresh directory of the case and ${modalpane} for the
 // fixture bundle whose pane opens modal windows (fixture/). Unless the case says
 // otherwise, the stores live in ${work} and the texts are English.
+//
+// A case may also hold "before": [{"args": [...], "script": "FILE"}, ...], earlier dialogs run on
+// the same ${work} (so on the same stores) before the one compared, each expected to end with exit
+// 0 or 1; and "store_lacks": ["text", ...], texts that no file under the stores may contain
+// afterwards (a password that must never be kept in clear text).
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -52,14 +59,34 @@ TEST_P(Scenario, EndsAsExpected) {
   const json expected = json::parse(ReadFileText((kCases / (name + ".expected.json")).string()));
   ScratchDirectory work;
 
-  std::vector<std::string> args;
-  for (const auto& arg : expected.value("args", json::array())) args.push_back(Substitute(arg.get<std::string>(), work.path()));
-  const fs::path script = kCases / (name + ".script.json");
-  if (fs::exists(script) && !HasOption(args, "--script")) args.insert(args.end(), {"--script", script.string()});
-  if (!HasOption(args, "--store")) args.insert(args.end(), {"--store", work.path() + "/store"});
-  if (!HasOption(args, "--lang")) args.insert(args.end(), {"--lang", "en"});
+  auto argsOf = [&](const json& run, const fs::path& script) {
+    std::vector<std::string> args;
+    for (const auto& arg : run.value("args", json::array())) args.push_back(Substitute(arg.get<std::string>(), work.path()));
+    if (fs::exists(script) && !HasOption(args, "--script")) args.insert(args.end(), {"--script", script.string()});
+    if (!HasOption(args, "--store")) args.insert(args.end(), {"--store", work.path() + "/store"});
+    if (!HasOption(args, "--lang")) args.insert(args.end(), {"--lang", "en"});
+    return args;
+  };
 
-  const PdehostRun run = RunPdehost(args);
+  // Passwords then go to the vault under the stores, where the check can see them.
+  const json lacks = expected.value("store_lacks", json::array());
+  struct VaultWhileChecked {
+    bool on;
+    explicit VaultWhileChecked(bool on) : on(on) {
+      if (on) setenv("VQPDE_CREDENTIAL_BACKEND", "vault", 1);
+    }
+    ~VaultWhileChecked() {
+      if (on) unsetenv("VQPDE_CREDENTIAL_BACKEND");
+    }
+  } vault(!lacks.empty());
+
+  for (const auto& before : expected.value("before", json::array())) {
+    const PdehostRun earlier = RunPdehost(argsOf(before, kCases / before.at("script").get<std::string>()));
+    ASSERT_TRUE(earlier.exitStatus == 0 || earlier.exitStatus == 1)
+        << "an earlier dialog ended with " << earlier.exitStatus << " " << earlier.failure << "\n" << earlier.err;
+  }
+
+  const PdehostRun run = RunPdehost(argsOf(expected, kCases / (name + ".script.json")));
   ASSERT_TRUE(run.failure.empty()) << "pdehost " << run.failure << "\nstandard error:\n" << run.err;
   const int expectedExit = expected.at("exit").get<int>();
   EXPECT_EQ(run.exitStatus, expectedExit) << "standard error:\n" << run.err << "standard output:\n" << run.out;
@@ -80,6 +107,18 @@ TEST_P(Scenario, EndsAsExpected) {
   EXPECT_TRUE(differences.empty()) << "the result differs from " << name << ".expected.json:\n"
                                    << differences << "whole result:\n"
                                    << actual.dump(2);
+
+  const fs::path store = fs::path(work.path()) / "store";
+  for (const auto& text : lacks) {
+    bool looked = false;
+    for (const auto& entry : fs::recursive_directory_iterator(store)) {
+      if (!entry.is_regular_file()) continue;
+      looked = true;
+      EXPECT_EQ(ReadFileText(entry.path().string()).find(text.get<std::string>()), std::string::npos)
+          << entry.path() << " holds \"" << text.get<std::string>() << "\"";
+    }
+    EXPECT_TRUE(looked) << "nothing was stored under " << store;
+  }
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
