@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the default preset and plays the print dialog once: the
-# shipped sample PPD, both panes, and a sample script (samples/print.script.json unless another
-# is given). Further arguments go to pdehost: scripts/run.sh --panes jba --format cups
+# shipped sample PPD, both panes, and a sample script (samples/secure-print.script.json, a secure
+# print job, unless another is given). Further arguments go to pdehost: scripts/run.sh --panes jba --format cups
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +10,7 @@ bash scripts/setup.sh >&2
 cmake --preset default >&2
 cmake --build --preset default -j "$(nproc)" >&2
 
-script=samples/print.script.json
+script=samples/secure-print.script.json
 if (($#)) && [[ $1 != -* ]]; then
   script=$1
   shift
