@@ -1,13 +1,14 @@
-// The helpers over real vendor PPDs that nobody here wrote, checked against libcups itself. The
+// The helpers over real PPDs as their makers wrote them, checked against libcups itself. The
 // PPDs come from Debian's openprinting-ppds, whose driver program prints them; each test extracts
 // its PPD into a temporary directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <map>
