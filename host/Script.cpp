@@ -168,8 +168,18 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::vector<PaneName
 
 std::vector<ScriptStep> LoadScript(const std::string& path, const std::vector<PaneName>& panes) {
   if (path.empty()) return {};
-  if (path == "-") return ParseScript(std::cin, panes);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("--script: cannot read " + path + " (" + std::strerror(errno) + ")");
-  return ParseScript(in, panes);
+  const std::string source = path == "-" ? "standard input" : path;
+  auto cannotRead = [&](int error) {
+    return HostError("--script: cannot read " + source + " (" + std::strerror(error) + ")");
+  };
+  // The stream library reports a failed read (a directory, an I/O error) by throwing, in its own
+  // words; the user is told which file it was.
+  try {
+    if (path == "-") return ParseScript(std::cin, panes);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw cannotRead(errno);
+    return ParseScript(in, panes);
+  } catch (const std::ios_base::failure&) {
+    throw cannotRead(errno ? errno : EIO);
+  }
 }

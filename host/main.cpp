@@ -1,6 +1,11 @@
 // pdehost: plays the print dialog for one printer with the bundle's panes, lets the scripted user
 // act on them, and writes what came of it.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -14,6 +19,25 @@
 #include "stores/StoreRoot.h"
 
 namespace {
+
+[[noreturn]] void CannotWrite(const std::string& path, int error) {
+  throw HostError("--out: cannot write " + path + " (" + std::strerror(error) + ")");
+}
+
+// Checked before the dialog runs, so that a result that cannot be written changes nothing. The
+// file itself is only replaced once there is a result: a run that fails leaves an earlier result
+// where it was, and creates no empty one.
+void CheckResultWritable(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe) CannotWrite(path, errno ? errno : EACCES);
+    return;
+  }
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) CannotWrite(path, errno);
+}
 
 // Owns the session for the length of the run.
 struct SessionHolder {
@@ -33,12 +57,7 @@ int Run(int argc, char** argv) {
   StoresSetRootDirectory(options.storeRoot);
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
-  // Opened before the dialog runs, so that a result that cannot be written changes nothing.
-  std::ofstream outFile;
-  if (!options.outPath.empty()) {
-    outFile.open(options.outPath, std::ios::binary | std::ios::trunc);
-    if (!outFile) throw HostError("--out: cannot write " + options.outPath);
-  }
+  if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
   SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
   std::string error;
@@ -46,6 +65,12 @@ int Run(int argc, char** argv) {
 
   const HostResult result = RunPrintDialog(options, holder.session, steps);
 
+  std::ofstream outFile;
+  if (!options.outPath.empty()) {
+    errno = 0;
+    outFile.open(options.outPath, std::ios::binary | std::ios::trunc);
+    if (!outFile) CannotWrite(options.outPath, errno ? errno : EACCES);
+  }
   std::ostream& out = options.outPath.empty() ? std::cout : outFile;
   if (options.format == ResultFormat::CUPS)
     WriteResultCups(result, out);

@@ -58,8 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "--lang: \"../../etc\" is not a language code (such as en, fr or pt_BR)"},
         ErrorCase{"missingScript", {"--script", "${work}/none.json"}, "",
                   "--script: cannot read ${work}/none.json (No such file or directory)"},
+        ErrorCase{"scriptIsAFolder", {"--script", "${work}"}, "", "--script: cannot read ${work} (Is a directory)"},
         ErrorCase{"unwritableResult", {"--out", "${work}/no/such/dir/result.json"}, "",
-                  "--out: cannot write ${work}/no/such/dir/result.json"}),
+                  "--out: cannot write ${work}/no/such/dir/result.json (No such file or directory)"},
+        ErrorCase{"resultIsAFolder", {"--out", "${work}"}, "", "--out: cannot write ${work} (Is a directory)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,6 +109,32 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"paneNotLoaded", {"--panes", "printtype"}, "[{\"show\": \"jba\"}]",
                   "script step 1: \"jba\" is not a pane of this dialog"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultFile, AFailedRunLeavesAnEarlierResultAlone) {
+  ScratchDirectory work;
+  const std::string result = work.path() + "/result.json";
+  WriteFileText(result, "{\"printed\": true}\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string script;
+  } cases[] = {
+      {"unreadable PPD", {"--ppd", work.path() + "/missing.ppd"}, ""},
+      {"bundle that does not load", {"--bundle", work.path()}, ""},
+      {"unknown control", {"--script", "-"}, R"([{"click": "zzzz/9"}])"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--store", work.path() + "/store", "--out", result};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const PdehostRun run = RunPdehost(args, c.script);
+    EXPECT_EQ(run.exitStatus, 2) << c.name << ": " << run.err;
+    EXPECT_EQ(ReadFileText(result), "{\"printed\": true}\n") << c.name;
+  }
+  const PdehostRun printed = RunPdehost({"--store", work.path() + "/store", "--out", result, "--script", "-"},
+                                        R"([{"print": true}])");
+  EXPECT_EQ(printed.exitStatus, 0) << printed.err;
+  EXPECT_NE(ReadFileText(result).find("\"printed\": true,"), std::string::npos) << "replaced by the new result";
+}
 
 TEST(ControlNames, SignaturesMayHoldBlanksAndNumbersMayBeNegative) {
   // A valid control name passes the checks; the run then fails only later, on the bundle.
