@@ -1,6 +1,7 @@
 // What the print-type pane costs a print dialog, beside what opening the printer's PPD costs the
 // same dialog: Prologue with Initialize, Sync towards the controls, Sync towards the ticket (with
-// its preference and password writes), and one key typed into the user ID field. Each runs on the
+// its preference and password writes), and one key typed into the user ID field (through the
+// front end, and the key filter alone). Each runs on the
 // shipped sample PPD and on the largest PPD Debian's openprinting-ppds prints (over 9000
 // constraints), with the pane's resource set and hard-disk option added. The counter
 // "allocs" is the number of heap allocations (malloc, calloc, realloc; operator new goes through
@@ -23,6 +24,7 @@
 #include "pde/PDEPlugIn.h"
 #include "plugin/PlugInInterface.h"
 #include "printing/PrintingHost.h"
+#include "printtype/PrintTypeKeyFilters.h"
 #include "stores/StoreRoot.h"
 #include "toolkit/Toolkit.h"
 
@@ -257,6 +259,22 @@ void BM_TypedKey(benchmark::State& state) {
   Report(state, before, 2);
 }
 
+// The pane's own share of a key: the user ID's key filter alone, without the front end that
+// delivers the key.
+void BM_KeyFilterAlone(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))));
+  if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
+  dialog.FillSecureJob();
+  ControlRef field = dialog.Control("spui", 204);
+  const long before = allocations.load();
+  for (auto _ : state) {
+    std::int16_t keyCode = 0, charCode = 'x';
+    EventModifiers modifiers = 0;
+    benchmark::DoNotOptimize(printTypeNameFilter(field, &keyCode, &charCode, &modifiers));
+  }
+  Report(state, before);
+}
+
 #pragma GCC diagnostic pop
 
 }  // namespace
@@ -266,3 +284,4 @@ BENCHMARK(BM_PrologueAndInitialize)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_SyncTowardsControls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SyncTowardsTicket)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyFilterAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
