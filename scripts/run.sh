@@ -15,8 +15,17 @@ if (($#)) && [[ $1 != -* ]]; then
   script=$1
   shift
 fi
+# The panes remember what was typed, and a script types into the fields as it finds them: on the
+# user's own stores a second run would add to what the first left. So each run starts from empty
+# stores of its own, unless --store names the ones to keep.
+store=()
+if [[ " $* " != *" --store "* && " $* " != *" --store="* ]]; then
+  sandbox=$(mktemp -d)
+  trap 'rm -rf "$sandbox"' EXIT
+  store=(--store "$sandbox")
+fi
 status=0
-build/default/bin/pdehost --ppd samples/VQZOffice.ppd --script "$script" "$@" || status=$?
+build/default/bin/pdehost --ppd samples/VQZOffice.ppd --script "$script" "${store[@]}" "$@" || status=$?
 case $status in
   0) echo "pdehost: printed" >&2 ;;
   1) echo "pdehost: the dialog ended without printing" >&2 ;;
