@@ -37,6 +37,7 @@ TEST_P(ErrorExit, SaysWhatIsWrongAndWritesNoResult) {
 }
 
 const std::string kSampleDir = VQPDE_SOURCE_DIR "/samples";
+const std::string kBundles = VQPDE_TEST_DATA "/bundles";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ErrorExit,
@@ -72,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"notAPPD", {"--ppd", kSampleDir + "/print.script.json"}, "",
                   "--ppd: " + kSampleDir + "/print.script.json: line 1: Missing asterisk in column 1"},
         ErrorCase{"bundleWithoutInfo", {"--bundle", "${work}"}, "",
-                  "--bundle: cannot load ${work}: ${work}/Contents/Info.plist: cannot be read"}),
+                  "--bundle: cannot load ${work}: ${work}/Contents/Info.plist: cannot be read"},
+        ErrorCase{"bundleWithCorruptInfo", {"--bundle", kBundles + "/Corrupt.bundle"}, "",
+                  "--bundle: cannot load " + kBundles + "/Corrupt.bundle: " + kBundles +
+                      "/Corrupt.bundle/Contents/Info.plist: not a property list"},
+        ErrorCase{"bundleWithoutExecutable", {"--bundle", kBundles + "/Fixture.bundle"}, "",
+                  "--bundle: cannot load " + kBundles + "/Fixture.bundle: " + kBundles +
+                      "/Fixture.bundle/Contents/Info.plist: no CFBundleExecutable"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
