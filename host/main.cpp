@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "Result.h"
 #include "Script.h"
 #include "bundle/CFBundle.h"
+#include "credentials/CredentialStore.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 
@@ -39,6 +41,16 @@ void CheckResultWritable(const std::string& path) {
   if (::access(folder.c_str(), W_OK | X_OK) != 0) CannotWrite(path, errno);
 }
 
+// The store itself would refuse every password under a misspelt backend, and the panes would go on
+// as if nothing had been remembered; the user is told at once instead.
+void CheckCredentialBackendSetting() {
+  const char* name = std::getenv("VQPDE_CREDENTIAL_BACKEND");
+  CredentialBackend backend;
+  if (name && !CredentialBackendFromName(name, &backend))
+    throw HostError(std::string("VQPDE_CREDENTIAL_BACKEND: \"") + name +
+                    "\" is not a credential store (automatic, secret-service or vault)");
+}
+
 // Owns the session for the length of the run.
 struct SessionHolder {
   PMPrintSession session;
@@ -55,6 +67,7 @@ int Run(int argc, char** argv) {
   if (!CFBundleSetPreferredLanguage(options.language.c_str()))
     throw HostError("--lang: \"" + options.language + "\" is not a language code (such as en, fr or pt_BR)");
   StoresSetRootDirectory(options.storeRoot);
+  CheckCredentialBackendSetting();
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);

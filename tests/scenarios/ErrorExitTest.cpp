@@ -2,6 +2,8 @@
 // status 2, and no result.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "PdehostRun.h"
 
 namespace {
@@ -141,6 +143,18 @@ TEST(ResultFile, AFailedRunLeavesAnEarlierResultAlone) {
                                         R"([{"print": true}])");
   EXPECT_EQ(printed.exitStatus, 0) << printed.err;
   EXPECT_NE(ReadFileText(result).find("\"printed\": true,"), std::string::npos) << "replaced by the new result";
+}
+
+TEST(CredentialSetting, AnUnknownBackendStopsPdehostBeforeTheDialog) {
+  ScratchDirectory work;
+  ASSERT_EQ(setenv("VQPDE_CREDENTIAL_BACKEND", "keyring", 1), 0);
+  const PdehostRun run = RunPdehost({"--store", work.path(), "--script", "-"}, R"([{"print": true}])");
+  unsetenv("VQPDE_CREDENTIAL_BACKEND");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err,
+            "pdehost: VQPDE_CREDENTIAL_BACKEND: \"keyring\" is not a credential store (automatic, secret-service "
+            "or vault)\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(ControlNames, SignaturesMayHoldBlanksAndNumbersMayBeNegative) {
