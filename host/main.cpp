@@ -51,6 +51,17 @@ void CheckCredentialBackendSetting() {
                     "\" is not a credential store (automatic, secret-service or vault)");
 }
 
+// The stores create what they need under the root as they save, and a save that fails only loses
+// what would have been remembered; a root that can never hold them is a mistake to report now.
+void PrepareStoreRoot(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return;
+  if (std::filesystem::exists(path, error)) throw HostError("--store: " + path + " is not a directory");
+  std::filesystem::create_directories(path, error);
+  if (error) throw HostError("--store: cannot create " + path + " (" + error.message() + ")");
+}
+
 // Owns the session for the length of the run.
 struct SessionHolder {
   PMPrintSession session;
@@ -75,6 +86,7 @@ int Run(int argc, char** argv) {
   SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
   std::string error;
   if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+  PrepareStoreRoot(options.storeRoot);
 
   const HostResult result = RunPrintDialog(options, holder.session, steps);
 
