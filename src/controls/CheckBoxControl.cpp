@@ -29,23 +29,13 @@ bool CCheckBoxControl::InitializeTitle(WindowRef, ControlRef, CFBundleRef bundle
 }
 
 bool CCheckBoxControl::ReInitializeTitle(CFBundleRef bundle) {
-  if (!iniData_) return true;
-  if (!iniData_->titleKey) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, iniData_->titleKey));
-  if (title && controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
-  return true;
+  return !iniData_ || ShowLocalizedTitle(bundle, iniData_->titleKey, controlRef_);
 }
 
-bool CCheckBoxControl::SetControlValueToUI() {
-  if (!controlRef_ || !value_) return false;
-  ShowScreenValue(controlRef_, ReadChoiceValue(value_.get()));
-  return true;
-}
+bool CCheckBoxControl::SetControlValueToUI() { return ShowChoiceBlock(controlRef_, value_.get()); }
 
 bool CCheckBoxControl::SetExternalValueToUI(const void* block, std::int32_t) {
-  if (!controlRef_ || !block) return false;
-  ShowScreenValue(controlRef_, ReadChoiceValue(block));
-  return IsControlActive(controlRef_);
+  return ShowChoiceBlock(controlRef_, block) && IsControlActive(controlRef_);
 }
 
 bool CCheckBoxControl::SimulationUIEventHandler() {
@@ -54,44 +44,36 @@ bool CCheckBoxControl::SimulationUIEventHandler() {
   return true;
 }
 
-void* CCheckBoxControl::GetValueFromUI() {
-  if (!controlRef_ || !uiValue_) return nullptr;
-  WriteChoiceValue(uiValue_.get(), ReadScreenValue(controlRef_));
-  return uiValue_.get();
-}
+void* CCheckBoxControl::GetValueFromUI() { return ReadChoiceFromScreen(controlRef_, uiValue_.get()); }
 
 void* CCheckBoxControl::GetValueFromControl() { return value_.get(); }
 
 bool CCheckBoxControl::SetValueFromUIToControl() {
-  if (!value_ || !uiValue_ || !controlRef_) return false;
-  WriteChoiceValue(value_.get(), ReadChoiceValue(uiValue_.get()));
-  return true;
+  return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get());
 }
 
 OSStatus CCheckBoxControl::DoControlUpdateConstrain() {
-  if (!CanCompareValues() || ReadScreenValue(controlRef_) == ReadChoiceValue(uiValue_.get())) return 0;
+  if (!CompareChoice(controlRef_, uiValue_.get()).changed) return 0;
   return CBaseControl::DoControlUpdateConstrain();
 }
 
 OSStatus CCheckBoxControl::DoControlHideConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->hideTable || !CanCompareValues()) return 0;
-  const std::int32_t now = ReadScreenValue(controlRef_);
-  const std::int32_t before = ReadChoiceValue(uiValue_.get());
-  if (now == before) return 0;
-  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(now)));
-  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(before)));
+  if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.now)));
+  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.before)));
   return 0;
 }
 
 // The new state's list is applied before the old one's is released; the UI value follows later,
 // from GetValueFromUI.
 OSStatus CCheckBoxControl::DoControlConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->disableTable || !CanCompareValues()) return 0;
-  const std::int32_t now = ReadScreenValue(controlRef_);
-  const std::int32_t before = ReadChoiceValue(uiValue_.get());
-  if (now == before) return 0;
-  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(now)));
-  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(before)));
+  if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.now)));
+  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.before)));
   return 0;
 }
 
@@ -100,16 +82,10 @@ std::int32_t CCheckBoxControl::GetDefaultDataSize() { return iniData_ ? kChoiceV
 const void* CCheckBoxControl::GetIniDataBlk() { return iniData_ ? &iniData_->iniValue : nullptr; }
 std::int32_t CCheckBoxControl::GetIniDataSize() { return iniData_ ? kChoiceValueSize : 0; }
 
-bool CCheckBoxControl::ConvertToTickectData(char* buffer) {
-  if (!value_ || !buffer) return false;
-  FormatChoiceValue(ReadChoiceValue(value_.get()), buffer);
-  return true;
-}
+bool CCheckBoxControl::ConvertToTickectData(char* buffer) { return FormatChoiceBlock(value_.get(), buffer); }
 
 bool CCheckBoxControl::ConvertToPreferenceString(char* buffer) { return ConvertToTickectData(buffer); }
 
 bool CCheckBoxControl::ConvertFromPreferenceString(const char* text) {
-  if (!value_ || !text) return false;
-  WriteChoiceValue(value_.get(), ParseChoiceValue(text));
-  return true;
+  return ParseChoiceBlock(value_.get(), text);
 }

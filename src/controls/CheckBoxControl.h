@@ -39,7 +39,5 @@ class CCheckBoxControl : public CBaseControl {
                                ppd_file_t* ppd);                                              // 62
 
  protected:
-  bool CanCompareValues() const { return uiValue_ && controlRef_; }
-
   const CheckBoxIniData* iniData_;
 };

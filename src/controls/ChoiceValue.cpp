@@ -19,3 +19,49 @@ CFStringRef CopyLocalizedControlText(CFBundleRef bundle, CFStringRef key) {
   if (!bundle || !key) return nullptr;
   return CFBundleCopyLocalizedString(bundle, key, key, nullptr);
 }
+
+bool ShowChoiceBlock(ControlRef control, const void* block) {
+  if (!control || !block) return false;
+  ShowScreenValue(control, ReadChoiceValue(block));
+  return true;
+}
+
+void* ReadChoiceFromScreen(ControlRef control, void* uiValue) {
+  if (!control || !uiValue) return nullptr;
+  WriteChoiceValue(uiValue, ReadScreenValue(control));
+  return uiValue;
+}
+
+bool StoreChoiceFromUI(ControlRef control, const void* uiValue, void* value) {
+  if (!control || !uiValue || !value) return false;
+  WriteChoiceValue(value, ReadChoiceValue(uiValue));
+  return true;
+}
+
+bool FormatChoiceBlock(const void* value, char* buffer) {
+  if (!value || !buffer) return false;
+  FormatChoiceValue(ReadChoiceValue(value), buffer);
+  return true;
+}
+
+bool ParseChoiceBlock(void* value, const char* text) {
+  if (!value || !text) return false;
+  WriteChoiceValue(value, ParseChoiceValue(text));
+  return true;
+}
+
+ChoiceChange CompareChoice(ControlRef control, const void* uiValue) {
+  ChoiceChange change;
+  if (!control || !uiValue) return change;
+  change.now = ReadScreenValue(control);
+  change.before = ReadChoiceValue(uiValue);
+  change.changed = change.now != change.before;
+  return change;
+}
+
+bool ShowLocalizedTitle(CFBundleRef bundle, CFStringRef titleKey, ControlRef control) {
+  if (!titleKey) return false;
+  CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, titleKey));
+  if (title && control) SetControlTitleWithCFString(control, title.get());
+  return true;
+}

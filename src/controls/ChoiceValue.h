@@ -38,3 +38,29 @@ CFStringRef CopyLocalizedControlText(CFBundleRef bundle, CFStringRef key);
 // Check boxes and radio buttons: off (0) and on (1) index their tables; -1 (nothing shown yet)
 // has no list, nor has any other value.
 inline std::int32_t SwitchIndex(std::int32_t value) { return value == 0 || value == 1 ? value : -1; }
+
+// The bodies the three choice controls share. Each answers as the override that calls it does:
+// false (or null) when a piece it needs is missing, and then nothing is touched.
+
+// Shows the integer held in block (the stored value, or a block from outside).
+bool ShowChoiceBlock(ControlRef control, const void* block);
+// The screen value into the UI value; answers the UI value.
+void* ReadChoiceFromScreen(ControlRef control, void* uiValue);
+// The UI value into the stored value. The screen control is required as well: a control whose
+// window went keeps its stored value.
+bool StoreChoiceFromUI(ControlRef control, const void* uiValue, void* value);
+// The stored value in its ticket and preference form, and back from that form.
+bool FormatChoiceBlock(const void* value, char* buffer);
+bool ParseChoiceBlock(void* value, const char* text);
+
+// The screen value against the UI value the passes compare it with; changed only when both exist
+// and differ.
+struct ChoiceChange {
+  bool changed = false;
+  std::int32_t now = 0;
+  std::int32_t before = 0;
+};
+ChoiceChange CompareChoice(ControlRef control, const void* uiValue);
+
+// A check box's or radio button's title from the localized text of titleKey; false without a key.
+bool ShowLocalizedTitle(CFBundleRef bundle, CFStringRef titleKey, ControlRef control);

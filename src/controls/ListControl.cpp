@@ -52,30 +52,18 @@ bool CListControl::InitializeMenu(CFBundleRef bundle) {
   return true;
 }
 
-bool CListControl::SetControlValueToUI() {
-  if (!controlRef_ || !value_) return false;
-  ShowScreenValue(controlRef_, ReadChoiceValue(value_.get()));
-  return true;
-}
+bool CListControl::SetControlValueToUI() { return ShowChoiceBlock(controlRef_, value_.get()); }
 
 bool CListControl::SetExternalValueToUI(const void* block, std::int32_t) {
-  if (!controlRef_ || !block) return false;
-  ShowScreenValue(controlRef_, ReadChoiceValue(block));
-  return true;
+  return ShowChoiceBlock(controlRef_, block);
 }
 
-void* CListControl::GetValueFromUI() {
-  if (!controlRef_ || !uiValue_) return nullptr;
-  WriteChoiceValue(uiValue_.get(), ReadScreenValue(controlRef_));
-  return uiValue_.get();
-}
+void* CListControl::GetValueFromUI() { return ReadChoiceFromScreen(controlRef_, uiValue_.get()); }
 
 void* CListControl::GetValueFromControl() { return value_.get(); }
 
 bool CListControl::SetValueFromUIToControl() {
-  if (!value_ || !uiValue_ || !controlRef_) return false;
-  WriteChoiceValue(value_.get(), ReadChoiceValue(uiValue_.get()));
-  return true;
+  return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get());
 }
 
 std::int32_t CListControl::GetCurrentControlArrayNumber() {
@@ -84,29 +72,27 @@ std::int32_t CListControl::GetCurrentControlArrayNumber() {
 }
 
 OSStatus CListControl::DoControlUpdateConstrain() {
-  if (!CanCompareValues() || ReadScreenValue(controlRef_) == ReadChoiceValue(uiValue_.get())) return 0;
+  if (!CompareChoice(controlRef_, uiValue_.get()).changed) return 0;
   return CBaseControl::DoControlUpdateConstrain();
 }
 
 OSStatus CListControl::DoControlHideConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->hideTable || !CanCompareValues()) return 0;
-  const std::int32_t now = ReadScreenValue(controlRef_);
-  const std::int32_t before = ReadChoiceValue(uiValue_.get());
-  if (now == before) return 0;
-  HideControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(now)));
-  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(before)));
+  if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  HideControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(change.now)));
+  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(change.before)));
   return 0;
 }
 
 // The old item's list is released before the new item's is applied.
 OSStatus CListControl::DoControlConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->disableTable || !CanCompareValues()) return 0;
-  const std::int32_t now = ReadScreenValue(controlRef_);
-  const std::int32_t before = ReadChoiceValue(uiValue_.get());
-  if (now == before) return 0;
-  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(before)));
-  WriteChoiceValue(uiValue_.get(), now);
-  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(now)));
+  if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(change.before)));
+  WriteChoiceValue(uiValue_.get(), change.now);
+  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(change.now)));
   return 0;
 }
 
@@ -115,16 +101,10 @@ std::int32_t CListControl::GetDefaultDataSize() { return iniData_ ? kChoiceValue
 const void* CListControl::GetIniDataBlk() { return iniData_ ? &iniData_->iniValue : nullptr; }
 std::int32_t CListControl::GetIniDataSize() { return iniData_ ? kChoiceValueSize : 0; }
 
-bool CListControl::ConvertToTickectData(char* buffer) {
-  if (!value_ || !buffer) return false;
-  FormatChoiceValue(ReadChoiceValue(value_.get()), buffer);
-  return true;
-}
+bool CListControl::ConvertToTickectData(char* buffer) { return FormatChoiceBlock(value_.get(), buffer); }
 
 bool CListControl::ConvertToPreferenceString(char* buffer) { return ConvertToTickectData(buffer); }
 
 bool CListControl::ConvertFromPreferenceString(const char* text) {
-  if (!value_ || !text) return false;
-  WriteChoiceValue(value_.get(), ParseChoiceValue(text));
-  return true;
+  return ParseChoiceBlock(value_.get(), text);
 }

@@ -38,8 +38,5 @@ class CListControl : public CBaseControl {
                               ppd_file_t* ppd);                                               // 62
 
  protected:
-  // Whether the passes have a previous value to compare with and a screen value to compare.
-  bool CanCompareValues() const { return uiValue_ && controlRef_; }
-
   const ListPopupIniData* iniData_;
 };

@@ -28,11 +28,7 @@ bool CRadioButton::InitializeTitle(WindowRef, ControlRef, CFBundleRef bundle, pp
 }
 
 bool CRadioButton::InitializeTitle(CFBundleRef bundle) {
-  if (!iniData_) return true;
-  if (!iniData_->titleKey) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, iniData_->titleKey));
-  if (title && controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
-  return true;
+  return !iniData_ || ShowLocalizedTitle(bundle, iniData_->titleKey, controlRef_);
 }
 
 std::int32_t CRadioButton::GetCtrlDataSize() { return kChoiceValueSize; }
@@ -95,42 +91,34 @@ OSStatus CRadioButton::Update() {
   return 0;
 }
 
-void* CRadioButton::GetValueFromUI() {
-  if (!controlRef_ || !uiValue_) return nullptr;
-  WriteChoiceValue(uiValue_.get(), ReadScreenValue(controlRef_));
-  return uiValue_.get();
-}
+void* CRadioButton::GetValueFromUI() { return ReadChoiceFromScreen(controlRef_, uiValue_.get()); }
 
 void* CRadioButton::GetValueFromControl() { return value_.get(); }
 
 bool CRadioButton::SetValueFromUIToControl() {
-  if (!value_ || !uiValue_ || !controlRef_) return false;
-  WriteChoiceValue(value_.get(), ReadChoiceValue(uiValue_.get()));
-  return true;
+  return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get());
 }
 
 OSStatus CRadioButton::DoControlUpdateConstrain() {
-  if (!CanCompareValues() || ReadScreenValue(controlRef_) == ReadChoiceValue(uiValue_.get())) return 0;
+  if (!CompareChoice(controlRef_, uiValue_.get()).changed) return 0;
   return CBaseControl::DoControlUpdateConstrain();
 }
 
 OSStatus CRadioButton::DoControlHideConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->hideTable || !CanCompareValues()) return 0;
-  const std::int32_t now = ReadScreenValue(controlRef_);
-  const std::int32_t before = ReadChoiceValue(uiValue_.get());
-  if (now == before) return 0;
-  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(now)));
-  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(before)));
+  if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.now)));
+  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.before)));
   return 0;
 }
 
 OSStatus CRadioButton::DoControlConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->disableTable || !CanCompareValues()) return 0;
-  const std::int32_t now = ReadScreenValue(controlRef_);
-  const std::int32_t before = ReadChoiceValue(uiValue_.get());
-  if (now == before) return 0;
-  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(now)));
-  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(before)));
+  if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.now)));
+  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.before)));
   return 0;
 }
 
@@ -139,18 +127,12 @@ std::int32_t CRadioButton::GetDefaultDataSize() { return iniData_ ? kChoiceValue
 const void* CRadioButton::GetIniDataBlk() { return iniData_ ? &iniData_->iniValue : nullptr; }
 std::int32_t CRadioButton::GetIniDataSize() { return iniData_ ? kChoiceValueSize : 0; }
 
-bool CRadioButton::ConvertToTickectData(char* buffer) {
-  if (!value_ || !buffer) return false;
-  FormatChoiceValue(ReadChoiceValue(value_.get()), buffer);
-  return true;
-}
+bool CRadioButton::ConvertToTickectData(char* buffer) { return FormatChoiceBlock(value_.get(), buffer); }
 
 bool CRadioButton::ConvertToPreferenceString(char* buffer) { return ConvertToTickectData(buffer); }
 
 bool CRadioButton::ConvertFromPreferenceString(const char* text) {
-  if (!value_ || !text) return false;
-  WriteChoiceValue(value_.get(), ParseChoiceValue(text));
-  return true;
+  return ParseChoiceBlock(value_.get(), text);
 }
 
 // --- CRadioGroup ------------------------------------------------------------------------------

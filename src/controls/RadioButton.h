@@ -57,8 +57,6 @@ class CRadioButton : public CBaseControl {
   CRadioGroup* GetGroup() const { return group_; }
 
  protected:
-  bool CanCompareValues() const { return uiValue_ && controlRef_; }
-
   CRadioGroup* group_ = nullptr;
   const RadioButtonIniData* iniData_;
 };
