@@ -2,7 +2,6 @@
 // XChaCha20-Poly1305 ciphertext of the text; the 32-byte key lives in "vault.key". The associated
 // data names the scope and the key, so an entry copied under another key or into the other
 // scope's vault fails to open, like any tampered entry, and reads as nothing stored.
-#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,35 +60,9 @@ bool DirectoryIsPrivate(const std::string& path) {
   return (st.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
 }
 
-// Reads a file of the vault: a regular file of this user, reached without following a link;
-// looser modes are tightened. Missing and refused are told apart.
-StoreReadResult ReadPrivate(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? StoreReadResult::Missing : StoreReadResult::Failed;
-  struct stat st{};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0);
-  char buffer[4096];
-  while (ok) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buffer, std::size_t(n));
-  }
-  sodium_memzero(buffer, sizeof buffer);
-  close(fd);
-  if (!ok) {
-    sodium_memzero(bytes.data(), bytes.size());
-    bytes.clear();
-  }
-  return ok ? StoreReadResult::Read : StoreReadResult::Failed;
-}
-
 StoreReadResult ReadKey(const VaultPaths& paths, VaultKey& key) {
   std::string bytes;
-  StoreReadResult read = ReadPrivate(paths.key, bytes);
+  StoreReadResult read = StoreReadFile(paths.key, bytes, StoreReadAccess::OwnerOnly);
   if (read == StoreReadResult::Read && bytes.size() != kKeyBytes) read = StoreReadResult::Failed;
   if (read == StoreReadResult::Read) std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
   sodium_memzero(bytes.data(), bytes.size());
@@ -100,7 +73,7 @@ StoreReadResult ReadKey(const VaultPaths& paths, VaultKey& key) {
 CFRef<CFMutableDictionaryRef> ReadEntries(const VaultPaths& paths, bool* usable) {
   *usable = true;
   std::string bytes;
-  StoreReadResult read = ReadPrivate(paths.entries, bytes);
+  StoreReadResult read = StoreReadFile(paths.entries, bytes, StoreReadAccess::OwnerOnly);
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> root(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -58,12 +59,14 @@ bool StoreMakeDirectories(const std::string& path, mode_t mode) {
   }
 }
 
-StoreReadResult StoreReadFile(const std::string& path, std::string& bytes) {
+StoreReadResult StoreReadFile(const std::string& path, std::string& bytes, StoreReadAccess access) {
   bytes.clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? StoreReadResult::Missing : StoreReadResult::Failed;
   struct stat st{};
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && access == StoreReadAccess::OwnerOnly)
+    ok = st.st_uid == geteuid() && ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0);
   char buffer[8192];
   while (ok) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -72,8 +75,12 @@ StoreReadResult StoreReadFile(const std::string& path, std::string& bytes) {
     if (n <= 0) break;
     bytes.append(buffer, std::size_t(n));
   }
+  explicit_bzero(buffer, sizeof buffer);
   close(fd);
-  if (!ok) bytes.clear();
+  if (!ok) {
+    explicit_bzero(bytes.data(), bytes.size());
+    bytes.clear();
+  }
   return ok ? StoreReadResult::Read : StoreReadResult::Failed;
 }
 

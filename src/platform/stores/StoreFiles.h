@@ -12,8 +12,13 @@
 bool StoreMakeDirectories(const std::string& path, mode_t mode);
 
 enum class StoreReadResult { Read, Missing, Failed };
-// Reads the whole regular file; a symbolic link or any other kind of file is Failed.
-StoreReadResult StoreReadFile(const std::string& path, std::string& bytes);
+// OwnerOnly is for files holding secrets: the file must also belong to this user, and looser
+// modes are tightened to 0600.
+enum class StoreReadAccess { Anyone, OwnerOnly };
+// Reads the whole regular file; a symbolic link or any other kind of file is Failed. What passed
+// through the read buffer, and the bytes of a read that failed, are wiped.
+StoreReadResult StoreReadFile(const std::string& path, std::string& bytes,
+                              StoreReadAccess access = StoreReadAccess::Anyone);
 
 // Writes a temporary file in the same directory, flushes it to disk, renames it over path and
 // flushes the directory, so that readers see the old or the new content and never a mix.
