@@ -17,6 +17,7 @@
 #include "jba/ClientIdentification.h"
 #include "printing/PrintingHost.h"
 #include "runloop/CFRunLoop.h"
+#include "support/SocketAddresses.h"
 #include "system/SystemSeams.h"
 
 namespace {
@@ -27,21 +28,8 @@ const char* const kAddressKey = "com.corvane.mrt.printsettings.JBAIPAddressStrin
 const char* const kDateKey = "com.corvane.mrt.printsettings.JBATavoPrintDateTicketKey";
 const char* const kTimeKey = "com.corvane.mrt.printsettings.JBATavoPrintTimeTicketKey";
 
-std::vector<std::uint8_t> IPv4(const char* text) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, text, &a.sin_addr);
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&a);
-  return {b, b + sizeof a};
-}
-
-std::vector<std::uint8_t> IPv6(const char* text) {
-  sockaddr_in6 a{};
-  a.sin6_family = AF_INET6;
-  inet_pton(AF_INET6, text, &a.sin6_addr);
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&a);
-  return {b, b + sizeof a};
-}
+using vqtest::IPv4;
+using vqtest::IPv6;
 
 // A printing session with its ticket, and every system seam pointed at a fixture: the machine
 // "Front Desk" (host name front-desk) whose resolver knows 192.168.1.10, on 3 February 2009 at

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +16,9 @@
 #include "plist/PropertyList.h"
 #include "prefs/CFPreferences.h"
 #include "stores/StoreRoot.h"
+#include "support/Children.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -37,14 +37,8 @@ bool Store(CFStringRef key, const char* text, CFStringRef user = kCFPreferencesC
   return CredentialStoreSetText(key, value.get(), user);
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using vqtest::Slurp;
+using vqtest::Spit;
 
 // Sets or clears an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -71,22 +65,19 @@ class ScopedEnv {
 class StoreRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqpde-credentials-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     StoresSetRootDirectory(root_.string());
   }
   void TearDown() override {
     CredentialStoreSetBackend(kCredentialBackendNone);
     StoresSetRootDirectory("");
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
   fs::path VaultDir(bool anyUser = false) const {
     return root_ / (anyUser ? "any-user" : "current-user") / "credentials";
   }
 
-  fs::path root_;
+  vqtest::TempDir dir_{"credentials"};
+  const fs::path root_ = dir_.path();
 };
 
 // Both backends keep the same promises.
@@ -241,26 +232,15 @@ class VaultTest : public StoreRootTest {
 
 TEST_F(VaultTest, TwoProcessesStoringAtOnceKeepEveryEntry) {
   constexpr int kEntriesEach = 15;
-  std::vector<pid_t> writers;
-  for (int w = 0; w < 2; ++w) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      bool ok = true;
-      for (int i = 0; i < kEntriesEach; ++i) {
-        std::string name = "writer" + std::to_string(w) + "-" + std::to_string(i);
-        CFRef<CFStringRef> key(CFStringCreateWithUTF8(name));
-        ok = Store(key.get(), name.c_str()) && ok;
-      }
-      _exit(ok ? 0 : 1);
+  vqtest::RunInChildren(2, [](int w) {
+    bool ok = true;
+    for (int i = 0; i < kEntriesEach; ++i) {
+      std::string name = "writer" + std::to_string(w) + "-" + std::to_string(i);
+      CFRef<CFStringRef> key(CFStringCreateWithUTF8(name));
+      ok = Store(key.get(), name.c_str()) && ok;
     }
-    writers.push_back(pid);
-  }
-  for (pid_t pid : writers) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  });
   for (int w = 0; w < 2; ++w)
     for (int i = 0; i < kEntriesEach; ++i) {
       std::string name = "writer" + std::to_string(w) + "-" + std::to_string(i);

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +16,9 @@
 #include "plist/PropertyList.h"
 #include "prefs/CFPreferences.h"
 #include "stores/StoreRoot.h"
+#include "support/Children.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "system/SystemSeams.h"
 
 namespace fs = std::filesystem;
@@ -31,15 +31,8 @@ const CFStringRef kApp = CFSTR("com.corvane.mrt.vqpde.test");
 std::string HostComponent() { return "printroom-pc"; }
 constexpr CFAbsoluteTime kNow = 757393445.0;  // 2025-01-01 03:04:05 UTC
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using vqtest::Slurp;
+using vqtest::Spit;
 
 std::string CopyString(CFStringRef key, CFStringRef user = kCFPreferencesCurrentUser,
                        CFStringRef host = kCFPreferencesCurrentHost, CFStringRef app = kApp) {
@@ -79,20 +72,13 @@ std::vector<fs::path> SetAsideFiles(const fs::path& directory) {
 
 // Runs body in a child process; the child reports through its exit status only.
 void RunInChild(const std::function<bool()>& body) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) _exit(body() ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed, status " << status;
+  vqtest::RunInChildren(1, [&](int) { return body(); });
 }
 
 class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqpde-prefs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     StoresSetRootDirectory(root_.string());
     SystemSeams seams;
     seams.hostName = [](std::string& name) {
@@ -105,8 +91,6 @@ class PreferencesTest : public ::testing::Test {
   void TearDown() override {
     ResetSystemSeams();
     StoresSetRootDirectory("");
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   fs::path UserDir(bool anyUser = false) const {
@@ -116,7 +100,8 @@ class PreferencesTest : public ::testing::Test {
     return UserDir(anyUser) / "ByHost" / ("com.corvane.mrt.vqpde.test." + HostComponent() + ".plist");
   }
 
-  fs::path root_;
+  vqtest::TempDir dir_{"prefs"};
+  const fs::path root_ = dir_.path();
 };
 
 struct ScopeCase {
@@ -248,27 +233,16 @@ TEST_F(PreferencesTest, SynchronizeBringsInWhatAnotherProcessWrote) {
 TEST_F(PreferencesTest, TwoProcessesWritingAtOnceKeepEveryKey) {
   constexpr int kWriters = 2;
   constexpr int kKeysEach = 40;
-  std::vector<pid_t> writers;
-  for (int w = 0; w < kWriters; ++w) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      bool ok = true;
-      for (int i = 0; i < kKeysEach; ++i) {
-        std::string key = "writer" + std::to_string(w) + "-key" + std::to_string(i);
-        CFRef<CFStringRef> k(CFStringCreateWithUTF8(key));
-        SetString(k.get(), key.c_str());
-        ok = CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost) && ok;
-      }
-      _exit(ok ? 0 : 1);
+  vqtest::RunInChildren(kWriters, [](int w) {
+    bool ok = true;
+    for (int i = 0; i < kKeysEach; ++i) {
+      std::string key = "writer" + std::to_string(w) + "-key" + std::to_string(i);
+      CFRef<CFStringRef> k(CFStringCreateWithUTF8(key));
+      SetString(k.get(), key.c_str());
+      ok = CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost) && ok;
     }
-    writers.push_back(pid);
-  }
-  for (pid_t pid : writers) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  });
 
   auto entries = FileEntries(ByHostFile());
   EXPECT_EQ(entries.size(), std::size_t(kWriters * kKeysEach));

@@ -16,25 +16,13 @@
 #include "host/CFHost.h"
 #include "runloop/CFRunLoop.h"
 #include "system/Resolver.h"
+#include "support/SocketAddresses.h"
 #include "system/SystemSeams.h"
 
 namespace {
 
-std::vector<std::uint8_t> IPv4(const char* text) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, text, &a.sin_addr);
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&a);
-  return {b, b + sizeof a};
-}
-
-std::vector<std::uint8_t> IPv6(const char* text) {
-  sockaddr_in6 a{};
-  a.sin6_family = AF_INET6;
-  inet_pton(AF_INET6, text, &a.sin6_addr);
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&a);
-  return {b, b + sizeof a};
-}
+using vqtest::IPv4;
+using vqtest::IPv6;
 
 std::string Numeric(const std::vector<std::uint8_t>& address) {
   char text[64];
