@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "events/EventLog.h"
 #include "plugin/Help.h"
@@ -84,11 +85,14 @@ TEST(BundleAbsentTest, HelpOperationsReportNotFound) {
   EXPECT_EQ(GotoHelpPage(CFSTR("JBA_B.htm"), nullptr, CFSTR("Help Viewer Title for Job Accounting")), -43);
 }
 
-class AccountBundleTest : public ::testing::Test {
+// A bundle opened for one test and read in English; no recorded event crosses from one test to
+// the next.
+class OpenedBundleTest : public ::testing::Test {
  protected:
+  explicit OpenedBundleTest(std::string path) : path_(std::move(path)) {}
   void SetUp() override {
     std::string error;
-    bundle_.reset(CFBundleCreateWithPath(kAccountBundle, &error));
+    bundle_.reset(CFBundleCreateWithPath(path_, &error));
     ASSERT_TRUE(bundle_) << error;
     CFBundleSetPreferredLanguage("en");
     TakeRecordedEvents();
@@ -97,7 +101,13 @@ class AccountBundleTest : public ::testing::Test {
     CFBundleSetPreferredLanguage(nullptr);
     TakeRecordedEvents();
   }
+  std::string path_;
   CFRef<CFBundleRef> bundle_;
+};
+
+class AccountBundleTest : public OpenedBundleTest {
+ protected:
+  AccountBundleTest() : OpenedBundleTest(kAccountBundle) {}
 };
 
 TEST_F(AccountBundleTest, FoundByItsIdentifier) { EXPECT_EQ(GetAppBundleRef(), bundle_.get()); }
@@ -148,20 +158,9 @@ TEST_F(AccountBundleTest, HelpBookRegisteredAndPagesOpened) {
 namespace {
 
 // The bundle as built: its Info.plist, strings and resources must agree with the naming rule.
-class ShippedBundleTest : public ::testing::Test {
+class ShippedBundleTest : public OpenedBundleTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    bundle_.reset(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &error));
-    ASSERT_TRUE(bundle_) << error;
-    CFBundleSetPreferredLanguage("en");
-    TakeRecordedEvents();
-  }
-  void TearDown() override {
-    CFBundleSetPreferredLanguage(nullptr);
-    TakeRecordedEvents();
-  }
-  CFRef<CFBundleRef> bundle_;
+  ShippedBundleTest() : OpenedBundleTest(VQPDE_BUNDLE_DIR) {}
 };
 
 TEST_F(ShippedBundleTest, StandardResourceSetAndHelpBook) {
