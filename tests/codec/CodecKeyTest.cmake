@@ -1,5 +1,6 @@
 # The codec key's characters reach the code as themselves, whatever C would make of them inside a
 # string literal. Run with cmake -DMODULE_DIR=<source>/cmake -P.
+cmake_minimum_required(VERSION 3.25)
 include(${MODULE_DIR}/VqpdeCodecKey.cmake)
 
 # key | expected initialiser
