@@ -37,11 +37,12 @@ struct PaneCase {
 const std::string kPPDs = VQPDE_TEST_DATA "/ppd/panes/";
 constexpr ControlID kFake{FourCC("fake"), 9};
 
-// A panel whose own Terminate can refuse.
+// A panel whose own Terminate and summary can refuse.
 class RefusingPanel : public CBasePrintPanel {
  public:
   explicit RefusingPanel(bool* refuse) : refuse_(refuse) {}
   OSStatus Terminate(unsigned long, long) override { return *refuse_ ? 1 : 0; }
+  OSStatus GetSummaryText(CFMutableArrayRef, CFMutableArrayRef) override { return *refuse_ ? 1 : 0; }
 
  private:
   bool* refuse_;
@@ -235,6 +236,18 @@ TEST_P(PaneCallbacksTest, SummaryHandsTwoArraysToTheDialog) {
   titles = values = reinterpret_cast<CFArrayRef>(&log_);
   EXPECT_EQ(f_.GetSummaryText(nullptr, &titles, &values), 0);
   EXPECT_EQ(titles, reinterpret_cast<CFArrayRef>(&log_));  // untouched
+
+  // A failing panel still hands over both arrays.
+  bool refuse = true;
+  Context().panel = std::make_unique<RefusingPanel>(&refuse);
+  EXPECT_EQ(f_.GetSummaryText(context_, &titles, &values), -9530);
+  ASSERT_TRUE(titles && values);
+  EXPECT_EQ(Panel().GetCallbackState(), kPanelStateIdle);
+  CFRelease(titles);
+  CFRelease(values);
+  refuse = false;
+  EXPECT_EQ(f_.Terminate(context_, 0), 0);
+  context_ = nullptr;
 }
 
 TEST_P(PaneCallbacksTest, OpenAndCloseNeedAPanel) {
