@@ -150,6 +150,8 @@ struct Dialog {
     Rect bounds{100, 100, 600, 800}, paneBounds{40, 10, 100, 610};
     CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &window);
     CreateUserPaneControl(window, &paneBounds, 0, &pane);
+    // Hidden windows take no input.
+    ShowWindow(window);
     ok = true;
   }
   ~Dialog() {
@@ -177,13 +179,21 @@ struct Dialog {
     GetControlByID(window, &cid, &control);
     return control;
   }
-  // A secure job with every field filled, as a user leaves the pane before printing.
-  void FillSecureJob() {
-    UserPickPopupItem(Control("ssls", 202), 2);
-    UserTypeText(Control("spui", 204), "alice");
-    UserTypeText(Control("sppi", 206), "123456");
-    UserTypeText(Control("dnui", 210), "Budget Q3");
+  // A secure job with every field filled, as a user leaves the pane before printing. False when
+  // the toolkit ignored any of it, so no benchmark measures keys that never reach a field.
+  bool FillSecureJob() {
+    bool taken = UserPickPopupItem(Control("ssls", 202), 2) == noErr && Retype(Control("spui", 204), "alice") &&
+                 Retype(Control("sppi", 206), "123456") && Retype(Control("dnui", 210), "Budget Q3");
     TakeRecordedEvents();
+    return taken;
+  }
+  // Earlier benchmarks leave their values behind as preferences, so a field is emptied first.
+  static bool Retype(ControlRef field, const char* text) {
+    CFIndex size = 0;
+    for (int key = 0; key < 256 && GetControlDataSize(field, kControlEditTextPart, kControlEditTextTextTag, &size) ==
+                                       noErr && size > 0; ++key)
+      if (UserPressKey(field, 8) != noErr) return false;
+    return size == 0 && UserTypeText(field, text) == noErr;
   }
 };
 
@@ -236,7 +246,7 @@ void BM_SyncTowardsControls(benchmark::State& state) {
 void BM_SyncTowardsTicket(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))));
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
-  dialog.FillSecureJob();
+  if (!dialog.FillSecureJob()) return state.SkipWithError("the toolkit ignored the filled-in job");
   if (dialog.f.Sync(dialog.context, dialog.session, 0) != 0) return state.SkipWithError("Sync refused the values");
   const long before = allocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(dialog.f.Sync(dialog.context, dialog.session, 0));
@@ -247,7 +257,7 @@ void BM_SyncTowardsTicket(benchmark::State& state) {
 void BM_TypedKey(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))));
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
-  dialog.FillSecureJob();
+  if (!dialog.FillSecureJob()) return state.SkipWithError("the toolkit ignored the filled-in job");
   ControlRef field = dialog.Control("spui", 204);
   UserFocusField(field);
   TakeRecordedEvents();
@@ -257,6 +267,8 @@ void BM_TypedKey(benchmark::State& state) {
     UserPressKey(field, 8);
   }
   Report(state, before, 2);
+  // A beep or an ignored key would make this the cost of refusing keys instead.
+  if (!TakeRecordedEvents().empty()) state.SkipWithError("a key did not reach the field");
 }
 
 // The pane's own share of a key: the user ID's key filter alone, without the front end that
@@ -264,7 +276,7 @@ void BM_TypedKey(benchmark::State& state) {
 void BM_KeyFilterAlone(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))));
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
-  dialog.FillSecureJob();
+  if (!dialog.FillSecureJob()) return state.SkipWithError("the toolkit ignored the filled-in job");
   ControlRef field = dialog.Control("spui", 204);
   const long before = allocations.load();
   for (auto _ : state) {
