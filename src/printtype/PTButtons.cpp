@@ -1,6 +1,7 @@
 #include "printtype/PTButtons.h"
 
 #include "controls/ChoiceValue.h"
+#include "help/HelpViewer.h"
 #include "panel/BasePrintPanel.h"
 #include "plugin/Help.h"
 #include "plugin/Identity.h"
@@ -64,6 +65,10 @@ bool CPrintTypeWndHelpBtn::InitializeCtrl(WindowRef window, ControlRef paneContr
 }
 
 bool CPrintTypeWndHelpBtn::UIEventHandler() {
-  GotoHelpPage(pageName_.get(), nullptr, CFSTR("Help Viewer Title for Job Accounting"));
+  CFStringRef bookKey = CFSTR("Help Viewer Title for Job Accounting");
+  // Only the job-accounting pane registers the help book; a dialog that loads this pane alone
+  // registers it here on first use, so the button still opens its page.
+  if (GotoHelpPage(pageName_.get(), nullptr, bookKey) == kAHNotFound && RegisterMyHelpBook() == 0)
+    GotoHelpPage(pageName_.get(), nullptr, bookKey);
   return true;
 }
