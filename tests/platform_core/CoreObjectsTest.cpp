@@ -148,6 +148,37 @@ TEST(PropertyListTest, RoundTripKeepsEveryKind) {
   EXPECT_TRUE(CFEqual(back.get(), d.get()));
 }
 
+// A text the XML form cannot carry whole is refused, never written altered: a stored preference
+// would otherwise come back as another text.
+TEST(PropertyListTest, TextsTheFileCannotKeepAreRefused) {
+  const UniChar unpaired[] = {u'a', 0xD800, u'b'};
+  const UniChar withNul[] = {u'a', 0, u'b'};
+  struct Case {
+    const char* name;
+    CFRef<CFStringRef> text;
+  } cases[] = {
+      {"unpaired surrogate", CFRef<CFStringRef>(CFStringCreateWithCharacters(unpaired, 3))},
+      {"embedded NUL", CFRef<CFStringRef>(CFStringCreateWithCharacters(withNul, 3))},
+  };
+  for (const auto& c : cases) {
+    std::string xml;
+    CFRef<CFMutableDictionaryRef> asValue(CFDictionaryCreateMutable());
+    CFDictionarySetValue(asValue.get(), CFSTR("key"), c.text.get());
+    CFRef<CFMutableDictionaryRef> asKey(CFDictionaryCreateMutable());
+    CFDictionarySetValue(asKey.get(), c.text.get(), CFSTR("value"));
+    EXPECT_FALSE(CFPropertyListWriteXML(c.text.get(), xml)) << c.name;
+    EXPECT_FALSE(CFPropertyListWriteXML(asValue.get(), xml)) << c.name;
+    EXPECT_FALSE(CFPropertyListWriteXML(asKey.get(), xml)) << c.name;
+  }
+  // Control characters do make the round trip.
+  const UniChar control[] = {u'a', 0x01, u'\t', u'\n', u'b'};
+  CFRef<CFStringRef> plain(CFStringCreateWithCharacters(control, 5));
+  std::string xml;
+  ASSERT_TRUE(CFPropertyListWriteXML(plain.get(), xml));
+  CFRef<CFTypeRef> back(CFPropertyListCreateFromBytes(xml.data(), xml.size(), nullptr));
+  EXPECT_TRUE(back && CFEqual(back.get(), plain.get()));
+}
+
 TEST(PropertyListTest, GarbageIsRefusedWithAReason) {
   std::string error;
   const char junk[] = "<plist><dict><key>a</key>";

@@ -101,9 +101,19 @@ CFTypeRef FromNode(plist_t node) {
   }
 }
 
+// libplist keeps texts as C strings of UTF-8: an unpaired surrogate or a NUL would come back as
+// another text, so such a text is refused instead.
+bool NodeText(CFTypeRef string, std::string& utf8) {
+  return UTF16ToUTF8(CFStringGetUTF16(static_cast<CFStringRef>(string)), utf8) &&
+         utf8.find('\0') == std::string::npos;
+}
+
 plist_t ToNode(CFTypeRef object) {
   CFTypeID type = CFGetTypeID(object);
-  if (type == CFStringGetTypeID()) return plist_new_string(CFStringGetUTF8(static_cast<CFStringRef>(object)).c_str());
+  if (type == CFStringGetTypeID()) {
+    std::string text;
+    return NodeText(object, text) ? plist_new_string(text.c_str()) : nullptr;
+  }
   if (type == CFBooleanGetTypeID()) return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(object)));
   if (type == CFNumberGetTypeID()) {
     auto n = static_cast<CFNumberRef>(object);
@@ -137,12 +147,15 @@ plist_t ToNode(CFTypeRef object) {
     auto d = static_cast<CFDictionaryRef>(object);
     plist_t node = plist_new_dict();
     for (CFTypeRef key : CFDictionaryGetKeys(d)) {
-      plist_t item = CFGetTypeID(key) == CFStringGetTypeID() ? ToNode(CFDictionaryGetValue(d, key)) : nullptr;
+      std::string name;
+      plist_t item = CFGetTypeID(key) == CFStringGetTypeID() && NodeText(key, name)
+                         ? ToNode(CFDictionaryGetValue(d, key))
+                         : nullptr;
       if (!item) {
         plist_free(node);
         return nullptr;
       }
-      plist_dict_set_item(node, CFStringGetUTF8(static_cast<CFStringRef>(key)).c_str(), item);
+      plist_dict_set_item(node, name.c_str(), item);
     }
     return node;
   }
