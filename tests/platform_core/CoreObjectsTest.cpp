@@ -123,6 +123,18 @@ TEST(NumberTest, NarrowingReportsLoss) {
   std::int64_t wide = 0;
   EXPECT_TRUE(CFNumberGetValue(n.get(), kCFNumberSInt64Type, &wide));
   EXPECT_EQ(wide, 70000);
+
+  // 2^63 is one past the largest 64-bit integer, though it compares equal to it as a double.
+  for (double real : {9223372036854775808.0, -9223372036854777856.0, 1e300, 2.5}) {
+    CFRef<CFNumberRef> r(CFNumberCreate(kCFNumberDoubleType, &real));
+    wide = 7;
+    EXPECT_FALSE(CFNumberGetValue(r.get(), kCFNumberSInt64Type, &wide)) << real;
+    EXPECT_EQ(wide, real == 2.5 ? 2 : 0) << real;
+  }
+  double lowest = -9223372036854775808.0;
+  CFRef<CFNumberRef> r(CFNumberCreate(kCFNumberDoubleType, &lowest));
+  EXPECT_TRUE(CFNumberGetValue(r.get(), kCFNumberSInt64Type, &wide));
+  EXPECT_EQ(wide, INT64_MIN);
 }
 
 TEST(PropertyListTest, RoundTripKeepsEveryKind) {

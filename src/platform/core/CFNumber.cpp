@@ -65,8 +65,11 @@ bool Store(const CFNumberObject& n, void* out) {
   } else {
     if (n.isFloat) {
       double d = n.real;
+      // The largest 64-bit integer rounds up to 2^63 as a double, so the top bound is the
+      // exactly representable -min, excluded; converting 2^63 itself would be undefined.
+      static_assert(std::is_signed_v<T>);
       bool fits = std::isfinite(d) && d >= double(std::numeric_limits<T>::min()) &&
-                  d <= double(std::numeric_limits<T>::max());
+                  d < -double(std::numeric_limits<T>::min());
       T v = fits ? T(d) : T(0);
       std::memcpy(out, &v, sizeof v);
       return fits && double(v) == d;
