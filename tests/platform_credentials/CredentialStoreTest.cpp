@@ -145,6 +145,10 @@ TEST_P(CredentialStoreTest, RefusesWhatItCannotKeep) {
   CFRef<CFStringRef> text(CFStringCreateWithUTF8("123"));
   const UniChar lone[] = {u'k', 0xD800};
   CFRef<CFStringRef> badKey(CFStringCreateWithCharacters(lone, 2));
+  // Would be kept as the key cut at the NUL, the user key itself.
+  std::u16string withNul = CFStringGetUTF16(kUserKey) + u'\0' + u"x";
+  CFRef<CFStringRef> nulKey(CFStringCreateWithUTF16(withNul));
+  ASSERT_TRUE(Store(kUserKey, "kept"));
   struct {
     const char* name;
     CFStringRef key;
@@ -152,12 +156,15 @@ TEST_P(CredentialStoreTest, RefusesWhatItCannotKeep) {
   } cases[] = {{"unknown user", kUserKey, CFSTR("someone")},
                {"null key", nullptr, kCFPreferencesCurrentUser},
                {"empty key", CFSTR(""), kCFPreferencesCurrentUser},
-               {"unpaired surrogate", badKey.get(), kCFPreferencesCurrentUser}};
+               {"unpaired surrogate", badKey.get(), kCFPreferencesCurrentUser},
+               {"embedded NUL", nulKey.get(), kCFPreferencesCurrentUser}};
   for (auto& c : cases) {
     EXPECT_FALSE(CredentialStoreSetText(c.key, text.get(), c.user)) << c.name;
     EXPECT_EQ(CFRef<CFStringRef>(CredentialStoreCopyText(c.key, c.user)).get(), nullptr) << c.name;
   }
   EXPECT_FALSE(CredentialStoreSetText(kUserKey, nullptr, kCFPreferencesCurrentUser));
+  EXPECT_FALSE(CredentialStoreRemoveText(nulKey.get(), kCFPreferencesCurrentUser));
+  EXPECT_EQ(Find(kUserKey), "kept");
 }
 
 TEST_P(CredentialStoreTest, EachStoreRootIsASandboxOfItsOwn) {

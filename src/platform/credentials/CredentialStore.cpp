@@ -23,10 +23,13 @@ std::optional<StoreScope> ScopeOf(CFStringRef userName) {
 
 bool IsString(CFTypeRef object) { return object && CFGetTypeID(object) == CFStringGetTypeID(); }
 
-// The key as UTF-8, or nothing for a key no backend could store (null, empty, unpaired surrogates).
+// The key as UTF-8, or nothing for a key no backend could store (null, empty, unpaired
+// surrogates, U+0000: both keep keys as C strings, where "a\0b" would meet "a").
 std::optional<std::string> KeyText(CFStringRef key) {
   std::string text;
-  if (!IsString(key) || !UTF16ToUTF8(CFStringGetUTF16(key), text) || text.empty()) return std::nullopt;
+  if (!IsString(key) || !UTF16ToUTF8(CFStringGetUTF16(key), text) || text.empty() ||
+      text.find('\0') != std::string::npos)
+    return std::nullopt;
   return text;
 }
 
