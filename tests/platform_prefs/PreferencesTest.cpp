@@ -346,6 +346,22 @@ TEST_F(PreferencesTest, SharedScopeOfAnAdministratorIsReadButNotWrittenByOthers)
   EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), before);
 }
 
+// A key the file cannot hold is refused when set: kept, it would make every later write of its
+// domain fail, or, cut at a NUL, replace another key's value.
+TEST_F(PreferencesTest, KeysTheFileCannotHoldAreRefused) {
+  const UniChar lone[] = {u'k', 0xD800};
+  const UniChar withNul[] = {u'k', 0, u'x'};
+  CFRef<CFStringRef> unpaired(CFStringCreateWithCharacters(lone, 2));
+  CFRef<CFStringRef> nul(CFStringCreateWithCharacters(withNul, 3));
+  SetString(CFSTR("k"), "kept");
+  for (CFStringRef key : {unpaired.get(), nul.get()}) {
+    SetString(key, "refused");
+    EXPECT_EQ(CopyString(key), "<none>");
+  }
+  EXPECT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"k", "kept"}}));
+}
+
 TEST_F(PreferencesTest, UnknownUserOrHostNamesAreRefused) {
   for (auto [user, host] : {std::pair{CFSTR("root"), kCFPreferencesCurrentHost},
                             std::pair{kCFPreferencesCurrentUser, CFSTR("otherhost")}}) {

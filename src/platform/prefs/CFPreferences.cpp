@@ -45,6 +45,14 @@ std::map<std::string, Domain> domains;
 
 bool IsString(CFTypeRef object) { return object && CFGetTypeID(object) == CFStringGetTypeID(); }
 
+// A key the file can hold: one that stays itself as UTF-8 without NULs. Any other would keep every
+// later write of its domain from succeeding.
+bool IsStorableKey(CFTypeRef key) {
+  std::string utf8;
+  return IsString(key) && UTF16ToUTF8(CFStringGetUTF16(static_cast<CFStringRef>(key)), utf8) &&
+         utf8.find('\0') == std::string::npos;
+}
+
 std::string HostName() {
   std::string name;
   return SystemGetHostName(name) ? name : "localhost";
@@ -147,7 +155,7 @@ CFRef<CFTypeRef> PropertyListCopy(CFTypeRef value) {
 
 void CFPreferencesSetValue(CFStringRef key, CFTypeRef value, CFStringRef applicationID, CFStringRef userName,
                            CFStringRef hostName) {
-  if (!IsString(key)) return;
+  if (!IsStorableKey(key)) return;
   auto location = Locate(applicationID, userName, hostName);
   if (!location) return;
   CFRef<CFTypeRef> copy;
