@@ -177,6 +177,7 @@ TEST_F(BundleTest, ResourcesByNameTypeAndFolder) {
   EXPECT_EQ(Resource("Panel", ".nib"), "/Contents/Resources/Panel.nib");
   EXPECT_EQ(Resource("Panel.nib", nullptr), "/Contents/Resources/Panel.nib");
   EXPECT_EQ(Resource("Guide", "htm", "Help"), "/Contents/Resources/Help/Guide.htm");
+  EXPECT_EQ(Resource("Guide", "htm", "Help/"), "/Contents/Resources/Help/Guide.htm");
   EXPECT_EQ(Resource("Guide", "htm"), "");
   EXPECT_EQ(Resource("Logo", "png", "Images"), "/Contents/Resources/Images/Logo.png");
   EXPECT_EQ(Resource("Missing", "nib"), "");

@@ -209,6 +209,8 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringR
   std::string extension = CFStringGetUTF8(type);
   if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
   std::string folder = CFStringGetUTF8(subdirectory);
+  // "Help/" names the same folder as "Help", as help-book folders are often written.
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (!IsPlainName(file) || (!extension.empty() && !IsPlainName(extension)) || !IsRelativeFolder(folder))
     return nullptr;
   if (!extension.empty()) file += "." + extension;

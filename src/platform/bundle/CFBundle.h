@@ -36,8 +36,9 @@ CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 
 // The resource name.type in subdirectory (null: the top level) of the resources, looked for in
 // the chosen language's .lproj folder, then the development region's, then outside any .lproj.
-// type may be null or empty when the name carries its own extension. Names and types with "/",
-// or that are "." or "..", and subdirectories with "." or ".." parts, are refused (null).
+// type may be null or empty when the name carries its own extension; a trailing "/" of
+// subdirectory is ignored. Names and types with "/", or that are "." or "..", and subdirectories
+// with "." or ".." parts, are refused (null).
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringRef type, CFStringRef subdirectory);
 
 // The translation of key in <table>.strings (null table: "Localizable") of the chosen language,
