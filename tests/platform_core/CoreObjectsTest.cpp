@@ -83,6 +83,18 @@ TEST(StringTest, MutableStringAppendsAndComparesByValue) {
   EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("abd"), 0), kCFCompareLessThan);
 }
 
+// A bounded string never keeps half of a surrogate pair: it could no longer become UTF-8.
+TEST(StringTest, BoundedStringCutsBeforeASurrogatePair) {
+  CFRef<CFMutableStringRef> m(CFStringCreateMutable(3));
+  CFStringAppendCString(m.get(), "ab\xF0\x9F\x98\x80", kCFStringEncodingUTF8);
+  EXPECT_EQ(CFStringGetUTF16(m.get()), u"ab");
+  CFStringAppendCString(m.get(), "c\xF0\x9F\x98\x80", kCFStringEncodingUTF8);
+  EXPECT_EQ(CFStringGetUTF16(m.get()), u"abc");
+  CFRef<CFMutableStringRef> fits(CFStringCreateMutable(4));
+  CFStringAppendCString(fits.get(), "ab\xF0\x9F\x98\x80!", kCFStringEncodingUTF8);
+  EXPECT_EQ(CFStringGetUTF8(fits.get()), "ab\xF0\x9F\x98\x80");
+}
+
 TEST(ArrayTest, RetainingArrayHoldsItsElements) {
   CFStringRef s = CFStringCreateWithUTF8("owned");
   CFRef<CFMutableArrayRef> a(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));

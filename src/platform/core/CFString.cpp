@@ -20,8 +20,12 @@ struct CFStringObject : CFObject {
   }
   CFHashCode Hash() const override { return std::hash<std::u16string>{}(units); }
 
+  // A cut between the two halves of a surrogate pair takes the whole pair.
   void Clip() {
-    if (maxLength > 0 && CFIndex(units.size()) > maxLength) units.resize(std::size_t(maxLength));
+    if (maxLength <= 0 || CFIndex(units.size()) <= maxLength) return;
+    auto cut = std::size_t(maxLength);
+    if (units[cut] >= 0xDC00 && units[cut] <= 0xDFFF && units[cut - 1] >= 0xD800 && units[cut - 1] <= 0xDBFF) --cut;
+    units.resize(cut);
   }
 
   std::u16string units;
