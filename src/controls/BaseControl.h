@@ -143,6 +143,11 @@ class CBaseControl {
   static ConstraintList TableEntry(ConstraintTable table, std::int32_t index);
   // The four passes of UIEventHandler and SimulationUIEventHandler.
   void RunConstraintPasses();
+  // The hide and disable passes of the two-state kinds (check box, radio button): when the screen
+  // value differs from the UI value, the new state's list is applied before the old state's is
+  // released; the UI value follows later, from GetValueFromUI.
+  OSStatus TwoStateHidePass();
+  OSStatus TwoStateDisablePass();
 
   CBasePrintPanel* ownerPanel_ = nullptr;
   const ControlID* controlID_ = nullptr;

@@ -57,25 +57,9 @@ OSStatus CCheckBoxControl::DoControlUpdateConstrain() {
   return CBaseControl::DoControlUpdateConstrain();
 }
 
-OSStatus CCheckBoxControl::DoControlHideConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
-  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
-  if (!change.changed) return 0;
-  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.now)));
-  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.before)));
-  return 0;
-}
+OSStatus CCheckBoxControl::DoControlHideConstrain() { return TwoStateHidePass(); }
 
-// The new state's list is applied before the old one's is released; the UI value follows later,
-// from GetValueFromUI.
-OSStatus CCheckBoxControl::DoControlConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
-  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
-  if (!change.changed) return 0;
-  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.now)));
-  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.before)));
-  return 0;
-}
+OSStatus CCheckBoxControl::DoControlConstrain() { return TwoStateDisablePass(); }
 
 const void* CCheckBoxControl::GetDefaultDataBlk() { return iniData_ ? &iniData_->defaultValue : nullptr; }
 std::int32_t CCheckBoxControl::GetDefaultDataSize() { return iniData_ ? kChoiceValueSize : 0; }

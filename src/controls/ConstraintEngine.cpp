@@ -3,6 +3,7 @@
 // option) can act on one control without knowing of each other. The value-comparing passes of
 // the choice kinds are theirs; the list walks and the base update pass are here.
 #include "controls/BaseControl.h"
+#include "controls/ChoiceValue.h"
 #include "panel/BasePrintPanel.h"
 
 CBaseControl* CBaseControl::FindPanelControl(const ControlID* id) const {
@@ -66,5 +67,23 @@ OSStatus CBaseControl::DoControlUpdateConstrain() {
   for (ConstraintList list = TableEntry(constrainInfo_->updateTable, GetCurrentControlArrayNumber()); list && *list;
        ++list)
     if (CBaseControl* control = FindPanelControl(*list)) control->Update();
+  return 0;
+}
+
+OSStatus CBaseControl::TwoStateHidePass() {
+  if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.now)));
+  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.before)));
+  return 0;
+}
+
+OSStatus CBaseControl::TwoStateDisablePass() {
+  if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
+  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
+  if (!change.changed) return 0;
+  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.now)));
+  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.before)));
   return 0;
 }

@@ -104,23 +104,9 @@ OSStatus CRadioButton::DoControlUpdateConstrain() {
   return CBaseControl::DoControlUpdateConstrain();
 }
 
-OSStatus CRadioButton::DoControlHideConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
-  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
-  if (!change.changed) return 0;
-  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.now)));
-  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.before)));
-  return 0;
-}
+OSStatus CRadioButton::DoControlHideConstrain() { return TwoStateHidePass(); }
 
-OSStatus CRadioButton::DoControlConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
-  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
-  if (!change.changed) return 0;
-  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.now)));
-  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.before)));
-  return 0;
-}
+OSStatus CRadioButton::DoControlConstrain() { return TwoStateDisablePass(); }
 
 const void* CRadioButton::GetDefaultDataBlk() { return iniData_ ? &iniData_->defaultValue : nullptr; }
 std::int32_t CRadioButton::GetDefaultDataSize() { return iniData_ ? kChoiceValueSize : 0; }
