@@ -19,6 +19,7 @@
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
+#include "support/TempDir.h"
 #include "toolkit/Toolkit.h"
 
 inline constexpr ControlID kPopup1{FourCC("tpop"), 1};
@@ -54,15 +55,15 @@ inline const char kFixtureNib[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // The preference-store and credential-store root of the whole test program.
 inline const std::filesystem::path& FixtureStoreRoot() {
-  static const std::filesystem::path root = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vqpde-controls-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    StoresSetRootDirectory(pattern);
+  static const vqtest::TempDir root("controls");
+  static const bool configured = [] {
+    EXPECT_FALSE(root.path().empty());
+    StoresSetRootDirectory(root.path().string());
     CredentialStoreSetBackend(kCredentialBackendVault);
-    return std::filesystem::path(pattern);
+    return true;
   }();
-  return root;
+  (void)configured;
+  return root.path();
 }
 
 // The built bundle, so that localized strings and the message window's definition are there.

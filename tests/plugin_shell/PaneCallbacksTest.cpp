@@ -15,6 +15,7 @@
 #include "credentials/CredentialStore.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
+#include "support/TempDir.h"
 #include "toolkit/Toolkit.h"
 
 namespace {
@@ -174,9 +175,9 @@ TEST_P(PaneCallbacksTest, InitializeBindsAndShowsWithoutResettingThenSyncResets)
 TEST_P(PaneCallbacksTest, SyncTowardsTheTicketWritesWithTheEncodeArray) {
   // Built into a dialog's pane, so that the pane's own fields show their values and the fake
   // control alone decides the validation. Their values are saved in a store of the test's own.
-  std::string root = (std::filesystem::temp_directory_path() / "vqpde-callbacks-XXXXXX").string();
-  ASSERT_NE(mkdtemp(root.data()), nullptr);
-  StoresSetRootDirectory(root);
+  vqtest::TempDir root("callbacks");
+  ASSERT_FALSE(root.path().empty());
+  StoresSetRootDirectory(root.path().string());
   CredentialStoreSetBackend(kCredentialBackendVault);
   WindowRef dialog = nullptr;
   Rect dialogBounds{100, 100, 600, 800}, paneBounds{40, 10, 100, 610};
@@ -203,7 +204,6 @@ TEST_P(PaneCallbacksTest, SyncTowardsTheTicketWritesWithTheEncodeArray) {
   DisposeWindow(dialog);
   StoresSetRootDirectory("");
   CredentialStoreSetBackend(kCredentialBackendNone);
-  std::filesystem::remove_all(root);
 }
 
 TEST_P(PaneCallbacksTest, SyncNeedsSessionTicketAndPrinter) {

@@ -18,6 +18,7 @@
 #include "ppd/PPDConstraints.h"
 #include "ppd/PPDUIList.h"
 #include "PPDFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -54,11 +55,9 @@ constexpr int kCheckedConstraints = 150;
 // Extracts one PPD with the driver into a directory of its own, removed again when it goes.
 class ExtractedPPD {
  public:
-  explicit ExtractedPPD(const VendorPPD& ppd) {
-    char pattern[] = "/tmp/vqpde-vendor-ppd-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    dir_ = pattern;
-    const std::string path = dir_ + "/" + ppd.name + ".ppd";
+  explicit ExtractedPPD(const VendorPPD& ppd) : dir_("vendor-ppd") {
+    if (dir_.path().empty()) return;
+    const std::string path = (dir_.path() / (std::string(ppd.name) + ".ppd")).string();
     pid_t pid = fork();
     if (pid == 0) {
       int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -69,16 +68,14 @@ class ExtractedPPD {
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) path_ = path;
   }
-  ~ExtractedPPD() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
   ExtractedPPD(const ExtractedPPD&) = delete;
   ExtractedPPD& operator=(const ExtractedPPD&) = delete;
   // Empty when the driver could not print it.
   const std::string& path() const { return path_; }
 
  private:
-  std::string dir_, path_;
+  vqtest::TempDir dir_;
+  std::string path_;
 };
 
 bool IsNoneOffFalse(const char* choice) {

@@ -26,15 +26,8 @@ void WriteFileText(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vqpde-scenario-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+ScratchDirectory::ScratchDirectory() : dir_("scenario") {
+  if (dir_.path().empty()) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
 }
 
 PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 struct PdehostRun {
   int exitStatus = -1;  // -1 when it did not exit normally
   std::string failure;  // how it ended when it did not exit (a signal), for messages
@@ -16,17 +18,15 @@ std::string PdehostPath();
 // stdinText is what standard input holds (empty: nothing).
 PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText = "");
 
-// A directory of its own for one test, removed when the holder goes.
+// A directory of its own for one test, removed when the holder goes; a run never goes on without
+// one, so failing to make it throws.
 class ScratchDirectory {
  public:
   ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::string& path() const { return path_; }
+  std::string path() const { return dir_.path().string(); }
 
  private:
-  std::string path_;
+  vqtest::TempDir dir_;
 };
 
 std::string ReadFileText(const std::string& path);
