@@ -1,10 +1,18 @@
-// The constraint index on the PPD with the longest constraint list of Debian's openprinting-ppds,
-// beside libcups: building the index, one conflict query, and libcups's conflict pass with the
-// same choice marked.
+// The constraint index beside libcups, on the PPD with the longest constraint list of Debian's
+// openprinting-ppds and on a small one of the same collection:
+// - building the index, against libcups opening the same PPD (ppdOpenFile);
+// - one conflict query on the key with the most entries, with a conflict and without, against
+//   libcups's conflict pass (ppdConflicts) over the same marks.
+// Each ratio is taken in one process, as the counter "ratio" of the index's row.
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "ppd/PPDConstraints.h"
@@ -13,85 +21,170 @@
 
 namespace {
 
-constexpr const char* kPrintPPD =
-    "/usr/lib/cups/driver/openprinting-ppds cat openprinting-ppds:0/ppd/openprinting/Canon/cnprc650x1g.ppd";
+namespace fs = std::filesystem;
+
+constexpr const char* kDriver = "/usr/lib/cups/driver/openprinting-ppds";
+// 9286 constraints over 70 options (636 KB), and a 44 KB PPD with 254.
+const char* const kPPDs[] = {
+    "openprinting-ppds:0/ppd/openprinting/Canon/cnprc650x1g.ppd",
+    "openprinting-ppds:0/ppd/openprinting/Oki/ok9300u1.ppd",
+};
+const char* const kLabels[] = {"openprinting-largest", "openprinting-small"};
+
+// The driver's copy of a PPD in a scratch file, removed at exit; empty when it cannot print it.
+const std::string& PPDPath(int which) {
+  static std::map<int, std::string> paths;
+  static struct Scratch {
+    fs::path dir;
+    Scratch() {
+      std::string pattern = (fs::temp_directory_path() / "vqpde-bench-ppd-XXXXXX").string();
+      if (mkdtemp(pattern.data())) dir = pattern;
+    }
+    ~Scratch() {
+      std::error_code ignored;
+      if (!dir.empty()) fs::remove_all(dir, ignored);
+    }
+  } scratch;
+  auto [it, fresh] = paths.try_emplace(which);
+  if (fresh && !scratch.dir.empty() && access(kDriver, X_OK) == 0) {
+    const fs::path out = scratch.dir / (std::to_string(which) + ".ppd");
+    const std::string command = std::string(kDriver) + " cat '" + kPPDs[which] + "' > '" + out.string() + "'";
+    if (std::system(command.c_str()) == 0 && fs::file_size(out) > 0) it->second = out.string();
+  }
+  return it->second;
+}
 
 struct Subject {
   ppd_file_t* ppd = nullptr;
   PPDConstraintIndex index;
-  // The choice with the most index entries, spelled as the PPD spells it.
+  // The PPD's own spelling of the key with the most entries, and the choice of its last entry.
   std::string option, choice;
+  ppd_choice_t* conflicting = nullptr;
   std::size_t entries = 0;
 };
 
-Subject* Load() {
-  static Subject* subject = [] {
-    auto* s = new Subject;
-    if (FILE* pipe = popen(kPrintPPD, "r")) {
-      s->ppd = ppdOpen(pipe);
-      pclose(pipe);
-    }
-    if (!s->ppd) return s;
-    PPDConstraintBuildIndex(s->ppd, &s->index);
-    ppdMarkDefaults(s->ppd);
-    for (auto it = s->index.begin(); it != s->index.end(); it = s->index.equal_range(it->first).second) {
-      const std::string& key = it->first;
-      const std::size_t colon = key.find(':');
-      ppd_option_t* option = ppdFindOption(s->ppd, key.substr(0, colon).c_str());
-      if (!option || key.compare(0, colon, option->keyword) != 0) continue;
-      const std::string choice = key.substr(colon + 1);
-      ppd_choice_t* found = ppdFindChoice(option, choice.c_str());
-      if (!found || choice != found->choice) continue;
-      if (const std::size_t n = s->index.count(key); n > s->entries) {
-        s->entries = n;
-        s->option = option->keyword;
-        s->choice = choice;
-      }
-    }
-    return s;
-  }();
-  return subject;
+ppd_choice_t* ChoiceAt(ppd_file_t* ppd, const x_constraints& at) {
+  if (at.groupIndex >= ppd->num_groups) return nullptr;
+  const ppd_group_t& group = ppd->groups[at.groupIndex];
+  if (at.optionIndex >= group.num_options) return nullptr;
+  const ppd_option_t& option = group.options[at.optionIndex];
+  return at.choiceIndex < option.num_choices ? &option.choices[at.choiceIndex] : nullptr;
+}
+
+Subject* Load(int which) {
+  static std::map<int, Subject*> subjects;
+  Subject*& s = subjects[which];
+  if (s) return s;
+  s = new Subject;
+  const std::string& path = PPDPath(which);
+  if (path.empty() || !(s->ppd = ppdOpenFile(path.c_str()))) return s;
+  PPDConstraintBuildIndex(s->ppd, &s->index);
+  ppdMarkDefaults(s->ppd);
+  s->index.ForEach([&](std::string_view key, const x_constraints&) {
+    const std::size_t n = s->index.count(key);
+    if (n <= s->entries) return;
+    const std::size_t colon = key.find(':');
+    const std::string option(key.substr(0, colon)), choice(key.substr(colon + 1));
+    ppd_option_t* found = ppdFindOption(s->ppd, option.c_str());
+    if (!found || option != found->keyword) return;
+    ppd_choice_t* named = ppdFindChoice(found, choice.c_str());
+    if (!named || choice != named->choice) return;
+    s->entries = n;
+    s->option = option;
+    s->choice = choice;
+    s->conflicting = ChoiceAt(s->ppd, s->index.Find(key).back());
+  });
+  return s;
 }
 
 bool Ready(benchmark::State& state, Subject* s) {
-  if (s->ppd && s->entries) return true;
-  state.SkipWithError("the openprinting-ppds driver could not print the Canon PPD");
+  state.SetLabel(kLabels[state.range(0)]);
+  if (s->ppd && s->entries && s->conflicting) return true;
+  state.SkipWithError("the openprinting-ppds driver could not print the PPD");
   return false;
 }
 
+// Marks the PPD's defaults and the queried choice, then moves every option whose marked choice
+// an entry of the key names to a choice no entry names, so that no entry is marked. For a
+// conflict it then marks the choice of the key's last entry, which a query reaches after every
+// other entry. True when the query answers as the case asks.
+bool MarkCase(Subject* s, bool conflict) {
+  ppdMarkDefaults(s->ppd);
+  ppdMarkOption(s->ppd, s->option.c_str(), s->choice.c_str());
+  const auto entries = s->index.Find(s->option + ":" + s->choice);
+  auto named = [&](const ppd_choice_t* c) {
+    for (const x_constraints& at : entries)
+      if (ChoiceAt(s->ppd, at) == c) return true;
+    return false;
+  };
+  for (const x_constraints& at : entries) {
+    ppd_choice_t* c = ChoiceAt(s->ppd, at);
+    if (!c || !c->marked) continue;
+    for (int other = 0; other < c->option->num_choices; ++other) {
+      if (named(&c->option->choices[other])) continue;
+      ppdMarkOption(s->ppd, c->option->keyword, c->option->choices[other].choice);
+      break;
+    }
+  }
+  if (conflict) ppdMarkOption(s->ppd, s->conflicting->option->keyword, s->conflicting->choice);
+  return IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str()) == conflict;
+}
+
+template <class Body>
+double SecondsPerRun(benchmark::State& state, Body body) {
+  // Long enough against the clock's grain, short beside the benchmark itself.
+  const auto start = std::chrono::steady_clock::now();
+  long runs = 0;
+  do {
+    body();
+    ++runs;
+  } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
+}
+
+// Building the index, with ppdOpenFile of the same PPD as "ratio" (index time / open time).
 void BM_BuildIndex(benchmark::State& state) {
-  Subject* s = Load();
+  Subject* s = Load(int(state.range(0)));
   if (!Ready(state, s)) return;
+  const std::string path = PPDPath(int(state.range(0)));
+  double seconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     PPDConstraintIndex index;
     PPDConstraintBuildIndex(s->ppd, &index);
     benchmark::DoNotOptimize(index.size());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  const double open = SecondsPerRun(state, [&] { ppdClose(ppdOpenFile(path.c_str())); });
+  state.counters["ratio"] = seconds / double(state.iterations()) / open;
   state.counters["constraints"] = s->ppd->num_consts;
   state.counters["entries"] = double(s->index.size());
+  state.counters["per_constraint_ns"] = seconds / double(state.iterations()) / s->ppd->num_consts * 1e9;
 }
-BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// One query; "speedup" is how many of them take the time of one ppdConflicts over the same marks.
 void BM_IsPPDChoiceConflicted(benchmark::State& state) {
-  Subject* s = Load();
+  Subject* s = Load(int(state.range(0)));
   if (!Ready(state, s)) return;
-  state.SetLabel(s->option + ":" + s->choice);
-  for (auto _ : state) {
+  const bool conflict = state.range(1) != 0;
+  if (!MarkCase(s, conflict)) return state.SkipWithError("the marks do not give the case asked for");
+  for (auto _ : state)
     benchmark::DoNotOptimize(IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str()));
-  }
+  const double query = SecondsPerRun(
+      state, [&] { benchmark::DoNotOptimize(IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str())); });
+  const double libcups = SecondsPerRun(state, [&] { benchmark::DoNotOptimize(ppdConflicts(s->ppd)); });
+  state.counters["speedup"] = libcups / query;
+  state.counters["libcups_us"] = libcups * 1e6;
   state.counters["entries"] = double(s->entries);
+  state.SetLabel(std::string(kLabels[state.range(0)]) + (conflict ? " conflict " : " no-conflict ") + s->option +
+                 ":" + s->choice);
 }
-BENCHMARK(BM_IsPPDChoiceConflicted)->Unit(benchmark::kMicrosecond);
-
-// libcups answers for the whole PPD at once, with the choice marked first (outside the timing).
-void BM_LibcupsConflicts(benchmark::State& state) {
-  Subject* s = Load();
-  if (!Ready(state, s)) return;
-  state.SetLabel(s->option + ":" + s->choice);
-  ppdMarkOption(s->ppd, s->option.c_str(), s->choice.c_str());
-  for (auto _ : state) benchmark::DoNotOptimize(ppdConflicts(s->ppd));
-  ppdMarkDefaults(s->ppd);
-}
-BENCHMARK(BM_LibcupsConflicts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsPPDChoiceConflicted)
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include <cups/ppd.h>
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // One choice of a PPD, by its position: ppd->groups[groupIndex].options[optionIndex]
 // .choices[choiceIndex]. Options in subgroups are not reachable this way and never indexed.
@@ -25,13 +29,53 @@ struct x_constraints {
 // hashes as "".
 extern "C" [[gnu::visibility("default")]] std::uint32_t vqHash(const char* key);
 
-struct VQHashKey {
-  std::size_t operator()(const std::string& key) const { return vqHash(key.c_str()); }
-};
-
 // "Option:Choice" to the choices whose being marked makes that choice conflict. Keys compare
-// exactly, case included; several entries per key.
-using PPDConstraintIndex = std::unordered_multimap<std::string, x_constraints, VQHashKey>;
+// exactly, case included, and hash with vqHash. A key holds each choice once, however many lines
+// name it (a large PPD repeats the same pair hundreds of times), so a query reads every choice
+// only once; the choices of a key come in position order, not in the order they were added.
+class PPDConstraintIndex {
+ public:
+  PPDConstraintIndex();
+  ~PPDConstraintIndex();
+  PPDConstraintIndex(PPDConstraintIndex&&) noexcept;
+  PPDConstraintIndex& operator=(PPDConstraintIndex&&) noexcept;
+
+  // Adds the choice under the key, unless the key holds it already.
+  void Add(std::string_view key, x_constraints choice);
+  // The choices under the key; empty when there are none. Valid until the next Add.
+  std::span<const x_constraints> Find(std::string_view key) const;
+  std::size_t count(std::string_view key) const { return Find(key).size(); }
+  // Entries over all keys.
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Calls visit(key, choice) for every entry, key by key in no set order.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const auto& [key, choices] : keys_)
+      for (const x_constraints& choice : choices) visit(std::string_view(key), choice);
+  }
+
+  // The options of the PPD being indexed, by keyword, made once per PPD for the builders.
+  struct OptionTable;
+  OptionTable& OptionsOf(ppd_file_t* ppd);
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const;
+  };
+  std::vector<x_constraints>& Slot(std::string_view key);
+
+  std::unordered_map<std::string, std::vector<x_constraints>, KeyHash, std::equal_to<>> keys_;
+  std::size_t size_ = 0;
+  struct Recent {
+    const std::pair<const std::string, std::vector<x_constraints>>* key = nullptr;
+    std::vector<x_constraints>* slot = nullptr;
+  };
+  Recent recent_[2];
+  unsigned nextRecent_ = 0;
+  std::unique_ptr<OptionTable> options_;
+};
 
 // The helpers are exported under their plain names (C linkage), so a driver's pane finds them
 // by name; the index is only ever handled through a pointer.

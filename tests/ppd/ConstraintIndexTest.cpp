@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ppd/PPDConstraints.h"
@@ -77,6 +80,38 @@ TEST(BuilderTest, NullPPDOrIndexAddsNothing) {
   EXPECT_TRUE(index.empty());
 }
 
+// Large PPDs name the same pair in hundreds of lines; the key keeps the choice once, so a query
+// reads each choice once.
+TEST(BuilderTest, ALineBuiltAgainAddsNothing) {
+  PPDHandle ppd = OpenFixture("Constraints.ppd");
+  ASSERT_TRUE(ppd);
+  PPDConstraintIndex once, twice;
+  PPDConstraintBuildIndex(ppd.get(), &once);
+  PPDConstraintBuildIndex(ppd.get(), &twice);
+  PPDConstraintBuildIndex(ppd.get(), &twice);
+  EXPECT_EQ(twice.size(), once.size());
+  EXPECT_EQ(Entries(ppd.get(), twice), Entries(ppd.get(), once));
+  EXPECT_EQ(twice.count("Punch:X"), once.count("Punch:X"));
+}
+
+// The builders look options up in a table of the PPD they are given; one index filled from two
+// PPDs takes each PPD's own options.
+TEST(BuilderTest, EachPPDIsLookedUpInItself) {
+  PPDHandle constraints = OpenFixture("Constraints.ppd"), marking = OpenFixture("Marking.ppd");
+  ASSERT_TRUE(constraints && marking);
+  PPDConstraintIndex alone, shared;
+  PPDConstraintBuildIndex(marking.get(), &alone);
+  PPDConstraintBuildIndex(constraints.get(), &shared);
+  PPDConstraintBuildIndex(marking.get(), &shared);
+  ASSERT_FALSE(alone.empty());
+  alone.ForEach([&](std::string_view key, const x_constraints& at) {
+    const auto found = shared.Find(key);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const x_constraints& c) {
+      return c.groupIndex == at.groupIndex && c.optionIndex == at.optionIndex && c.choiceIndex == at.choiceIndex;
+    })) << key << " -> " << ChoiceName(marking.get(), at);
+  });
+}
+
 class ConflictTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,9 +165,9 @@ TEST_F(ConflictTest, MissingArgumentsAnswerNoConflict) {
 
 TEST_F(ConflictTest, EntriesOfAnotherPPDAreIgnored) {
   // Positions that no choice of this PPD has, as an index built over a larger PPD would hold.
-  index_.emplace("Punch:Y", x_constraints{0, 0, 200});
-  index_.emplace("Punch:Y", x_constraints{0, 90, 0});
-  index_.emplace("Punch:Y", x_constraints{40, 0, 0});
+  index_.Add("Punch:Y", x_constraints{0, 0, 200});
+  index_.Add("Punch:Y", x_constraints{0, 90, 0});
+  index_.Add("Punch:Y", x_constraints{40, 0, 0});
   Mark(ppd_.get(), "Tray", "Auto");
   EXPECT_FALSE(Conflicted("Punch", "Y"));
 }
@@ -178,7 +213,7 @@ TEST(LargeOptionTest, ChoicesBeyondSixteenBitPositionsAreLeftOut) {
   PPDConstraintIndex index;
   xConst2Hash_O1O2C2(&ppd, &index, 0);
   EXPECT_EQ(index.count("Punch:X"), 65535u);  // positions 1 to 65535
-  for (const auto& [key, at] : index) ASSERT_GE(at.choiceIndex, 1);
+  index.ForEach([](std::string_view, const x_constraints& at) { ASSERT_GE(at.choiceIndex, 1); });
 
   big[65537].marked = 1;
   EXPECT_FALSE(IsPPDChoiceConflicted(&ppd, &index, "Punch", "X"));

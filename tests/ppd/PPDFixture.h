@@ -43,7 +43,9 @@ inline std::string ChoiceName(ppd_file_t* ppd, const x_constraints& at) {
 // Every entry of the index as "key -> Option:Choice".
 inline std::multiset<std::string> Entries(ppd_file_t* ppd, const PPDConstraintIndex& index) {
   std::multiset<std::string> entries;
-  for (const auto& [key, at] : index) entries.insert(key + " -> " + ChoiceName(ppd, at));
+  index.ForEach([&](std::string_view key, const x_constraints& at) {
+    entries.insert(std::string(key) + " -> " + ChoiceName(ppd, at));
+  });
   return entries;
 }
 
