@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "core/CFString.h"
+#include "input/InputFilters.h"
 #include "toolkit/Controls.h"
 
 // A null-terminated array of references to the ControlID records of the controls that one value
@@ -60,26 +61,6 @@ struct TextEditIniData {
   char defaultText[256];
   std::int32_t minLength;  // 0 also admits an empty text
   std::int32_t maxLength;  // typing stops here
-};
-
-inline constexpr int kInputFilterRanges = 20;
-
-struct InputFilterRange {
-  std::int32_t low;  // inclusive
-  std::int32_t high;
-};
-
-// A code is admitted when it lies in one of the first `count` ranges; with count 0 nothing is.
-struct InputFilterData {
-  std::int32_t count;
-  InputFilterRange ranges[kInputFilterRanges];
-};
-
-struct TextEditFilterData {
-  InputFilterData keyRanges;      // character codes a typed key may produce
-  InputFilterData textRanges;     // UTF-16 code units the whole text may consist of
-  ControlKeyFilterUPP keyFilter;  // installed on the field; may be null
-  CFStringRef messageKey;         // shown when the field's text is rejected; may be null
 };
 
 struct InstallableOptionChoiceRow {

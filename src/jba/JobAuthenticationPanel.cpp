@@ -1,6 +1,6 @@
 #include "jba/JobAuthenticationPanel.h"
 
-#include "plugin/Identity.h"
+#include "panel/Identity.h"
 
 CJobAuthenticationPanel::CJobAuthenticationPanel() {
   containerID_ = {FourCC("jaup"), 1};

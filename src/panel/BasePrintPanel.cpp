@@ -2,7 +2,8 @@
 
 #include "controls/BaseControl.h"
 #include "panel/PopupWindowInPanel.h"
-#include "plugin/PrintingSession.h"
+#include "panel/Resources.h"
+#include "printing/PrintingSession.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ OSStatus CBasePrintPanel::DoPanelControlUpdateConstrain() {
 
 OSStatus CBasePrintPanel::InitializeUserPane(unsigned long context, ControlRef parentPane, CFBundleRef bundle,
                                              ppd_file_t* ppd) {
+  bundle_ = bundle;
   IBNibRef nib = nullptr;
   Rect paneBounds{};
   if (CreateNibReferenceWithCFBundle(bundle, nibName_, &nib) == 0 &&
@@ -332,6 +334,11 @@ bool CBasePrintPanel::SetCurrentPrinterString(PMPrintSession session) {
   for (CBasePrintPanel* child : childWindows_)
     if (child && !child->SetCurrentPrinterString(session)) return false;
   return true;
+}
+
+CFBundleRef CBasePrintPanel::GetBundle() const {
+  if (bundle_) return bundle_;
+  return parentPane_ ? parentPane_->GetBundle() : GetAppBundleRef();
 }
 
 ppd_file_t* CBasePrintPanel::GetPPDRefFromCurrentPrintSession() const {

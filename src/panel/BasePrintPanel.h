@@ -106,6 +106,9 @@ class CBasePrintPanel {
   std::int32_t GetCallbackState() const { return callbackState_; }
   void SetCallbackState(std::int32_t state) { callbackState_ = state; }
   CBasePrintPanel* GetParentPane() const { return parentPane_; }
+  // The bundle the panel was built with, or its parent pane's; before either, the bundle found by
+  // its identifier. Controls and child windows take their texts and definitions from it.
+  CFBundleRef GetBundle() const;
   std::int32_t GetControlCount() const { return std::int32_t(controls_.size()); }
   std::int32_t GetInstallableControlCount() const { return std::int32_t(installableControls_.size()); }
   std::int32_t GetChildWindowCount() const { return std::int32_t(childWindows_.size()); }
@@ -113,6 +116,8 @@ class CBasePrintPanel {
  protected:
   const std::vector<CBaseControl*>& Controls() const { return controls_; }
 
+  // Set by InitializeUserPane, and by a child window's constructor.
+  CFBundleRef bundle_ = nullptr;
   // The pane description, filled in by the derived panel's constructor.
   ControlID containerID_{};
   CFStringRef nibName_ = nullptr;

@@ -5,9 +5,9 @@
 #include "bundle/CFBundle.h"
 #include "plugin/PaneContext.h"
 #include "plugin/PaneTraits.h"
-#include "plugin/PrintingSession.h"
-#include "plugin/Help.h"
-#include "plugin/Resources.h"
+#include "printing/PrintingSession.h"
+#include "panel/Help.h"
+#include "panel/Resources.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "jba/ClientIdentification.h"
 #include "jba/JobAuthenticationPanel.h"
-#include "plugin/Identity.h"
-#include "plugin/Resources.h"
+#include "panel/Identity.h"
+#include "panel/Resources.h"
 #include "printtype/PrintTypePanel.h"
 
 struct JBAPane {

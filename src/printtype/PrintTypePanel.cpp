@@ -1,7 +1,7 @@
 #include "printtype/PrintTypePanel.h"
 
 #include "controls/InstallableControl.h"
-#include "plugin/Identity.h"
+#include "panel/Identity.h"
 #include "printtype/PTButtons.h"
 #include "printtype/PTLabels.h"
 #include "printtype/PTListCtrl.h"
