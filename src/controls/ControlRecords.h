@@ -72,15 +72,22 @@ struct InstallableOptionConstrainInfo {
   const InstallableOptionChoiceRow* choiceTable;
 };
 
-// Load-time initialisation of a table file's records. Each file that defines ControlAccessInfo
-// records ends with one namespace-scope ControlRecordsInit naming every record and the scope its
-// preference lives in; its constructor runs while the bundle loads, before any factory is called.
-// It must follow the records in the same file, because the records themselves are initialised
-// at load time (their keys are string objects) and an earlier initialiser would be overwritten.
+// Whose preference a control keeps.
 enum class PreferenceScope {
   kCurrentUser,  // kCFPreferencesCurrentUser
   kAnyUser,      // kCFPreferencesAnyUser: shared by all users of the host
+  kNone,         // the control keeps no preference
 };
+
+// Sets info's prefUser for the scope (kNone leaves it null).
+void SetPreferenceScope(ControlAccessInfo& info, PreferenceScope scope);
+
+// Load-time initialisation of records outside a control table (controls/ControlTable.h, which
+// fills in its own rows' scopes): a namespace-scope ControlRecordsInit names each record and its
+// scope, and can set a file's encoding for stored texts. Its constructor runs while the bundle
+// loads, before any factory is called. It must follow the records in the same file, because the
+// records themselves are initialised at load time (their keys are string objects) and an earlier
+// initialiser would be overwritten.
 
 struct PreferenceScopeEntry {
   ControlAccessInfo* info;

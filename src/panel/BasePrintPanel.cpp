@@ -1,6 +1,8 @@
 #include "panel/BasePrintPanel.h"
 
 #include "controls/BaseControl.h"
+#include "controls/InstallableControl.h"
+#include "controls/RadioButton.h"
 #include "panel/PopupWindowInPanel.h"
 #include "panel/Resources.h"
 #include "printing/PrintingSession.h"
@@ -304,6 +306,39 @@ bool CBasePrintPanel::ReleaseChildWindow() {
   for (CPopupWindowInPanel* child : childWindows_)
     if (child && child->ReleaseWindow() != 0) return false;
   return true;
+}
+
+void CBasePrintPanel::Describe(const PaneDescription& description) {
+  containerID_ = description.containerID;
+  nibName_ = description.nibName;
+  windowName_ = description.windowName;
+  extraHeight_ = description.extraHeight;
+}
+
+void CBasePrintPanel::BuildControls(const ControlTable& table) {
+  table_ = &table;
+  for (const ControlRow& row : table.Rows()) {
+    if (!row.make) continue;
+    CBaseControl* control = builtControls_.emplace_back(row.make(row)).get();
+    RunTimeAddNewControl(control);
+    if (auto* button = dynamic_cast<CRadioButton*>(control); button && row.inRadioGroup) {
+      if (!radioGroup_) radioGroup_ = std::make_unique<CRadioGroup>();
+      radioGroup_->RunTimeAddNewControl(button);
+    }
+  }
+  for (const InstallableRow& row : table.InstallableRows()) {
+    CBaseControl* control =
+        builtControls_.emplace_back(std::make_unique<CInstallableControl>(row.optionKeyword, row.constraints)).get();
+    RunTimeAddNewInstallableControl(control);
+  }
+}
+
+void CBasePrintPanel::GetScrambledControls(std::vector<ControlID>& ids) const {
+  if (table_)
+    for (const ControlRow& row : table_->Rows())
+      if (row.scrambled && row.id) ids.push_back(*row.id);
+  for (const CBasePrintPanel* child : childWindows_)
+    if (child) child->GetScrambledControls(ids);
 }
 
 std::int32_t CBasePrintPanel::RunTimeAddNewControl(CBaseControl* control) {
