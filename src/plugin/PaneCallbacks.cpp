@@ -6,6 +6,7 @@
 #include "bundle/CFBundle.h"
 #include "plugin/PaneContext.h"
 #include "plugin/PaneTraits.h"
+#include "ppd/PPDDefaults.h"
 #include "printing/PrintingSession.h"
 #include "panel/Help.h"
 #include "panel/Resources.h"
@@ -82,7 +83,9 @@ OSStatus PaneCallbacks<Pane>::Initialize(PMPDEContext context, PMPDEFlags*, PMPD
   if (!attribute || !attribute->value || !*attribute->value) return fail();
   CFBundleRef bundle = GetAppBundleRef();
   if (!BundleHasResourceSet(bundle, attribute->value, Pane::kPaneKind)) return fail();
-  ppdMarkDefaults(ppd);
+  // The dialog marks the defaults when it opens the PPD, and the other pane may have too; the
+  // conflict pass that comes with marking them is most of what opening a pane costs.
+  PPDMarkDefaultsOnce(ppd);
 #pragma GCC diagnostic pop
 
   if (panel.InitializeUserPane(PassedContext(context), parentPane, bundle, ppd) != 0) return fail();

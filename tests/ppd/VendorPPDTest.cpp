@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ppd/PPDConstraints.h"
+#include "ppd/PPDDefaults.h"
 #include "ppd/PPDUIList.h"
 #include "PPDFixture.h"
 #include "support/TempDir.h"
@@ -119,6 +120,8 @@ class VendorPPDTest : public ::testing::TestWithParam<VendorPPD> {
     ASSERT_TRUE(ppd_);
     PPDConstraintBuildIndex(ppd_.get(), &index_);
     ppdMarkDefaults(ppd_.get());
+    // What a pane finds after the dialog has opened the PPD: it must not mark them again.
+    EXPECT_TRUE(PPDDefaultsAreMarked(ppd_.get()));
   }
   void CheckIndexAgainstLibcups();
   void CheckListsAndTitles();

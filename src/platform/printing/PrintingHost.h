@@ -16,7 +16,8 @@ PMPrintSession PMHostCreateSession(const char* printerID);
 void PMHostReleaseSession(PMPrintSession session);
 
 // Opens a PPD file with libcups, plain or gzip-compressed; false with a one-line message naming
-// the file when it cannot be read or parsed. Replaces a PPD given before.
+// the file when it cannot be read or parsed. Marks its defaults, as a print dialog does when it
+// opens a printer. Replaces a PPD given before.
 bool PMHostSessionOpenPPD(PMPrintSession session, const std::string& path, std::string* error);
 // Gives the session a PPD parsed elsewhere; with takeOwnership the session closes it.
 void PMHostSessionSetPPD(PMPrintSession session, ppd_file_t* ppd, bool takeOwnership);

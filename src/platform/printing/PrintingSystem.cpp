@@ -126,6 +126,8 @@ bool PMHostSessionOpenPPD(PMPrintSession session, const std::string& path, std::
     }
     return false;
   }
+  // As a print dialog does: the printer's defaults are what the panes find marked.
+  ppdMarkDefaults(ppd);
   PMHostSessionSetPPD(session, ppd, true);
   return true;
 }
