@@ -110,7 +110,7 @@ TEST_F(ToolkitTest, EveryShippedDefinitionLoads) {
 
 struct MalformedCase {
   const char* name;
-  const char* xml;
+  std::string xml;
   OSStatus referenceStatus;  // of CreateNibReferenceWithPath
 };
 
@@ -139,6 +139,13 @@ TEST_P(MalformedNib, IsRefusedWithoutAWindow) {
 
 #define WINDOW(body) "<nib><window name=\"W\" width=\"100\" height=\"100\">" body "</window></nib>"
 
+std::string NestedPanes(int depth) {
+  std::string xml = "<nib><window name=\"W\" width=\"100\" height=\"100\">";
+  for (int i = 0; i < depth; ++i) xml += "<control kind=\"userpane\">";
+  for (int i = 0; i < depth; ++i) xml += "</control>";
+  return xml + "</window></nib>";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedNib,
     ::testing::Values(
@@ -158,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"itemsOnCheckBox", WINDOW("<control kind=\"checkbox\"><item>a</item></control>"), noErr},
         MalformedCase{"defaultNotButton", WINDOW("<control kind=\"checkbox\" default=\"true\"/>"), noErr},
         MalformedCase{"badFlag", WINDOW("<control kind=\"button\" enabled=\"no\"/>"), noErr},
-        MalformedCase{"textOnButton", WINDOW("<control kind=\"button\" text=\"x\"/>"), noErr}),
+        MalformedCase{"textOnButton", WINDOW("<control kind=\"button\" text=\"x\"/>"), noErr},
+        MalformedCase{"nested20000Deep", NestedPanes(20000), noErr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -69,12 +69,15 @@ StoreReadResult ReadKey(const VaultPaths& paths, VaultKey& key) {
   return read;
 }
 
-// The entries dictionary of the vault file; *usable is false when the file is there but damaged.
-CFRef<CFMutableDictionaryRef> ReadEntries(const VaultPaths& paths, bool* usable) {
+// The entries dictionary of the vault file; *usable is false when the file is there but damaged,
+// and *readable false when it cannot be read now.
+CFRef<CFMutableDictionaryRef> ReadEntries(const VaultPaths& paths, bool* usable, bool* readable = nullptr) {
   *usable = true;
+  if (readable) *readable = true;
   std::string bytes;
   StoreReadResult read = StoreReadFile(paths.entries, bytes, StoreReadAccess::OwnerOnly);
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  if (read == StoreReadResult::Unreadable && readable) *readable = false;
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> root(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
     if (root && CFGetTypeID(root.get()) == CFDictionaryGetTypeID()) {
@@ -148,9 +151,13 @@ bool Update(StoreScope scope, Change&& change) {
     return false;
   StoreLock lock(paths->lock, 0600);
   if (!lock.held()) return false;
+  StoreRemoveStaleTemporaries(paths->entries);
+  StoreRemoveStaleTemporaries(paths->key);
 
   VaultKey key;
   StoreReadResult keyRead = ReadKey(*paths, key);
+  // A key or vault that cannot be read now is kept for when it can: nothing is replaced.
+  if (keyRead == StoreReadResult::Unreadable) return false;
   if (keyRead != StoreReadResult::Read) {
     if (keyRead == StoreReadResult::Failed && !StoreSetFileAside(paths->key)) return false;
     if (access(paths->entries.c_str(), F_OK) == 0 && !StoreSetFileAside(paths->entries)) return false;
@@ -159,9 +166,9 @@ bool Update(StoreScope scope, Change&& change) {
                           0600))
       return false;
   }
-  bool usable = true;
-  CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable);
-  if (!usable && !StoreSetFileAside(paths->entries)) return false;
+  bool usable = true, readable = true;
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable, &readable);
+  if (!readable || (!usable && !StoreSetFileAside(paths->entries))) return false;
   if (!change(key, entries.get())) return false;
   return WriteEntries(*paths, entries.get());
 }

@@ -116,7 +116,12 @@ struct Reader {
     return false;
   }
 
-  bool Control(const pugi::xml_node& node, OpaqueWindowPtr* window, OpaqueControlRef* parent) {
+  // Real definitions nest a few levels; the limit keeps the reader and every later walk of the
+  // control tree off the end of the stack.
+  static constexpr int kMaxNesting = 100;
+
+  bool Control(const pugi::xml_node& node, OpaqueWindowPtr* window, OpaqueControlRef* parent, int depth) {
+    if (depth > kMaxNesting) return Fail(node, "controls nested deeper than " + std::to_string(kMaxNesting) + " levels");
     OSType kind;
     if (!node.attribute("kind")) return Fail(node, "no kind");
     if (!KindFromName(node.attribute("kind").value(), kind))
@@ -168,7 +173,7 @@ struct Reader {
       if (child.type() != pugi::node_element || std::strcmp(child.name(), "item") == 0) continue;
       if (std::strcmp(child.name(), "control") != 0) return Fail(child, "unknown element");
       if (!IsEmbedderKind(kind)) return Fail(node, "only userpane and groupbox hold controls");
-      if (!Control(child, window, c)) return false;
+      if (!Control(child, window, c, depth + 1)) return false;
     }
     return true;
   }
@@ -209,7 +214,7 @@ struct Reader {
       if (!ok) break;
       if (child.type() != pugi::node_element) continue;
       if (std::strcmp(child.name(), "control") != 0) ok = Fail(child, "unknown element");
-      else ok = Control(child, window, window->root.get());
+      else ok = Control(child, window, window->root.get(), 1);
     }
     if (!ok) {
       DisposeWindow(window);

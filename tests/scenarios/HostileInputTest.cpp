@@ -1,0 +1,101 @@
+// pdehost against damaged files and stores held by someone else: a clear refusal or a dialog that
+// goes on without what it cannot have, never a hang or a silent wrong result.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PdehostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSamplePPD = VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd";
+
+// The PPD cut short in the two ways a broken download or copy leaves it.
+TEST(TruncatedPPD, IsRefusedAsUnreadable) {
+  ScratchDirectory work;
+  const std::string ppd = ReadFileText(kSamplePPD);
+  const std::string cutInQuote = work.path() + "/cut-in-quote.ppd";
+  const std::size_t nick = ppd.find("*ShortNickName: \"");
+  ASSERT_NE(nick, std::string::npos);
+  WriteFileText(cutInQuote, ppd.substr(0, nick + 20));
+  const std::string gzipped = work.path() + "/whole.ppd.gz";
+  ASSERT_EQ(std::system(("gzip -c '" + kSamplePPD + "' > '" + gzipped + "'").c_str()), 0);
+  const std::string compressed = ReadFileText(gzipped);
+  const std::string cutGzip = work.path() + "/cut.ppd.gz";
+  WriteFileText(cutGzip, compressed.substr(0, compressed.size() / 2));
+
+  struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {cutInQuote, "line 13: a quoted value is never closed (the file is cut short)"},
+      {cutGzip, "the compressed file is cut short"},
+  };
+  for (const Case& c : cases) {
+    const PdehostRun run = RunPdehost({"--store", work.path() + "/store", "--ppd", c.path, "--script", "-"},
+                                      R"([{"print": true}])");
+    EXPECT_EQ(run.exitStatus, 2) << c.path;
+    EXPECT_EQ(run.err, "pdehost: --ppd: " + c.path + ": " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+  // The whole compressed file still opens.
+  const PdehostRun whole = RunPdehost({"--store", work.path() + "/store", "--ppd", gzipped, "--script", "-"},
+                                      R"([{"print": true}])");
+  EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+}
+
+// Every lock file of the stores held by another process (a stuck dialog, a backup tool): a dialog
+// that cancels or prints ends after one bounded wait, and what was stored stays as it was.
+TEST(StuckStores, ADialogEndsAfterABoundedWaitAndNothingStoredChanges) {
+  ScratchDirectory work;
+  const std::string store = work.path() + "/store";
+  ::setenv("VQPDE_CREDENTIAL_BACKEND", "vault", 1);
+  const PdehostRun first = RunPdehost(
+      {"--store", store, "--script", "-"},
+      R"([{"pick": "ssls/202", "item": 2}, {"type": "spui/204", "text": "alice"}, {"type": "sppi/206", "text": "1234"},
+          {"print": true}])");
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+
+  std::vector<int> held;
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& entry : fs::recursive_directory_iterator(store)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string();
+    if (entry.path().extension() == ".lock") {
+      const int fd = ::open(path.c_str(), O_RDWR);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+      held.push_back(fd);
+    } else {
+      before.emplace_back(path, ReadFileText(path));
+    }
+  }
+  ASSERT_GE(held.size(), 2u) << "the preferences' and the vault's";
+
+  for (const char* script : {R"([{"cancel": true}])", R"([{"type": "spui/204", "text": "x"}, {"print": true}])"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const PdehostRun run = RunPdehost({"--store", store, "--script", "-"}, script);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << script << ": " << run.err;
+    EXPECT_LT(took, std::chrono::seconds(20)) << script;
+  }
+  for (int fd : held) ::close(fd);
+  ::unsetenv("VQPDE_CREDENTIAL_BACKEND");
+  for (const auto& [path, text] : before) EXPECT_EQ(ReadFileText(path), text) << path;
+
+  // With the locks free again, the remembered values are all there.
+  const PdehostRun after = RunPdehost({"--store", store, "--script", "-"}, R"([{"print": true}])");
+  EXPECT_EQ(after.exitStatus, 0) << after.err;
+  EXPECT_NE(after.out.find("\"value\":\"alice\""), std::string::npos) << after.out;
+}
+
+}  // namespace
