@@ -14,7 +14,7 @@ nlohmann::ordered_json ResultToJSON(const HostResult& result) {
   for (const CallbackRecord& call : result.callbacks)
     callbacks.push_back({{"pane", call.pane}, {"callback", call.callback}, {"status", call.status}});
   json& events = out["events"] = json::array();
-  for (const json& event : result.events) events.push_back(event);
+  for (const RecordedEvent& event : result.events) events.push_back(EventToJSON(event));
   return out;
 }
 

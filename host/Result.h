@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CupsOptions.h"
+#include "events/EventLog.h"
 
 struct SummaryLine {
   std::string pane;
@@ -28,7 +29,7 @@ struct HostResult {
   std::vector<TicketEntry> ticket;  // in write order; empty unless printed
   std::vector<SummaryLine> summary;
   std::vector<CallbackRecord> callbacks;
-  std::vector<nlohmann::ordered_json> events;
+  std::vector<RecordedEvent> events;
 };
 
 nlohmann::ordered_json ResultToJSON(const HostResult& result);

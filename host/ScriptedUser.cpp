@@ -1,5 +1,6 @@
 #include "ScriptedUser.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -58,13 +59,8 @@ ScriptedUser::~ScriptedUser() { SetUserActionSource(previous_); }
 void ScriptedUser::CollectEvents(int step) {
   for (RecordedEvent& event : TakeRecordedEvents()) {
     // An action the toolkit did not take is reported with the step that asked for it.
-    if (step && event["event"] == "ignored" && !event.contains("step")) {
-      RecordedEvent annotated = {{"event", "ignored"}, {"step", step}};
-      for (auto& [key, value] : event.items())
-        if (key != "event") annotated[key] = value;
-      event = std::move(annotated);
-    }
-    events_.push_back(std::move(event));
+    if (step && std::strcmp(event.kind, "ignored") == 0 && !event.Find("step")) event.Prepend({"step", step});
+    AppendEvent(events_, std::move(event));
   }
 }
 

@@ -25,9 +25,7 @@ bool AboutWindow::HandleCommand(MenuCommand command) {
 
 OSStatus AboutWindow::RunModal(CFBundleRef bundle, CFStringRef messageKey) {
   ControlRef text = message_->GetControlRef();
-  RecordedEvent event = RecordedEvent::object();
-  event["key"] = nullptr;
-  event["text"] = nullptr;
+  EventValue key, shownText;
   if (messageKey) {
     CFRef<CFStringRef> message(bundle ? CFBundleCopyLocalizedString(bundle, messageKey, messageKey, nullptr)
                                       : CFStringCreateCopy(messageKey));
@@ -35,15 +33,15 @@ OSStatus AboutWindow::RunModal(CFBundleRef bundle, CFStringRef messageKey) {
       CFStringRef value = message.get();
       SetControlData(text, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof value, &value);
     }
-    event["key"] = CFStringGetUTF8(messageKey);
+    key = CFStringGetUTF8(messageKey);
   }
   CFStringRef shown = nullptr;
   if (text && GetControlData(text, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof shown, &shown,
                              nullptr) == noErr && shown) {
-    event["text"] = CFStringGetUTF8(shown);
+    shownText = CFStringGetUTF8(shown);
     CFRelease(shown);
   }
-  RecordEvent("message", std::move(event));
+  RecordEvent("message", {{"key", key}, {"text", shownText}});
   Show();
   RunAppModalLoopForWindow(GetWindowRef());
   return Hide();

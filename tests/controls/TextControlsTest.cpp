@@ -3,6 +3,7 @@
 #include "controls/StaticTextControl.h"
 #include "controls/TextEditControl.h"
 #include "panel/AboutWindow.h"
+#include "support/Events.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ struct TextFixture : ControlFixture {
     if (text) CFRelease(text);
     return utf8;
   }
-  std::vector<RecordedEvent> Messages() {
-    std::vector<RecordedEvent> messages;
-    for (RecordedEvent& event : TakeRecordedEvents())
+  std::vector<vqtest::EventJSON> Messages() {
+    std::vector<vqtest::EventJSON> messages;
+    for (vqtest::EventJSON& event : vqtest::TakeEventsAsJSON())
       if (event["event"] == "message") messages.push_back(event);
     return messages;
   }
@@ -108,7 +109,7 @@ TEST_P(TextCheckTest, ChecksLengthAndRanges) {
   SetScreenText(kField1, c.text.c_str());
   TakeRecordedEvents();
   EXPECT_EQ(field.InvalidateData(), c.accepted);
-  const std::vector<RecordedEvent> messages = Messages();
+  const std::vector<vqtest::EventJSON> messages = Messages();
   if (c.accepted) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(user.presses, 0);
@@ -211,7 +212,7 @@ TEST_F(TextFixture, ButtonWithoutConstraintsDoesNothing) {
 
 TEST_F(TextFixture, MessageWindowShowsTheLocalizedTextUntilOK) {
   AboutWindow::Present(FixtureBundle(), CFSTR("PDE Title"));
-  const std::vector<RecordedEvent> messages = Messages();
+  const std::vector<vqtest::EventJSON> messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]["key"], "PDE Title");
   EXPECT_EQ(messages[0]["text"], "Print Type");

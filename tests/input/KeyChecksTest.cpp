@@ -8,6 +8,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/UserActions.h"
 #include "toolkit/Windows.h"
+#include "support/Events.h"
 
 namespace {
 
@@ -55,8 +56,11 @@ class KeyChecksTest : public ::testing::Test {
     return CFStringGetUTF8(text);
   }
   static int Beeps() {
-    auto events = TakeRecordedEvents();
-    return int(std::count_if(events.begin(), events.end(), [](const auto& e) { return e["event"] == "beep"; }));
+    auto events = vqtest::TakeEventsAsJSON();
+    int beeps = 0;
+    for (const auto& e : events)
+      if (e["event"] == "beep") beeps += e.value("count", 1);
+    return beeps;
   }
 
   WindowRef window_ = nullptr;

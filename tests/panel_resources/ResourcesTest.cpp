@@ -7,6 +7,7 @@
 #include "events/EventLog.h"
 #include "panel/Help.h"
 #include "panel/Resources.h"
+#include "support/Events.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(AccountBundleTest, HelpBookRegisteredAndPagesOpened) {
   EXPECT_NE(GotoHelpPage(CFSTR("JBA_B.htm"), nullptr, CFSTR("Unknown Book Key")), 0);
   EXPECT_EQ(GotoHelpPage(CFSTR("JBA_B.htm"), nullptr, nullptr), -43);
 
-  auto events = TakeRecordedEvents();
+  auto events = vqtest::TakeEventsAsJSON();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].dump(), R"({"event":"help","book":"Account Help","page":"JBA_B.htm"})");
   EXPECT_EQ(events[1].dump(), R"({"event":"help","book":"Account Help","page":"DetailedUS_B.htm","anchor":"top"})");

@@ -7,6 +7,7 @@
 #include "events/EventLog.h"
 #include "panel/TWindow.h"
 #include "toolkit/Toolkit.h"
+#include "support/Events.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(TWindowTest, CloseEventHidesTheWindowAndDestroysTheWrapper) {
   EXPECT_EQ(Send(window, NewWindowEvent(window, kEventWindowClose)), noErr);
   EXPECT_EQ(log_, (std::vector<std::string>{"Draw", "destroyed"}));
   EXPECT_FALSE(IsValidWindowPtr(window));
-  auto events = TakeRecordedEvents();
+  auto events = vqtest::TakeEventsAsJSON();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1]["shown"], false);
 }

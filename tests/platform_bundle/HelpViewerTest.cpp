@@ -2,6 +2,7 @@
 
 #include "events/EventLog.h"
 #include "help/HelpViewer.h"
+#include "support/Events.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class HelpViewerTest : public ::testing::Test {
 TEST_F(HelpViewerTest, FoundPageIsRecordedAndHandedToTheFrontEnd) {
   ASSERT_EQ(AHGotoPage(CFSTR("Fixture Help"), CFSTR("Guide.htm"), nullptr), kAHNoError);
   ASSERT_EQ(AHGotoPage(CFSTR("Fixture Help"), CFSTR("Guide.htm"), CFSTR("printing")), kAHNoError);
-  auto events = TakeRecordedEvents();
+  auto events = vqtest::TakeEventsAsJSON();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].dump(), R"({"event":"help","book":"Fixture Help","page":"Guide.htm"})");
   EXPECT_EQ(events[1].dump(), R"({"event":"help","book":"Fixture Help","page":"Guide.htm","anchor":"printing"})");

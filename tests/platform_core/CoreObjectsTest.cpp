@@ -306,8 +306,62 @@ TEST(EventLogTest, TakeHandsOverInOrderAndEmpties) {
   RecordEvent("window", {{"name", "About"}, {"shown", true}});
   auto events = TakeRecordedEvents();
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].dump(), R"({"event":"beep","control":"spui/204"})");
-  EXPECT_EQ(events[1].dump(), R"({"event":"window","name":"About","shown":true})");
+  EXPECT_EQ(EventToJSON(events[0]).dump(), R"({"event":"beep","control":"spui/204"})");
+  EXPECT_EQ(EventToJSON(events[1]).dump(), R"({"event":"window","name":"About","shown":true})");
   EXPECT_TRUE(PeekRecordedEvents().empty());
 }
+
+struct Recorded {
+  const char* kind;
+  std::vector<EventField> fields;
+};
+
+struct FoldCase {
+  const char* name;
+  std::vector<Recorded> recorded;
+  std::vector<const char*> expected;
+  friend void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EventFolding : public ::testing::TestWithParam<FoldCase> {};
+
+// A long refused text or a key held down is one event, not one per key.
+TEST_P(EventFolding, FoldsARunOfIdenticalRefusals) {
+  TakeRecordedEvents();
+  for (const Recorded& r : GetParam().recorded) {
+    if (r.fields.empty()) RecordEvent(r.kind);
+    else if (r.fields.size() == 1) RecordEvent(r.kind, {r.fields[0]});
+    else RecordEvent(r.kind, {r.fields[0], r.fields[1]});
+  }
+  std::vector<std::string> got;
+  for (const RecordedEvent& event : TakeRecordedEvents()) got.push_back(EventToJSON(event).dump());
+  EXPECT_EQ(got, std::vector<std::string>(GetParam().expected.begin(), GetParam().expected.end()));
+}
+
+const Recorded kBeep{"beep", {{"control", "spui/204"}}};
+const Recorded kOtherBeep{"beep", {{"control", "dnui/210"}}};
+const Recorded kIgnored{"ignored", {{"control", "ssls/202"}, {"why", "inactive"}}};
+const Recorded kFocus{"focus", {{"window", "Print"}, {"control", "spui/204"}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    EventLogTest, EventFolding,
+    ::testing::Values(
+        FoldCase{"threeBeeps", {kBeep, kBeep, kBeep}, {R"({"event":"beep","control":"spui/204","count":3})"}},
+        FoldCase{"beepsOfTwoFields",
+                 {kBeep, kOtherBeep, kOtherBeep},
+                 {R"({"event":"beep","control":"spui/204"})", R"({"event":"beep","control":"dnui/210","count":2})"}},
+        FoldCase{"runBrokenByAFocusMove",
+                 {kBeep, kFocus, kBeep},
+                 {R"({"event":"beep","control":"spui/204"})",
+                  R"({"event":"focus","window":"Print","control":"spui/204"})",
+                  R"({"event":"beep","control":"spui/204"})"}},
+        FoldCase{"ignoredActions", {kIgnored, kIgnored}, {R"({"event":"ignored","control":"ssls/202","why":"inactive","count":2})"}},
+        FoldCase{"beepWithoutField", {{"beep", {}}, {"beep", {}}}, {R"({"event":"beep","count":2})"}},
+        // Only refusals fold: two focus moves to the same field are two moves.
+        FoldCase{"notARefusal",
+                 {kFocus, kFocus},
+                 {R"({"event":"focus","window":"Print","control":"spui/204"})",
+                  R"({"event":"focus","window":"Print","control":"spui/204"})"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

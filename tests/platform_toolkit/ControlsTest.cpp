@@ -114,7 +114,7 @@ TEST_F(ToolkitTest, DisposingAWindowDisposesItsControls) {
   EXPECT_FALSE(IsValidControlHandle(field));
   EXPECT_EQ(CountMenuItems(menu), 0);
   EXPECT_EQ(GetControlOwner(field), nullptr);
-  EXPECT_EQ(Events(), (std::vector<RecordedEvent>{{{"event", "window"}, {"name", "Main"}, {"shown", false}}}));
+  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{{{"event", "window"}, {"name", "Main"}, {"shown", false}}}));
   DisposeWindow(window);  // stale: nothing happens
 }
 
@@ -128,7 +128,7 @@ TEST_F(ToolkitTest, KeyboardFocusGoesOnlyToUsableFieldsAndIsRecorded) {
   DeactivateControl(inactive);
   EXPECT_EQ(SetKeyboardFocus(window, inactive, kControlEditTextPart), errCouldntSetFocus);
   EXPECT_EQ(ClearKeyboardFocus(window), noErr);
-  EXPECT_EQ(Events(), (std::vector<RecordedEvent>{
+  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{
                           {{"event", "focus"}, {"window", "Main"}, {"control", "edit/1"}},
                           {{"event", "focus"}, {"window", "Main"}, {"control", nullptr}}}));
   // Hiding the field that has the focus takes the focus away.

@@ -247,8 +247,8 @@ TEST_F(ToolkitTest, WindowEventsOnShowSelectAndBoundsChange) {
 
   auto events = Events();
   ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events[0], (RecordedEvent{{"event", "window"}, {"name", "Main"}, {"shown", true}}));
-  EXPECT_EQ(events[1], (RecordedEvent{{"event", "window"}, {"name", "Modal"}, {"shown", true}}));
+  EXPECT_EQ(events[0], (vqtest::EventJSON{{"event", "window"}, {"name", "Main"}, {"shown", true}}));
+  EXPECT_EQ(events[1], (vqtest::EventJSON{{"event", "window"}, {"name", "Modal"}, {"shown", true}}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "events/EventLog.h"
 #include "toolkit/Toolkit.h"
+#include "support/Events.h"
 
 inline std::string FixtureNibPath(const char* name = "Dialog.nib") {
   return std::string(VQPDE_TEST_DATA) + "/nib/" + name;
@@ -60,7 +61,7 @@ class ToolkitTest : public ::testing::Test {
     TakeRecordedEvents();
     return main_->get();
   }
-  std::vector<RecordedEvent> Events() { return TakeRecordedEvents(); }
+  std::vector<vqtest::EventJSON> Events() { return vqtest::TakeEventsAsJSON(); }
 
   std::unique_ptr<OwnedWindow> main_;
 };

@@ -31,7 +31,7 @@ TEST_P(IgnoredInput, ChangesNothingAndIsRecorded) {
   EXPECT_EQ(UserClickControl(box), userActionIgnoredErr);
   EXPECT_EQ(GetControlValue(box), 0);
   EXPECT_EQ(hits, 0);
-  EXPECT_EQ(Events(), (std::vector<RecordedEvent>{
+  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{
                           {{"event", "ignored"}, {"control", "chck/1"}, {"why", GetParam().why}}}));
 }
 
@@ -128,7 +128,7 @@ TEST_F(TypingTest, EachKeyGoesThroughTheFilterWithItsCodeAndModifiers) {
   EXPECT_EQ(Text(), "abcd\xEF\xBD\xB1\xE3\x81\x82");
   auto events = Events();
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events[0], (RecordedEvent{{"event", "focus"}, {"window", "Main"}, {"control", "edit/1"}}));
+  EXPECT_EQ(events[0], (vqtest::EventJSON{{"event", "focus"}, {"window", "Main"}, {"control", "edit/1"}}));
 }
 
 TEST_F(TypingTest, BlockedKeyBeepsNamingTheFieldAndLaterKeysStillCome) {
@@ -139,12 +139,12 @@ TEST_F(TypingTest, BlockedKeyBeepsNamingTheFieldAndLaterKeysStillCome) {
   int beeps = 0;
   for (const auto& e : events)
     if (e["event"] == "beep") {
-      ++beeps;
+      beeps += e.value("count", 1);
       EXPECT_EQ(e["control"], "edit/1");
     }
   EXPECT_EQ(beeps, 2);
   SysBeep(10);  // outside a key: no field to name
-  EXPECT_EQ(Events(), (std::vector<RecordedEvent>{{{"event", "beep"}}}));
+  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{{{"event", "beep"}}}));
 }
 
 TEST_F(TypingTest, EditingKeysMoveAndDeleteAroundTheInsertionPoint) {

@@ -72,39 +72,57 @@ bool Iconv(const char* to, const char* from, const char* in, std::size_t inLengt
 
 }  // namespace
 
+bool NextUTF8CodePoint(std::string_view utf8, std::size_t& at, char32_t& out) {
+  if (at >= utf8.size()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data()) + at;
+  const std::size_t left = utf8.size() - at;
+  unsigned char c = *p;
+  char32_t cp;
+  std::size_t extra;
+  if (c < 0x80) {
+    cp = c;
+    extra = 0;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    cp = c & 0x1F;
+    extra = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    cp = c & 0x0F;
+    extra = 2;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    cp = c & 0x07;
+    extra = 3;
+  } else {
+    return false;
+  }
+  if (left <= extra) return false;
+  for (std::size_t i = 1; i <= extra; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
+  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return false;
+  out = cp;
+  at += extra + 1;
+  return true;
+}
+
+bool IsUTF8(std::string_view utf8) {
+  char32_t ignored;
+  std::size_t at = 0;
+  while (at < utf8.size())
+    if (!NextUTF8CodePoint(utf8, at, ignored)) return false;
+  return true;
+}
+
 bool UTF8ToUTF16(std::string_view utf8, std::u16string& out) {
   out.clear();
   out.reserve(utf8.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = p + utf8.size();
-  while (p < end) {
-    unsigned char c = *p;
-    char32_t cp;
-    int extra;
-    if (c < 0x80) {
-      cp = c;
-      extra = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      cp = c & 0x1F;
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      cp = c & 0x0F;
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      cp = c & 0x07;
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
+  std::size_t at = 0;
+  char32_t cp;
+  while (at < utf8.size()) {
+    if (!NextUTF8CodePoint(utf8, at, cp)) return false;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(char16_t(0xD800 + (cp >> 10)));
@@ -112,7 +130,6 @@ bool UTF8ToUTF16(std::string_view utf8, std::u16string& out) {
     } else {
       out.push_back(char16_t(cp));
     }
-    p += extra + 1;
   }
   return true;
 }

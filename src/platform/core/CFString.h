@@ -77,6 +77,10 @@ CFStringRef CFStringCreateWithUTF16(std::u16string_view text);
 
 // Strict conversions shared by the services: false on malformed input.
 bool UTF8ToUTF16(std::string_view utf8, std::u16string& out);
+// Decodes the character at byte position at and moves past it; false at the end or on a byte
+// that is not UTF-8 (at is then left where it was). IsUTF8 checks a whole text, without copying.
+bool NextUTF8CodePoint(std::string_view utf8, std::size_t& at, char32_t& out);
+bool IsUTF8(std::string_view utf8);
 bool UTF16ToUTF8(std::u16string_view utf16, std::string& out);
 // Decodes bytes of a legacy encoding (through iconv) or UTF-8; false when they are not valid.
 bool DecodeBytes(const std::uint8_t* bytes, std::size_t length, CFStringEncoding encoding, std::u16string& out);

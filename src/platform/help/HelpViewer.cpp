@@ -67,9 +67,11 @@ OSStatus AHGotoPage(CFStringRef bookName, CFStringRef page, CFStringRef anchor) 
   }
   if (!url) return kAHNotFound;
 
-  RecordedEvent fields = {{"book", book}, {"page", page ? RecordedEvent(pageName) : RecordedEvent(nullptr)}};
-  if (anchor) fields["anchor"] = CFStringGetUTF8(anchor);
-  RecordEvent("help", std::move(fields));
+  const EventValue shownPage = page ? EventValue(pageName) : EventValue(nullptr);
+  if (anchor)
+    RecordEvent("help", {{"book", book}, {"page", shownPage}, {"anchor", CFStringGetUTF8(anchor)}});
+  else
+    RecordEvent("help", {{"book", book}, {"page", shownPage}});
   if (Opener()) Opener()({book, pageName, anchor ? CFStringGetUTF8(anchor) : "", CFURLGetPath(url.get())});
   return kAHNoError;
 }

@@ -74,7 +74,7 @@ CFIndex DataSize(const OpaqueControlRef* c, ResType tag) {
       return sizeof(CFStringRef);
     case kControlEditTextTextTag:
     case kControlEditTextPasswordTag:
-      return CFIndex(TextBytes(c->text).size());
+      return CFIndex(TextByteCount(c->text));
     case kControlEditTextSelectionTag:
       return sizeof(ControlEditTextSelectionRec);
     case kControlEditTextKeyFilterTag:
@@ -152,8 +152,7 @@ OSStatus GetControlData(ControlRef control, ControlPartCode part, ResType tag, C
     }
     case kControlEditTextTextTag:
     case kControlEditTextPasswordTag: {
-      std::string bytes = TextBytes(c->text);
-      std::memcpy(buffer, bytes.data(), std::min<std::size_t>(bytes.size(), std::size_t(bufferSize)));
+      CopyTextBytes(c->text, static_cast<char*>(buffer), std::size_t(bufferSize));
       return noErr;
     }
     case kControlEditTextSelectionTag: {

@@ -160,18 +160,28 @@ void MoveFocus(OpaqueWindowPtr* window, OpaqueControlRef* control) {
   }
 }
 
-std::string TextBytes(const std::u16string& text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
+std::size_t TextByteCount(std::u16string_view text) {
+  std::size_t count = 0;
+  for (char16_t unit : text) count += unit < 0x100 ? 1 : 2;
+  return count;
+}
+
+std::size_t CopyTextBytes(std::u16string_view text, char* out, std::size_t capacity) {
+  std::size_t at = 0;
+  auto put = [&](char byte) {
+    if (at < capacity) out[at] = byte;
+    ++at;
+  };
   for (char16_t unit : text) {
+    if (at >= capacity) break;
     if (unit < 0x100) {
-      bytes.push_back(char(unit));
+      put(char(unit));
     } else {
-      bytes.push_back(char(unit >> 8));
-      bytes.push_back(char(unit & 0xFF));
+      put(char(unit >> 8));
+      put(char(unit & 0xFF));
     }
   }
-  return bytes;
+  return std::min(at, capacity);
 }
 
 void SetFieldText(OpaqueControlRef* control, std::u16string text) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -160,8 +161,10 @@ OpaqueWindowPtr* ModalWindow();
 // A disposed window's loops end.
 void EndModalLoopsFor(OpaqueWindowPtr* window);
 
-// Text in the single/double-byte form of "text" data.
-std::string TextBytes(const std::u16string& text);
+// Text in the single/double-byte form of "text" data: its size, and its first capacity bytes
+// copied out (a double-byte unit the end cuts keeps its first byte); answers the bytes copied.
+std::size_t TextByteCount(std::u16string_view text);
+std::size_t CopyTextBytes(std::u16string_view text, char* out, std::size_t capacity);
 void SetFieldText(OpaqueControlRef* control, std::u16string text);
 
 }  // namespace toolkit

@@ -72,21 +72,6 @@ std::u16string UnitsOf(char32_t character) {
   return units;
 }
 
-bool DecodeUTF8(std::string_view utf8, std::u32string& out) {
-  std::u16string units;
-  if (!UTF8ToUTF16(utf8, units)) return false;
-  out.clear();
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t u = units[i];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size()) {
-      u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(u);
-  }
-  return true;
-}
-
 // Runs the key filter; true when the key may reach the field. The filter sees the field as the
 // key's target, so a beep it sounds names the field.
 bool FilterPasses(OpaqueControlRef* c, std::uint16_t charCode, EventModifiers modifiers) {
@@ -223,12 +208,15 @@ OSStatus UserFocusField(ControlRef field) {
 }
 
 OSStatus UserTypeText(ControlRef field, std::string_view utf8, EventModifiers modifiers) {
-  std::u32string characters;
-  if (!DecodeUTF8(utf8, characters)) return paramErr;
+  // Checked whole first, so a text that is not UTF-8 types nothing; then decoded as it is typed,
+  // so a key costs no copy of the text.
+  if (!IsUTF8(utf8)) return paramErr;
   OSStatus status;
   OpaqueControlRef* c = FieldForTyping(field, &status);
   if (!c) return status;
-  for (char32_t character : characters) {
+  std::size_t at = 0;
+  char32_t character;
+  while (NextUTF8CodePoint(utf8, at, character)) {
     // A filter or a button pressed by Return may take the field away or move the focus.
     if (!LiveControl(field) || c->window->focus != c) break;
     Key(c, character, modifiers);
