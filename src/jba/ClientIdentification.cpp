@@ -30,6 +30,20 @@ bool result = false;
 CFHostRef resolvingHost = nullptr;
 bool resolving = false;
 
+// The resolution the pane started when it opened, for the host name it had then, so that Print
+// waits only for what is left of the resolver's bound instead of all of it.
+struct EarlyResolution {
+  CFHostRef host = nullptr;  // until its answer came or it was given up
+  std::string name;
+  bool started = false;
+  bool answered = false;
+  bool found = false;
+  char text[kClientAddressSize] = {};
+};
+EarlyResolution early;
+// getHostAddress runs the loop for the early resolution's answer.
+bool waitingForEarly = false;
+
 bool WriteEntry(PMTicketRef ticket, CFStringRef key, const char* text, bool locked) {
   return PMTicketSetCString(ticket, GetAppClientID(), key, text, locked) == kPMNoError;
 }
@@ -155,6 +169,22 @@ bool getHostAddress(const char* hostName, char* out, int outLen) {
   if (resolving) return false;
   result = false;
   if (!hostName || !out || outLen < 0) return false;
+  if (early.started && early.name == hostName) {
+    // Print takes the answer of the resolution the pane started, waiting for the rest of its bound.
+    if (!early.answered) {
+      resolving = waitingForEarly = true;
+      CFRunLoopRun();
+      resolving = waitingForEarly = false;
+    }
+    const bool found = early.answered && early.found;
+    std::memset(out, 0, std::size_t(outLen));
+    if (found && outLen > 0)
+      std::memcpy(out, early.text, std::min<std::size_t>(std::strlen(early.text), std::size_t(outLen - 1)));
+    CancelClientAddressResolution();
+    return result = found;
+  }
+  // The host name changed since the pane opened: that answer is for another name.
+  CancelClientAddressResolution();
   CFRef<CFStringRef> name(CFStringCreateWithCString(hostName, kCFStringEncodingASCII));
   if (!name) return false;
   outString = out;
@@ -192,22 +222,23 @@ bool getHostAddress(const char* hostName, char* out, int outLen) {
   return result;
 }
 
-void MyCFHostClientCallBack(CFHostRef host, CFHostInfoType typeInfo, const CFStreamError* error, void* info) {
-  auto finish = [host] {
-    MyCFHostCleanup(host);
-    CFRunLoopStop(CFRunLoopGetCurrent());
-  };
-  if ((error && error->error != 0) || typeInfo != kCFHostAddresses) return finish();
+namespace {
+
+// The numeric text of the address the entry takes from the host's answer, into out; false when
+// the answer gives none.
+bool PickAddress(CFHostRef host, CFHostInfoType typeInfo, const CFStreamError* error, void* info, char* out,
+                 int outLen) {
+  if ((error && error->error != 0) || typeInfo != kCFHostAddresses) return false;
   CFArrayRef addresses = CFHostGetAddressing(host, nullptr);
   const auto name = static_cast<CFStringRef>(info);
+  if (!addresses || !name) return false;
   std::vector<char> ascii(std::size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(name), kCFStringEncodingASCII)) + 1);
-  if (!addresses || !name || !CFStringGetCString(name, ascii.data(), CFIndex(ascii.size()), kCFStringEncodingASCII))
-    return finish();
+  if (!CFStringGetCString(name, ascii.data(), CFIndex(ascii.size()), kCFStringEncodingASCII)) return false;
 
   // The entry holds an IPv4 address, so an IPv4 address wins over any other the resolver lists
   // after it; among equals the last one is kept.
   std::string kept;
-  bool keptIPv4 = false;
+  bool keptIPv4 = false, found = false;
   for (CFIndex i = 0; i < CFArrayGetCount(addresses); ++i) {
     const auto address = static_cast<CFDataRef>(CFArrayGetValueAtIndex(addresses, i));
     char text[kNumericAddressSize];
@@ -217,13 +248,65 @@ void MyCFHostClientCallBack(CFHostRef host, CFHostInfoType typeInfo, const CFStr
     if (keptIPv4 && !isIPv4) continue;
     kept = text;
     keptIPv4 = isIPv4;
-    result = true;
+    found = true;
   }
-  if (result && outString && outStringLen > 0) {
-    std::memset(outString, 0, std::size_t(outStringLen));
-    std::memcpy(outString, kept.data(), std::min<std::size_t>(kept.size(), std::size_t(outStringLen - 1)));
+  if (found && out && outLen > 0) {
+    std::memset(out, 0, std::size_t(outLen));
+    std::memcpy(out, kept.data(), std::min<std::size_t>(kept.size(), std::size_t(outLen - 1)));
   }
-  finish();
+  return found;
+}
+
+void EarlyCallBack(CFHostRef host, CFHostInfoType typeInfo, const CFStreamError* error, void* info) {
+  early.found = PickAddress(host, typeInfo, error, info, early.text, sizeof early.text);
+  early.answered = true;
+  early.host = nullptr;
+  MyCFHostCleanup(host);
+  // Only the wait in getHostAddress is ended; an answer served by another loop (a modal window's)
+  // is kept for Print.
+  if (waitingForEarly) CFRunLoopStop(CFRunLoopGetCurrent());
+}
+
+}  // namespace
+
+void MyCFHostClientCallBack(CFHostRef host, CFHostInfoType typeInfo, const CFStreamError* error, void* info) {
+  if (PickAddress(host, typeInfo, error, info, outString, outStringLen)) result = true;
+  MyCFHostCleanup(host);
+  CFRunLoopStop(CFRunLoopGetCurrent());
+}
+
+void StartClientAddressResolution() {
+  CancelClientAddressResolution();
+  std::string name;
+  if (!SystemGetHostName(name) || name.empty()) return;
+  if (name.size() > 255) name.resize(255);
+  CFRef<CFStringRef> text(CFStringCreateWithCString(name.c_str(), kCFStringEncodingASCII));
+  if (!text) return;
+  CFHostRef host = CFHostCreateWithName(kCFAllocatorDefault, text.get());
+  if (!host) return;
+  const CFHostClientContext context{0, const_cast<void*>(static_cast<const void*>(text.get())), CFRetain, CFRelease,
+                                    nullptr};
+  if (!CFHostSetClient(host, EarlyCallBack, &context)) {
+    CFRelease(host);
+    return;
+  }
+  CFHostScheduleWithRunLoop(host, CFRunLoopGetCurrent(), kCFRunLoopCommonModes);
+  CFStreamError error{};
+  if (!CFHostStartInfoResolution(host, kCFHostAddresses, &error)) {
+    MyCFHostCleanup(host);
+    return;
+  }
+  early.host = host;
+  early.name = name;
+  early.started = true;
+}
+
+void CancelClientAddressResolution() {
+  if (early.host) {
+    CFHostCancelInfoResolution(early.host, kCFHostAddresses);
+    MyCFHostCleanup(early.host);
+  }
+  early = EarlyResolution{};
 }
 
 void MyCFHostCleanup(CFHostRef host) {

@@ -40,6 +40,13 @@ void GetClientIPAddress(char* hostName, char* address);
 // waits (from a callback served by the waiting loop) gives false.
 bool getHostAddress(const char* hostName, char* out, int outLen);
 void MyCFHostClientCallBack(CFHostRef host, CFHostInfoType typeInfo, const CFStreamError* error, void* info);
+
+// Starts resolving the host name on the current run loop when the pane opens, so that a slow
+// name server costs Print only what is left of the resolver's bound. The next getHostAddress for
+// the same name takes that answer (waiting for it if it has not come) instead of asking again;
+// one for another name drops it. Cancel drops a resolution nobody took, when the pane goes.
+void StartClientAddressResolution();
+void CancelClientAddressResolution();
 // Unschedules the host from the current run loop, drops its client and releases it.
 void MyCFHostCleanup(CFHostRef host);
 

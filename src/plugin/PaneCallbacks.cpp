@@ -90,6 +90,7 @@ OSStatus PaneCallbacks<Pane>::Initialize(PMPDEContext context, PMPDEFlags*, PMPD
 
   if (panel.InitializeUserPane(PassedContext(context), parentPane, bundle, ppd) != 0) return fail();
   if (Sync(context, session, 1) != 0) return fail();
+  Pane::AfterInitialize();
   panel.SetCallbackState(kPanelStateIdle);
   return 0;
 }
@@ -180,6 +181,7 @@ OSStatus PaneCallbacks<Pane>::Terminate(PMPDEContext context, OSStatus status) {
   PaneContext* pane = ContextOf(context);
   if (!pane) return kPMNoPaneContextErr;
   ReleaseEncodeArray(pane);
+  Pane::BeforeTerminate();
   if (pane->panel) {
     OSStatus result = pane->panel->Terminate(PassedContext(context), status);
     pane->panel->SetCallbackState(kPanelStateTerminated);

@@ -24,6 +24,9 @@ struct JBAPane {
   // The client identification follows the pane's own entries; whether it could be written is not
   // the pane's concern.
   static void AfterTicketWrite(PMTicketRef ticket) { SetInformationToTicket(ticket, false); }
+  // The address is asked for as the pane opens, so that a slow name server does not hold up Print.
+  static void AfterInitialize() { StartClientAddressResolution(); }
+  static void BeforeTerminate() { CancelClientAddressResolution(); }
 };
 
 struct PrintTypePane {
@@ -40,4 +43,6 @@ struct PrintTypePane {
 
   static const char* ProductAttribute() { return kVQProductTypePrintType; }
   static void AfterTicketWrite(PMTicketRef) {}
+  static void AfterInitialize() {}
+  static void BeforeTerminate() {}
 };

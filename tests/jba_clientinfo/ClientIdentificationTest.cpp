@@ -431,4 +431,63 @@ TEST(ClientIdentificationRealSystem, EntriesHaveTheirForms) {
   PMHostReleaseSession(session);
 }
 
+
+// The pane starts resolving as it opens; Print takes that answer instead of asking again, so a
+// slow name server is waited for while the user fills in the dialog.
+class EarlyResolutionTest : public ClientIdentificationTest {
+ protected:
+  void TearDown() override {
+    CancelClientAddressResolution();
+    ClientIdentificationTest::TearDown();
+  }
+  // Starts the early resolution and waits until the resolver has answered it.
+  void StartAndLetItAnswer() {
+    auto answered = std::make_shared<std::promise<void>>();
+    auto once = std::make_shared<std::once_flag>();
+    auto resolve = seams_.resolve;
+    seams_.resolve = [resolve, answered, once](const std::string& name, SystemAddressList& out) {
+      const int status = resolve(name, out);
+      std::call_once(*once, [&] { answered->set_value(); });
+      return status;
+    };
+    Apply();
+    StartClientAddressResolution();
+    answered->get_future().wait();
+  }
+};
+
+TEST_F(EarlyResolutionTest, PrintTakesTheAnswerStartedWhenThePaneOpened) {
+  StartAndLetItAnswer();
+  ASSERT_EQ(resolvedNames_, std::vector<std::string>{"front-desk"});
+  ASSERT_TRUE(SetInformationToTicket(ticket_, false));
+  EXPECT_EQ(Entry(kAddressKey), "IC0A8010A");
+  EXPECT_EQ(resolvedNames_.size(), 1u) << "Print asked the resolver again";
+  // Taken once: a later print asks afresh.
+  EXPECT_EQ(Address(), "IC0A8010A");
+  EXPECT_EQ(resolvedNames_.size(), 2u);
+}
+
+TEST_F(EarlyResolutionTest, AHostNameChangedSinceOpeningIsAskedAfresh) {
+  StartAndLetItAnswer();
+  hostName_ = "back-office";
+  EXPECT_EQ(Address(), "IC0A8010A");
+  EXPECT_EQ(resolvedNames_, (std::vector<std::string>{"front-desk", "back-office"}));
+}
+
+TEST_F(EarlyResolutionTest, AFailedEarlyAnswerLeavesTheAddressEmpty) {
+  resolveError_ = EAI_NONAME;
+  StartAndLetItAnswer();
+  ASSERT_TRUE(SetInformationToTicket(ticket_, false));
+  EXPECT_EQ(Entry(kAddressKey), "");
+  EXPECT_EQ(Entry(kHostKey), "front-desk");
+}
+
+TEST_F(EarlyResolutionTest, AResolutionNobodyTookLeavesNothingOnTheLoop) {
+  StartAndLetItAnswer();
+  CancelClientAddressResolution();
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false), kCFRunLoopRunFinished);
+  EXPECT_EQ(Address(), "IC0A8010A");
+  EXPECT_EQ(resolvedNames_.size(), 2u);
+}
+
 }  // namespace
