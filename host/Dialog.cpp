@@ -7,6 +7,7 @@
 #include "Pane.h"
 #include "PaneBundle.h"
 #include "ScriptedUser.h"
+#include "prefs/CFPreferences.h"
 #include "printing/PrintingHost.h"
 
 namespace {
@@ -86,8 +87,11 @@ class PrintDialog : public DialogActions {
   static OSStatus PrintHit(EventHandlerCallRef, EventRef, void* data) {
     auto* dialog = static_cast<PrintDialog*>(data);
     bool printed = true;
+    // Both panes remember their values in the same files: one write of each for the whole print.
+    CFPreferencesBeginBatch();
     for (auto& pane : dialog->panes_)
       if (pane->shown() && pane->Sync(dialog->session_, 0) != 0) printed = false;
+    CFPreferencesEndBatch();
     dialog->printed_ = printed;
     dialog->ended_ = true;
     return noErr;

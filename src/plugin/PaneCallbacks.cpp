@@ -7,6 +7,7 @@
 #include "plugin/PaneContext.h"
 #include "plugin/PaneTraits.h"
 #include "ppd/PPDDefaults.h"
+#include "prefs/CFPreferences.h"
 #include "printing/PrintingSession.h"
 #include "panel/Help.h"
 #include "panel/Resources.h"
@@ -126,7 +127,10 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
       result = kPMPaneValuesRejectedErr;
     } else {
       panel.SetValueFromUIToControl();
+      // Every control synchronizes its own value; the files are written once, for all of them.
+      CFPreferencesBeginBatch();
       panel.SetValueToPreference();
+      CFPreferencesEndBatch();
       if (panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get()) != 0)
         result = kPMPaneSyncErr;
       else

@@ -261,6 +261,27 @@ TEST_F(VaultTest, TwoProcessesStoringAtOnceKeepEveryEntry) {
     }
 }
 
+// A print stores the remembered password every time; the same text again writes nothing (sealing
+// would draw a fresh nonce and rewrite the file), and neither does removing what is not there.
+TEST_F(VaultTest, StoringTheSameTextAgainWritesNothing) {
+  auto inode = [&] {
+    struct stat st{};
+    return stat((VaultDir() / "vault.plist").c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  const ino_t written = inode();
+  ASSERT_NE(written, 0u);
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  EXPECT_EQ(inode(), written);
+  CFRef<CFStringRef> other(CFStringCreateWithUTF8("never stored"));
+  ASSERT_TRUE(CredentialStoreRemoveText(other.get(), kCFPreferencesCurrentUser));
+  EXPECT_EQ(inode(), written);
+
+  ASSERT_TRUE(Store(kUserKey, "654321"));
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(Find(kUserKey), "654321");
+}
+
 TEST_F(VaultTest, FilesArePrivateToTheirOwner) {
   ASSERT_TRUE(Store(kUserKey, "123456"));
   ASSERT_TRUE(Store(kUserKey, "123456", kCFPreferencesAnyUser));

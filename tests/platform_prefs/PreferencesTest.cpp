@@ -530,3 +530,84 @@ TEST_F(PreferencesTest, AFileOfFiftyThousandEntriesOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+ino_t Inode(const fs::path& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool Synchronize(CFStringRef user = kCFPreferencesCurrentUser) {
+  return CFPreferencesSynchronize(kApp, user, kCFPreferencesCurrentHost);
+}
+
+// Every save replaces the file, so an unchanged inode means nothing was written.
+TEST_F(PreferencesTest, ASynchronizeThatChangesNothingWritesNothing) {
+  SetString(CFSTR("job"), "2");
+  SetString(CFSTR("user"), "alice");
+  ASSERT_TRUE(Synchronize());
+  const ino_t written = Inode(ByHostFile());
+  ASSERT_NE(written, 0u);
+
+  SetString(CFSTR("job"), "2");
+  SetString(CFSTR("user"), "alice");
+  ASSERT_TRUE(Synchronize());
+  EXPECT_EQ(Inode(ByHostFile()), written) << "the same values again";
+  SetString(CFSTR("absent"), nullptr);
+  ASSERT_TRUE(Synchronize());
+  EXPECT_EQ(Inode(ByHostFile()), written) << "removing a key that is not there";
+
+  SetString(CFSTR("user"), "bob");
+  ASSERT_TRUE(Synchronize());
+  EXPECT_NE(Inode(ByHostFile()), written);
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"job", "2"}, {"user", "bob"}}));
+}
+
+// A dialog's controls synchronize one by one inside a batch: the file is written when the batch
+// ends, once, still merged under its lock with what another process wrote meanwhile.
+TEST_F(PreferencesTest, ABatchWritesEachFileOnceWhenItEnds) {
+  CFPreferencesBeginBatch();
+  SetString(CFSTR("job"), "2");
+  EXPECT_TRUE(Synchronize());
+  CFPreferencesBeginBatch();  // batches nest: only the outermost end writes
+  SetString(CFSTR("user"), "alice");
+  EXPECT_TRUE(Synchronize());
+  SetString(CFSTR("admin"), "on", kCFPreferencesAnyUser);
+  EXPECT_TRUE(Synchronize(kCFPreferencesAnyUser));
+  EXPECT_TRUE(CFPreferencesEndBatch());
+  EXPECT_FALSE(fs::exists(ByHostFile())) << "written before the batch ended";
+  EXPECT_EQ(CopyString(CFSTR("user")), "alice") << "a pending value is seen at once";
+
+  RunInChild([] {
+    // The child starts as a copy of this process, inside its batch; as another dialog it has none.
+    CFPreferencesEndBatch();
+    SetString(CFSTR("other"), "written by the other process");
+    return Synchronize();
+  });
+  EXPECT_TRUE(CFPreferencesEndBatch());
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{
+                                           {"job", "2"}, {"user", "alice"}, {"other", "written by the other process"}}));
+  EXPECT_EQ(FileEntries(ByHostFile(true)), (std::map<std::string, std::string>{{"admin", "on"}}));
+  EXPECT_TRUE(CFPreferencesEndBatch()) << "an end without a begin does nothing";
+}
+
+TEST_F(PreferencesTest, ABatchThatCannotWriteKeepsTheChangesForTheNextSynchronize) {
+  fs::path anyUser = root_ / "any-user";
+  Spit(anyUser, "a file where the directory should be");
+  CFPreferencesBeginBatch();
+  SetString(CFSTR("admin"), "setting", kCFPreferencesAnyUser);
+  SetString(CFSTR("user"), "alice");
+  Synchronize(kCFPreferencesAnyUser);
+  Synchronize();
+  EXPECT_FALSE(CFPreferencesEndBatch());
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"user", "alice"}}))
+      << "one domain failing does not keep the other from being written";
+  EXPECT_EQ(CopyString(CFSTR("admin"), kCFPreferencesAnyUser), "setting");
+
+  fs::remove(anyUser);
+  EXPECT_TRUE(Synchronize(kCFPreferencesAnyUser));
+  EXPECT_EQ(FileEntries(ByHostFile(true)), (std::map<std::string, std::string>{{"admin", "setting"}}));
+}
+
+}  // namespace

@@ -138,8 +138,10 @@ bool WriteEntries(const VaultPaths& paths, CFDictionaryRef entries) {
   return CFPropertyListWriteXML(root.get(), xml) && StoreReplaceFile(paths.entries, xml, 0600);
 }
 
+enum class VaultChange { Failed, Unchanged, Changed };
+
 // Runs change on the entries under the vault's lock, with the key (made on first use), and writes
-// the result back. Entries whose key file is gone or cannot be used are set aside (with the key
+// the result back when it changed anything. Entries whose key file is gone or cannot be used are set aside (with the key
 // file, when there is one), so the pair can still be recovered and the vault starts afresh.
 template <class Change>
 bool Update(StoreScope scope, Change&& change) {
@@ -169,7 +171,14 @@ bool Update(StoreScope scope, Change&& change) {
   bool usable = true, readable = true;
   CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable, &readable);
   if (!readable || (!usable && !StoreSetFileAside(paths->entries))) return false;
-  if (!change(key, entries.get())) return false;
+  switch (change(key, entries.get())) {
+    case VaultChange::Failed:
+      return false;
+    case VaultChange::Unchanged:
+      return true;
+    case VaultChange::Changed:
+      break;
+  }
   return WriteEntries(*paths, entries.get());
 }
 
@@ -179,10 +188,15 @@ bool VaultStore(StoreScope scope, const std::string& key, const SecretText& text
   CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
   if (!name) return false;
   return Update(scope, [&](const VaultKey& vaultKey, CFMutableDictionaryRef entries) {
+    // Sealing draws a fresh nonce, so the same password would rewrite the vault at every print.
+    if (auto stored = Open(vaultKey, scope, key, CFDictionaryGetValue(entries, name.get()));
+        stored && stored->bytes().size() == text.bytes().size() &&
+        sodium_memcmp(stored->bytes().data(), text.bytes().data(), text.bytes().size()) == 0)
+      return VaultChange::Unchanged;
     CFRef<CFDataRef> sealed = Seal(vaultKey, scope, key, text);
-    if (!sealed) return false;
+    if (!sealed) return VaultChange::Failed;
     CFDictionarySetValue(entries, name.get(), sealed.get());
-    return true;
+    return VaultChange::Changed;
   });
 }
 
@@ -193,8 +207,9 @@ bool VaultRemove(StoreScope scope, const std::string& key) {
   // Nothing to remove where no vault was ever made.
   if (paths && access(paths->entries.c_str(), F_OK) != 0 && errno == ENOENT) return true;
   return Update(scope, [&](const VaultKey&, CFMutableDictionaryRef entries) {
+    if (!CFDictionaryGetValue(entries, name.get())) return VaultChange::Unchanged;
     CFDictionaryRemoveValue(entries, name.get());
-    return true;
+    return VaultChange::Changed;
   });
 }
 

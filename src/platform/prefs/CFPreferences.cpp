@@ -42,6 +42,9 @@ struct Domain {
 std::mutex domainsLock;
 // Keyed by file path, so a changed store root simply names other domains.
 std::map<std::string, Domain> domains;
+// Open batches, and the domains synchronized inside them, written when the outermost one ends.
+int batchDepth = 0;
+std::map<std::string, Location> batched;
 
 bool IsString(CFTypeRef object) { return object && CFGetTypeID(object) == CFStringGetTypeID(); }
 
@@ -195,28 +198,59 @@ CFTypeRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicationID, CFS
   return CFRetain(CFDictionaryGetValue(Open(*location).values.get(), key));
 }
 
+namespace {
+
+// Merges the domain's changes into its file under the lock and writes the file, unless the merge
+// leaves it as it was.
+bool SaveDomain(const Location& location, Domain& domain) {
+  if (domain.pending.empty()) {
+    domain.values = Refresh(location);
+    return true;
+  }
+  if (!StoreMakeDirectories(location.directory, location.directoryMode)) return false;
+  StoreLock lock(location.file + ".lock", location.fileMode);
+  if (!lock.held()) return false;
+  const std::string file = StoreFollowOwnLink(location.file);
+  StoreRemoveStaleTemporaries(file);
+  bool unusable = false;
+  CFRef<CFMutableDictionaryRef> merged = ReadStored(file, true, &unusable);
+  if (unusable) return false;
+  CFRef<CFDictionaryRef> stored(CFDictionaryCreateCopy(merged.get()));
+  ApplyPending(merged.get(), domain);
+  // A print with the values of the last one changes nothing, so nothing is written.
+  if (!CFEqual(stored.get(), merged.get())) {
+    std::string xml;
+    if (!CFPropertyListWriteXML(merged.get(), xml) || !StoreReplaceFile(file, xml, location.fileMode)) return false;
+  }
+  domain.values = std::move(merged);
+  domain.pending.clear();
+  return true;
+}
+
+}  // namespace
+
 bool CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName) {
   auto location = Locate(applicationID, userName, hostName);
   if (!location) return false;
   std::lock_guard<std::mutex> guard(domainsLock);
   Domain& domain = Open(*location);
-  if (domain.pending.empty()) {
-    domain.values = Refresh(*location);
+  if (batchDepth > 0) {
+    batched.try_emplace(location->file, *location);
     return true;
   }
+  return SaveDomain(*location, domain);
+}
 
-  if (!StoreMakeDirectories(location->directory, location->directoryMode)) return false;
-  StoreLock lock(location->file + ".lock", location->fileMode);
-  if (!lock.held()) return false;
-  const std::string file = StoreFollowOwnLink(location->file);
-  StoreRemoveStaleTemporaries(file);
-  bool unusable = false;
-  CFRef<CFMutableDictionaryRef> merged = ReadStored(file, true, &unusable);
-  if (unusable) return false;
-  ApplyPending(merged.get(), domain);
-  std::string xml;
-  if (!CFPropertyListWriteXML(merged.get(), xml) || !StoreReplaceFile(file, xml, location->fileMode)) return false;
-  domain.values = std::move(merged);
-  domain.pending.clear();
-  return true;
+void CFPreferencesBeginBatch() {
+  std::lock_guard<std::mutex> guard(domainsLock);
+  ++batchDepth;
+}
+
+bool CFPreferencesEndBatch() {
+  std::lock_guard<std::mutex> guard(domainsLock);
+  if (batchDepth == 0 || --batchDepth > 0) return true;
+  bool saved = true;
+  for (auto& [file, location] : batched) saved = SaveDomain(location, Open(location)) && saved;
+  batched.clear();
+  return saved;
 }

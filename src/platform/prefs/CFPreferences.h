@@ -30,4 +30,13 @@ CFTypeRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicationID, CFS
 // Writes the changes made in this process since the last synchronize into the file, under the
 // file's lock, keeping every key another process wrote meanwhile, and reads back the result.
 // False when the changes could not be written (they stay pending and visible here).
+// A merge that leaves the file as it was writes nothing.
 bool CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName);
+
+// Our own addition for callers that synchronize once per value (the panes' controls do): between
+// Begin and the matching End, a synchronize only notes its domain and answers true, and the
+// outermost End synchronizes each noted domain once, as above, so a dialog's print writes each
+// file once. End answers false when a domain could not be written; its changes stay pending and
+// visible, and the next synchronize tries again. Batches nest.
+void CFPreferencesBeginBatch();
+bool CFPreferencesEndBatch();
