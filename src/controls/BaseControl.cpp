@@ -198,7 +198,6 @@ bool CBaseControl::GetValueToPreference() {
 void CBaseControl::CopyValueBlock(unsigned char* buffer, const void* block, std::int32_t size) {
   if (!value_ || !buffer || !block || size <= 0) return;
   std::memcpy(buffer, block, std::size_t(size));
-  dataSize_ = size;
 }
 
 bool CBaseControl::SetControlValueToDefault() {

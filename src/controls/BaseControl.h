@@ -135,8 +135,8 @@ class CBaseControl {
   explicit CBaseControl(const ControlID* controlID, const ConstrainInfo* constrainInfo = nullptr,
                         const ControlAccessInfo* accessInfo = nullptr);
 
-  // Copies size bytes of block into buffer (one of the value buffers), which then holds a value of
-  // that data size; nothing without the stored value, the buffer or the block.
+  // Copies size bytes of block into buffer (one of the value buffers); nothing without the stored
+  // value, the buffer or the block.
   void CopyValueBlock(unsigned char* buffer, const void* block, std::int32_t size);
   // The value buffers, zero-filled; replaces any there were.
   void AllocateValueBuffers(std::size_t size);
@@ -165,6 +165,8 @@ class CBaseControl {
   const ControlID* controlID_ = nullptr;
   std::int32_t disableCount_ = 0;
   std::int32_t hideCount_ = 0;
+  // The size of the value, in the control's own unit: 4 bytes for the choice controls, set once;
+  // a text field's length in the printer's count (TextEditControl.h says where it is written).
   std::int32_t dataSize_ = 0;
   std::unique_ptr<unsigned char[]> value_;
   std::unique_ptr<unsigned char[]> uiValue_;
