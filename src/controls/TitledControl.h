@@ -14,12 +14,12 @@ class CTitledControl : public Base {
   CTitledControl(const ControlID* controlID, CFStringRef titleKey) : Base(controlID), titleKey_(titleKey) {}
 
   using Base::InitializeCtrl;
-  bool ReInitializeCtrl(WindowRef window) override {                                            // 1
+  bool ReInitializeCtrl(WindowRef window) override {  // 1
     if (!CBaseControl::ReInitializeCtrl(window)) return false;
     return InitializeTitle();
   }
   bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
-                      ppd_file_t* ppd) override {                                               // 28
+                      ppd_file_t* ppd) override {  // 28
     if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
     return InitializeTitle();
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "controls/ControlTable.h"
 #include "core/CFArray.h"
 #include "core/CFString.h"
 #include "printing/PMPrinting.h"
@@ -19,8 +20,6 @@
 #include "toolkit/Events.h"
 #include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
-
-#include "controls/ControlTable.h"
 
 class CBaseControl;
 class CPopupWindowInPanel;

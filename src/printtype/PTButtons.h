@@ -9,7 +9,7 @@
 class CPTBaseButton : public CTitledControl<CBaseButton> {
  public:
   using CTitledControl::CTitledControl;
-  ~CPTBaseButton() override;                                                                  // 32, 33
+  ~CPTBaseButton() override;  // 32, 33
 };
 
 // Every control of the pane goes back to its default, on screen and as its stored value;

@@ -10,7 +10,7 @@
 class CGroupBoxCtrl : public CTitledControl<CBaseControl> {
  public:
   using CTitledControl::CTitledControl;
-  ~CGroupBoxCtrl() override;                                                                  // 32, 33
+  ~CGroupBoxCtrl() override;  // 32, 33
 };
 
 // A label drawn by a text control of the definition; its text is set, never read back.
