@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "panel/Help.h"
+#include "panel/Resources.h"
 #include "plugin/PaneContext.h"
 #include "plugin/PaneTraits.h"
 #include "ppd/PPDDefaults.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingSession.h"
-#include "panel/Help.h"
-#include "panel/Resources.h"
 
 namespace {
 
