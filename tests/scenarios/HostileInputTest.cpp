@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
@@ -96,6 +99,67 @@ TEST(StuckStores, ADialogEndsAfterABoundedWaitAndNothingStoredChanges) {
   const PdehostRun after = RunPdehost({"--store", store, "--script", "-"}, R"([{"print": true}])");
   EXPECT_EQ(after.exitStatus, 0) << after.err;
   EXPECT_NE(after.out.find("\"value\":\"alice\""), std::string::npos) << after.out;
+}
+
+// A child process with its standard output on a pipe; the first line it writes is kept.
+struct Child {
+  pid_t pid = -1;
+  std::string firstLine;
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+void Start(Child& child, const std::vector<std::string>& argv, bool readLine) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  child.pid = ::fork();
+  ASSERT_GE(child.pid, 0);
+  if (child.pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  if (readLine) {
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') child.firstLine += c;
+  }
+  ::close(out[0]);
+}
+
+// A Secret Service that answers the probe but not the real calls (a keyring waiting on its unlock
+// prompt): the dialog pays one bounded wait, not a D-Bus timeout per call, and still prints.
+TEST(StuckSecretService, EveryCallIsBounded) {
+  ScratchDirectory work;
+  Child bus;
+  Start(bus, {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, true);
+  ASSERT_FALSE(bus.firstLine.empty()) << "dbus-daemon gave no address";
+  const std::string ready = work.path() + "/ready";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.firstLine.c_str(), 1);
+  Child service;
+  Start(service, {VQPDE_SILENT_SECRET_SERVICE, ready}, false);
+  for (int i = 0; i < 100 && !fs::exists(ready); ++i) ::usleep(50000);
+  ASSERT_TRUE(fs::exists(ready)) << "the silent service did not come up";
+
+  ::setenv("VQPDE_CREDENTIAL_BACKEND", "secret-service", 1);
+  const auto started = std::chrono::steady_clock::now();
+  const PdehostRun run = RunPdehost(
+      {"--store", work.path() + "/store", "--script", "-"},
+      R"([{"pick": "ssls/202", "item": 2}, {"type": "spui/204", "text": "alice"}, {"type": "sppi/206", "text": "1234"},
+          {"print": true}])");
+  const auto took = std::chrono::steady_clock::now() - started;
+  ::unsetenv("VQPDE_CREDENTIAL_BACKEND");
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_LT(took, std::chrono::seconds(12)) << "two D-Bus timeouts would take 50 s";
 }
 
 }  // namespace
