@@ -101,6 +101,24 @@ TEST(StuckStores, ADialogEndsAfterABoundedWaitAndNothingStoredChanges) {
   EXPECT_NE(after.out.find("\"value\":\"alice\""), std::string::npos) << after.out;
 }
 
+// A print-type definition that holds no controls: the pane cannot be seen or used, so it stays out
+// of the dialog with its reason, and its Print hook does not keep the other pane from printing.
+TEST(EmptyDefinition, LeavesThePaneOutAndPrintsWithTheOther) {
+  ScratchDirectory work;
+  const fs::path bundle = fs::path(work.path()) / "VQPDE.plugin";
+  fs::copy(VQPDE_BUNDLE_DIR, bundle, fs::copy_options::recursive);
+  WriteFileText((bundle / "Contents/Resources/VQPrintType_Printer00.nib").string(),
+                "<nib><window name=\"Window\" title=\"Print Type\" width=\"480\" height=\"270\"/></nib>\n");
+  const PdehostRun run = RunPdehost({"--store", work.path() + "/store", "--bundle", bundle.string(), "--script", "-"},
+                                    R"([{"print": true}])");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("{\"event\":\"unavailable\",\"pane\":\"printtype\",\"why\":\"Initialize failed (-9530): "
+                         "the bundle has no usable resource set \\\"Printer00-Standard\\\""),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("\"message\""), std::string::npos) << "no message about a pane the user cannot see";
+}
+
 // A child process with its standard output on a pipe; the first line it writes is kept.
 struct Child {
   pid_t pid = -1;
