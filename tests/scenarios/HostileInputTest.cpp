@@ -101,6 +101,33 @@ TEST(StuckStores, ADialogEndsAfterABoundedWaitAndNothingStoredChanges) {
   EXPECT_NE(after.out.find("\"value\":\"alice\""), std::string::npos) << after.out;
 }
 
+// A bundle whose Info.plist holds a text with a NUL, or nests deeper than any real one: pdehost
+// names the file and stops, instead of aborting inside the property-list library.
+TEST(HostileBundle, InfoPlistIsNamedAndRefused) {
+  ScratchDirectory work;
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "<array>";
+  for (int i = 0; i < 50000; ++i) deep += "</array>";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* why;
+  } cases[] = {
+      {"nul", std::string("<dict><key>CFBundleIdentifier</key><string>a\0b</string></dict>", 62),
+       "property list holds a text with a NUL character"},
+      {"deep", deep, "property list nested deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    const fs::path bundle = fs::path(work.path()) / (std::string(c.name) + ".bundle");
+    fs::create_directories(bundle / "Contents");
+    const std::string info = (bundle / "Contents/Info.plist").string();
+    WriteFileText(info, "<?xml version=\"1.0\"?><plist version=\"1.0\">" + c.body + "</plist>");
+    const PdehostRun run = RunPdehost({"--store", work.path() + "/store", "--bundle", bundle.string()});
+    EXPECT_EQ(run.exitStatus, 2) << c.name << ": " << run.failure;
+    EXPECT_EQ(run.err, "pdehost: --bundle: cannot load " + bundle.string() + ": " + info + ": " + c.why + "\n");
+  }
+}
+
 // A print-type definition that holds no controls: the pane cannot be seen or used, so it stays out
 // of the dialog with its reason, and its Print hook does not keep the other pane from printing.
 TEST(EmptyDefinition, LeavesThePaneOutAndPrintsWithTheOther) {
