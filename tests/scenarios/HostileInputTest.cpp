@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "PdehostRun.h"
+#include "stores/StoreFiles.h"
+#include "system/HostName.h"
 
 namespace {
 
@@ -126,6 +128,50 @@ TEST(HostileBundle, InfoPlistIsNamedAndRefused) {
     EXPECT_EQ(run.exitStatus, 2) << c.name << ": " << run.failure;
     EXPECT_EQ(run.err, "pdehost: --bundle: cannot load " + bundle.string() + ": " + info + ": " + c.why + "\n");
   }
+}
+
+// Remembered values from an older file or a hand edit that their controls would not take: each
+// takes its control's default instead of reaching the ticket, also where the field is disabled.
+TEST(RememberedValues, ThoseTheirControlRefusesTakeTheDefault) {
+  std::string host;
+  ASSERT_TRUE(SystemGetHostName(host));
+  struct Case {
+    const char* reference;  // the preference key after the printer's ID
+    const char* stored;
+    const char* ticketKey;
+    const char* ticketValue;  // what the ticket holds: the control's default
+  } cases[] = {
+      {"PrintTypeReference", "99", "PrintTypeTicketKey", "1"},
+      {"PrintTypeReference", "0", "PrintTypeTicketKey", "1"},
+      {"DocumentNameTypeReference", "2x", "DocumentNameTypeTicketKey", "2"},
+      {"PrintTypeUserNameReference", "abcdefghijklmnopqrstuvwxyz", "PrintTypeUserNameTicketKey", ""},
+      {"DocumentNameReference", "a&#9;b&#10;c", "DocumentNameTicketKey", ""},
+      // Passwords kept in the preferences by an older version, with nothing in the vault.
+      {"PrintTypePasswordReference", "1234567890123", "PrintTypePasswordTicketKey", ""},
+      {"PrintTypePasswordReference", "12ab", "PrintTypePasswordTicketKey", ""},
+      // What the controls do take still comes back.
+      {"PrintTypeUserNameReference", "bob", "PrintTypeUserNameTicketKey", "bob"},
+      {"DocumentNameTypeReference", "1", "DocumentNameTypeTicketKey", "1"},
+  };
+  ::setenv("VQPDE_CREDENTIAL_BACKEND", "vault", 1);
+  for (const Case& c : cases) {
+    ScratchDirectory work;
+    const std::string store = work.path() + "/store";
+    const fs::path file = fs::path(store) / "current-user/preferences/ByHost" /
+                          (".GlobalPreferences." + StoreFileNameComponent(host) + ".plist");
+    fs::create_directories(file.parent_path());
+    WriteFileText(file.string(), std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>") +
+                                     "<key>VQZ_Officecom.corvane.mrt.printsettings." + c.reference + "</key><string>" +
+                                     c.stored + "</string></dict></plist>");
+    const PdehostRun run = RunPdehost({"--store", store, "--script", "-"}, R"([{"print": true}])");
+    ASSERT_EQ(run.exitStatus, 0) << c.reference << " = " << c.stored << ": " << run.err;
+    EXPECT_NE(run.out.find(std::string("{\"key\":\"com.corvane.mrt.printsettings.") + c.ticketKey + "\",\"value\":\"" +
+                           c.ticketValue + "\"}"),
+              std::string::npos)
+        << c.reference << " = " << c.stored << "\n"
+        << run.out;
+  }
+  ::unsetenv("VQPDE_CREDENTIAL_BACKEND");
 }
 
 // A print-type definition that holds no controls: the pane cannot be seen or used, so it stays out
