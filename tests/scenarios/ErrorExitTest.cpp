@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"textBeyondAFieldInUnits", {},
                   "[{\"type\": \"spui/204\", \"text\": \"" + std::string(0x7FFF, 'a') + "\\ud83d\\ude00\"}]",
                   "script step 1: \"text\" is longer than 32767 characters"},
-        ErrorCase{"scriptBeyondItsBound", {}, "[" + std::string(1 << 20, ' ') + "]",
-                  "script is larger than 1048576 bytes"}),
+        ErrorCase{"scriptBeyondItsBound", {}, "[" + std::string(256 << 10, ' ') + "]",
+                  "script is larger than 262144 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResultFile, AFailedRunLeavesAnEarlierResultAlone) {
