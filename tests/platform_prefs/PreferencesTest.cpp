@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-#include <grp.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -448,8 +448,8 @@ TEST_F(PreferencesTest, ALinkToTheUsersOwnFileIsFollowedAndStaysALink) {
   SetString(CFSTR("new"), "value");
   ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
   EXPECT_TRUE(fs::is_symlink(ByHostFile()));
-  EXPECT_EQ(FileEntries(real), (std::map<std::string, std::string>{{"kept", "from before"}, {"when", "<other>"},
-                                                                    {"new", "value"}}));
+  EXPECT_EQ(FileEntries(real),
+            (std::map<std::string, std::string>{{"kept", "from before"}, {"when", "<other>"}, {"new", "value"}}));
   EXPECT_TRUE(SetAsideFiles(ByHostFile().parent_path()).empty());
 }
 

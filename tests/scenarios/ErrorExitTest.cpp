@@ -41,6 +41,7 @@ TEST_P(ErrorExit, SaysWhatIsWrongAndWritesNoResult) {
 const std::string kSampleDir = VQPDE_SOURCE_DIR "/samples";
 const std::string kBundles = VQPDE_TEST_DATA "/bundles";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ErrorExit,
     ::testing::Values(
@@ -76,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"resultOnAFullDevice", {"--out", "/dev/full"}, "[{\"print\": true}]",
                   "--out: cannot write /dev/full (No space left on device)"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, ErrorExit,
     ::testing::Values(
@@ -94,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--bundle: cannot load " + kBundles + "/Fixture.bundle: " + kBundles +
                       "/Fixture.bundle/Contents/Info.plist: no CFBundleExecutable"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ErrorExit,
     ::testing::Values(
@@ -146,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"scriptBeyondItsBound", {}, "[" + std::string(256 << 10, ' ') + "]",
                   "script is larger than 262144 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ResultFile, AFailedRunLeavesAnEarlierResultAlone) {
   ScratchDirectory work;

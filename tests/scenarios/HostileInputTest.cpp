@@ -1,14 +1,13 @@
 // pdehost against damaged files and stores held by someone else: a clear refusal or a dialog that
 // goes on without what it cannot have, never a hang or a silent wrong result.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,15 +45,15 @@ TEST(TruncatedPPD, IsRefusedAsUnreadable) {
       {cutGzip, "the compressed file is cut short"},
   };
   for (const Case& c : cases) {
-    const PdehostRun run = RunPdehost({"--store", work.path() + "/store", "--ppd", c.path, "--script", "-"},
-                                      R"([{"print": true}])");
+    const PdehostRun run =
+        RunPdehost({"--store", work.path() + "/store", "--ppd", c.path, "--script", "-"}, R"([{"print": true}])");
     EXPECT_EQ(run.exitStatus, 2) << c.path;
     EXPECT_EQ(run.err, "pdehost: --ppd: " + c.path + ": " + c.message + "\n");
     EXPECT_EQ(run.out, "");
   }
   // The whole compressed file still opens.
-  const PdehostRun whole = RunPdehost({"--store", work.path() + "/store", "--ppd", gzipped, "--script", "-"},
-                                      R"([{"print": true}])");
+  const PdehostRun whole =
+      RunPdehost({"--store", work.path() + "/store", "--ppd", gzipped, "--script", "-"}, R"([{"print": true}])");
   EXPECT_EQ(whole.exitStatus, 0) << whole.err;
 }
 
