@@ -18,15 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto flush = [&] {
     if (value.empty() && entries.size() > 16) return;
     const unsigned char pick = value.empty() ? 0 : static_cast<unsigned char>(value[0]);
-    std::string key = "com.corvane.mrt.printsettings.Key" + std::to_string(entries.size()) + "x" +
-                      std::to_string(pick % 7);
+    std::string key =
+        "com.corvane.mrt.printsettings.Key" + std::to_string(entries.size()) + "x" + std::to_string(pick % 7);
     entries.emplace_back(key, value.empty() ? value : value.substr(1));
     value.clear();
   };
   for (std::size_t i = 0; i < size; ++i) {
     const char c = char(data[i]);
-    if (c == '\x01') flush();
-    else if (c != '\0') value += c;
+    if (c == '\x01')
+      flush();
+    else if (c != '\0')
+      value += c;
   }
   flush();
 

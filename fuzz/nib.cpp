@@ -1,5 +1,7 @@
 // Arbitrary bytes as an interface definition: opened, and every window it names (up to a few)
 // loaded and disposed. A definition is a window or a status, never a crash.
+#include "toolkit/Nib.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,7 +12,6 @@
 #include <string_view>
 
 #include "core/CFString.h"
-#include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
 
 namespace {

@@ -39,11 +39,13 @@ std::string MakePPD(const std::uint8_t* data, std::size_t size) {
       "*Product: \"(VQ Office)\"\n*ModelName: \"Fuzz\"\n*ShortNickName: \"Fuzz\"\n*NickName: \"Fuzz\"\n"
       "*PSVersion: \"(3010.000) 0\"\n";
   const std::uint8_t flags = size ? data[0] : 0;
-  if (!(flags & 1)) ppd += "*VQZPrintTypeSettings: \"Printer00-Standard\"\n*VQZAccountingSettings: \"Printer01-Standard\"\n";
+  if (!(flags & 1))
+    ppd += "*VQZPrintTypeSettings: \"Printer00-Standard\"\n*VQZAccountingSettings: \"Printer01-Standard\"\n";
   ppd += "*OpenGroup: InstallableOptions/Installable Options\n*OpenUI *VQHardDisk/Hard Disk: Boolean\n";
   ppd += flags & 2 ? "*DefaultVQHardDisk: False\n" : "*DefaultVQHardDisk: True\n";
-  ppd += "*VQHardDisk True/Installed: \"\"\n*VQHardDisk False/Not Installed: \"\"\n*CloseUI: *VQHardDisk\n"
-         "*CloseGroup: InstallableOptions\n";
+  ppd +=
+      "*VQHardDisk True/Installed: \"\"\n*VQHardDisk False/Not Installed: \"\"\n*CloseUI: *VQHardDisk\n"
+      "*CloseGroup: InstallableOptions\n";
   if (size > 1) ppd.append(reinterpret_cast<const char*>(data + 1), size - 1);
   return ppd;
 }

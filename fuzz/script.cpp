@@ -1,6 +1,8 @@
 // Arbitrary bytes as a pdehost script: either the steps or one HostError naming what is wrong,
 // before any dialog opens; nothing else may escape, and a checked step holds only what the
 // dialog can take.
+#include "Script.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "HostError.h"
-#include "Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

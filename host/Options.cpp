@@ -1,7 +1,6 @@
 #include "Options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <system_error>
 

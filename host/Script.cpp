@@ -41,6 +41,10 @@ const std::vector<StepForm>& StepForms() {
   throw HostError("script step " + std::to_string(number) + ": " + what);
 }
 
+// A text of the script inside a message: quoted and with its control characters escaped, so the
+// message stays one line whatever the script holds.
+std::string Quoted(const std::string& text) { return json(text).dump(); }
+
 bool Contains(const std::vector<const char*>& names, const std::string& name) {
   for (const char* n : names)
     if (name == n) return true;
@@ -82,11 +86,11 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
   }
   if (!form) {
     if (step.empty()) Fail(number, "empty step");
-    Fail(number, "unknown step \"" + step.begin().key() + "\"");
+    Fail(number, "unknown step " + Quoted(step.begin().key()));
   }
   for (const auto& [member, value] : step.items())
     if (member != form->action && !Contains(form->required, member) && !Contains(form->optional, member))
-      Fail(number, "\"" + member + "\" does not belong in a \"" + form->action + "\" step");
+      Fail(number, Quoted(member) + " does not belong in a \"" + form->action + "\" step");
   for (const char* member : form->required)
     if (!step.contains(member)) Fail(number, std::string("\"") + form->action + "\" needs \"" + member + "\"");
 
@@ -107,7 +111,7 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
           parsed.pane = pane;
           loaded = true;
         }
-      if (!loaded) Fail(number, "\"" + name + "\" is not a pane of this dialog");
+      if (!loaded) Fail(number, Quoted(name) + " is not a pane of this dialog");
       break;
     }
     default:

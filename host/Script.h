@@ -31,7 +31,7 @@ struct ScriptStep {
 
 // Bounds of what a script may hold: far above any journey a person makes, well below what would
 // exhaust the host.
-inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
+inline constexpr std::size_t kMaxScriptBytes = 256 << 10;
 inline constexpr std::size_t kMaxScriptTextUnits = 0x7FFF;  // a text field's capacity
 
 // Parses "ssls/202"; false when it is not four characters, a slash and a 32-bit number.

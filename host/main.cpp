@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +50,7 @@ void CheckResultWritable(const std::string& path) {
     CannotWrite(path, errno);
   }
   // A full disk would fail the result only after the stores had saved.
-  struct statvfs space{};
+  struct statvfs space {};
   if (::statvfs(folder.c_str(), &space) == 0 && (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
     CannotWrite(path, ENOSPC);
 }

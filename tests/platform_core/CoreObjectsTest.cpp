@@ -232,8 +232,7 @@ TEST(PropertyListTest, HostileFilesAreRefusedWithTheirReason) {
     std::string bytes;
     const char* reason;
   } cases[] = {
-      {"raw NUL in a string", head + "<dict><key>k</key><string>a\0b</string></dict></plist>"s,
-       "NUL"},
+      {"raw NUL in a string", head + "<dict><key>k</key><string>a\0b</string></dict></plist>"s, "NUL"},
       {"raw NUL in an array's string", head + "<array><string>\0</string></array></plist>"s, "NUL"},
       {"50,000 nested arrays", Nested("<array>", "</array>", 50000), "deeper"},
       {"50,000 nested dictionaries", Nested("<dict><key>k</key>", "</dict>", 50000, "<true/>"), "deeper"},
@@ -245,8 +244,7 @@ TEST(PropertyListTest, HostileFilesAreRefusedWithTheirReason) {
   }
   std::string error;
   const std::string deepButFine = Nested("<array>", "</array>", 500);
-  EXPECT_TRUE(CFRef<CFTypeRef>(CFPropertyListCreateFromBytes(deepButFine.data(), deepButFine.size(), &error)))
-      << error;
+  EXPECT_TRUE(CFRef<CFTypeRef>(CFPropertyListCreateFromBytes(deepButFine.data(), deepButFine.size(), &error))) << error;
 }
 
 // Dates have no object of their own here; they are kept as they were read, so a file written back

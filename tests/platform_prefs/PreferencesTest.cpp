@@ -1,11 +1,13 @@
-#include <gtest/gtest.h>
-#include <grp.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -446,8 +448,8 @@ TEST_F(PreferencesTest, ALinkToTheUsersOwnFileIsFollowedAndStaysALink) {
   SetString(CFSTR("new"), "value");
   ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
   EXPECT_TRUE(fs::is_symlink(ByHostFile()));
-  EXPECT_EQ(FileEntries(real), (std::map<std::string, std::string>{{"kept", "from before"}, {"when", "<other>"},
-                                                                    {"new", "value"}}));
+  EXPECT_EQ(FileEntries(real),
+            (std::map<std::string, std::string>{{"kept", "from before"}, {"when", "<other>"}, {"new", "value"}}));
   EXPECT_TRUE(SetAsideFiles(ByHostFile().parent_path()).empty());
 }
 
@@ -513,6 +515,30 @@ TEST_F(PreferencesTest, TemporaryFilesOfAKilledSaveGoAtTheNextSave) {
   EXPECT_FALSE(fs::exists(dir / (name + ".tmp-Ab12Cd")));
   EXPECT_TRUE(fs::exists(dir / (name + ".tmp-Ab12Cd.keep")));
   EXPECT_TRUE(fs::exists(dir / "other.plist.tmp-Ab12Cd"));
+}
+
+// Writers killed at any moment of their saves: the file is always whole, and the temporary files
+// they leave go at the next save.
+TEST_F(PreferencesTest, SavesKilledMidwayLeaveAWholeFileAndNoTemporaries) {
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        SetString(CFSTR("counter"), std::to_string(i).c_str());
+        CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost);
+      }
+    }
+    usleep(useconds_t(2000 + (round * 7919) % 15000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  SetString(CFSTR("after"), "the kills");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(FileEntries(ByHostFile())["after"], "the kills");
+  EXPECT_TRUE(SetAsideFiles(ByHostFile().parent_path()).empty());
+  for (auto& entry : fs::directory_iterator(ByHostFile().parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 // A file of a few hundred printers over years: opened whole, every entry found.

@@ -41,6 +41,7 @@ TEST_P(ErrorExit, SaysWhatIsWrongAndWritesNoResult) {
 const std::string kSampleDir = VQPDE_SOURCE_DIR "/samples";
 const std::string kBundles = VQPDE_TEST_DATA "/bundles";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ErrorExit,
     ::testing::Values(
@@ -76,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"resultOnAFullDevice", {"--out", "/dev/full"}, "[{\"print\": true}]",
                   "--out: cannot write /dev/full (No space left on device)"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, ErrorExit,
     ::testing::Values(
@@ -94,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--bundle: cannot load " + kBundles + "/Fixture.bundle: " + kBundles +
                       "/Fixture.bundle/Contents/Info.plist: no CFBundleExecutable"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ErrorExit,
     ::testing::Values(
@@ -128,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"printFalse", {}, "[{\"print\": false}]", "script step 1: \"print\" must be true"},
         ErrorCase{"paneNotLoaded", {"--panes", "printtype"}, "[{\"show\": \"jba\"}]",
                   "script step 1: \"jba\" is not a pane of this dialog"},
+        ErrorCase{"paneNameOverLines", {}, "[{\"show\": \"print\\ntype\"}]",
+                  "script step 1: \"print\\ntype\" is not a pane of this dialog"},
+        ErrorCase{"stepNameOverLines", {}, "[{\"dr\\nag\": 1}]", "script step 1: unknown step \"dr\\nag\""},
         ErrorCase{"numberBeyondRange", {}, "[{\"cancel\": true}, {\"pick\": \"ssls/202\", \"item\": 1e999}]",
                   "script step 2: number overflow parsing '1e999'"},
         ErrorCase{"numberBeyondRangeAsAStep", {}, "[{\"cancel\": true}, 1e999]",
@@ -140,9 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"textBeyondAFieldInUnits", {},
                   "[{\"type\": \"spui/204\", \"text\": \"" + std::string(0x7FFF, 'a') + "\\ud83d\\ude00\"}]",
                   "script step 1: \"text\" is longer than 32767 characters"},
-        ErrorCase{"scriptBeyondItsBound", {}, "[" + std::string(1 << 20, ' ') + "]",
-                  "script is larger than 1048576 bytes"}),
+        ErrorCase{"scriptBeyondItsBound", {}, "[" + std::string(256 << 10, ' ') + "]",
+                  "script is larger than 262144 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ResultFile, AFailedRunLeavesAnEarlierResultAlone) {
   ScratchDirectory work;

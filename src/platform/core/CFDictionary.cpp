@@ -91,9 +91,7 @@ CFDictionaryObject* Copy(CFDictionaryRef source, bool isMutable) {
   return d;
 }
 
-bool IsMutable(CFMutableDictionaryRef d) {
-  return d && d->typeID == kCFTypeIDDictionary && d->mutableDictionary;
-}
+bool IsMutable(CFMutableDictionaryRef d) { return d && d->typeID == kCFTypeIDDictionary && d->mutableDictionary; }
 }  // namespace
 
 CFTypeID CFDictionaryGetTypeID() { return kCFTypeIDDictionary; }

@@ -94,8 +94,7 @@ CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
       return CFDataCreate(reinterpret_cast<const std::uint8_t*>(v), v ? CFIndex(n) : 0);
     }
     case PLIST_DATE:
-    case PLIST_UID:
-      return new CFPropertyListOtherValue(plist_copy(node));
+    case PLIST_UID: return new CFPropertyListOtherValue(plist_copy(node));
     case PLIST_ARRAY: {
       CFMutableArrayRef a = CFArrayCreateMutable(0, &kCFTypeArrayCallBacks);
       for (std::uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
@@ -139,9 +138,7 @@ CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
       std::free(it);
       return d;
     }
-    default:
-      refusal = Refusal::Kind;
-      return nullptr;
+    default: refusal = Refusal::Kind; return nullptr;
   }
 }
 

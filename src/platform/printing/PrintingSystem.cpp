@@ -147,7 +147,7 @@ bool Inflate(const std::string& compressed, std::string& text, std::string& why)
 // that does not end, a quoted value that is never closed) would otherwise pass as a PPD with
 // whatever came before the cut.
 bool CheckWholePPD(const std::string& path, std::string& why) {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return why = "cannot be read (Is a directory)", false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;  // libcups names the reason
@@ -173,7 +173,8 @@ bool CheckWholePPD(const std::string& path, std::string& why) {
       if (quoted) opened = line;
     }
   }
-  if (quoted) return why = "line " + std::to_string(opened) + ": a quoted value is never closed (the file is cut short)", false;
+  if (quoted)
+    return why = "line " + std::to_string(opened) + ": a quoted value is never closed (the file is cut short)", false;
   return true;
 }
 

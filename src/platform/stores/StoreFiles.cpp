@@ -116,13 +116,13 @@ bool StoreReplaceFile(const std::string& path, std::string_view bytes, mode_t mo
 }
 
 std::string StoreFollowOwnLink(const std::string& path) {
-  struct stat link{};
+  struct stat link {};
   if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid != geteuid()) return path;
   char* target = realpath(path.c_str(), nullptr);
   if (!target) return path;
   std::string resolved = target;
   std::free(target);
-  struct stat st{};
+  struct stat st {};
   if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return path;
   return resolved;
 }

@@ -121,7 +121,8 @@ struct Reader {
   static constexpr int kMaxNesting = 100;
 
   bool Control(const pugi::xml_node& node, OpaqueWindowPtr* window, OpaqueControlRef* parent, int depth) {
-    if (depth > kMaxNesting) return Fail(node, "controls nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    if (depth > kMaxNesting)
+      return Fail(node, "controls nested deeper than " + std::to_string(kMaxNesting) + " levels");
     OSType kind;
     if (!node.attribute("kind")) return Fail(node, "no kind");
     if (!KindFromName(node.attribute("kind").value(), kind))
@@ -214,7 +215,8 @@ struct Reader {
       if (!ok) break;
       if (child.type() != pugi::node_element) continue;
       if (std::strcmp(child.name(), "control") != 0) ok = Fail(child, "unknown element");
-      else ok = Control(child, window, window->root.get(), 1);
+      else
+        ok = Control(child, window, window->root.get(), 1);
     }
     if (!ok) {
       DisposeWindow(window);
