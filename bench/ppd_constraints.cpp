@@ -171,14 +171,15 @@ void BM_IsPPDChoiceConflicted(benchmark::State& state) {
   if (!MarkCase(s, conflict)) return state.SkipWithError("the marks do not give the case asked for");
   for (auto _ : state)
     benchmark::DoNotOptimize(IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str()));
-  const double query = SecondsPerRun(
-      state, [&] { benchmark::DoNotOptimize(IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str())); });
+  const double query = SecondsPerRun(state, [&] {
+    benchmark::DoNotOptimize(IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str()));
+  });
   const double libcups = SecondsPerRun(state, [&] { benchmark::DoNotOptimize(ppdConflicts(s->ppd)); });
   state.counters["speedup"] = libcups / query;
   state.counters["libcups_us"] = libcups * 1e6;
   state.counters["entries"] = double(s->entries);
-  state.SetLabel(std::string(kLabels[state.range(0)]) + (conflict ? " conflict " : " no-conflict ") + s->option +
-                 ":" + s->choice);
+  state.SetLabel(std::string(kLabels[state.range(0)]) + (conflict ? " conflict " : " no-conflict ") + s->option + ":" +
+                 s->choice);
 }
 BENCHMARK(BM_IsPPDChoiceConflicted)
     ->Args({0, 1})

@@ -178,7 +178,8 @@ struct PPDConstraintIndex::OptionTable {
       if (std::strcmp(recent.keyword, keyword) == 0) return recent.options;
     std::span<const Option> matching;
     if (auto found = byKeyword.find(keyword); found != byKeyword.end())
-      matching = std::span<const Option>(options).subspan(found->second.first, found->second.second - found->second.first);
+      matching =
+          std::span<const Option>(options).subspan(found->second.first, found->second.second - found->second.first);
     if (std::strlen(keyword) < sizeof recent_[0].keyword) {
       Recent& slot = recent_[next_++ % std::size(recent_)];
       std::strcpy(slot.keyword, keyword);
@@ -331,9 +332,8 @@ bool IsPPDChoiceConflicted(ppd_file_t* ppd, const PPDConstraintIndex* index, con
   // up once per run, and the run's marks are read without a branch per entry.
   for (std::size_t i = 0; i < entries.size();) {
     const std::uint16_t group = entries[i].groupIndex, at = entries[i].optionIndex;
-    const ppd_option_t* found = group < ppd->num_groups && at < ppd->groups[group].num_options
-                                    ? &ppd->groups[group].options[at]
-                                    : nullptr;
+    const ppd_option_t* found =
+        group < ppd->num_groups && at < ppd->groups[group].num_options ? &ppd->groups[group].options[at] : nullptr;
     const int count = found ? found->num_choices : 0;
     int marked = 0;
     for (; i < entries.size() && entries[i].groupIndex == group && entries[i].optionIndex == at; ++i) {

@@ -5,10 +5,10 @@
 
 #include "events/EventLog.h"
 #include "input/KeyChecks.h"
+#include "support/Events.h"
 #include "toolkit/Controls.h"
 #include "toolkit/UserActions.h"
 #include "toolkit/Windows.h"
-#include "support/Events.h"
 
 namespace {
 

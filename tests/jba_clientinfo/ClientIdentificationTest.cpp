@@ -431,7 +431,6 @@ TEST(ClientIdentificationRealSystem, EntriesHaveTheirForms) {
   PMHostReleaseSession(session);
 }
 
-
 // The pane starts resolving as it opens; Print takes that answer instead of asking again, so a
 // slow name server is waited for while the user fills in the dialog.
 class EarlyResolutionTest : public ClientIdentificationTest {

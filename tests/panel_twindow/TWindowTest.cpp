@@ -6,8 +6,8 @@
 #include "bundle/CFBundle.h"
 #include "events/EventLog.h"
 #include "panel/TWindow.h"
-#include "toolkit/Toolkit.h"
 #include "support/Events.h"
+#include "toolkit/Toolkit.h"
 
 namespace {
 

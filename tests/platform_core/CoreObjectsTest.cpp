@@ -327,9 +327,12 @@ class EventFolding : public ::testing::TestWithParam<FoldCase> {};
 TEST_P(EventFolding, FoldsARunOfIdenticalRefusals) {
   TakeRecordedEvents();
   for (const Recorded& r : GetParam().recorded) {
-    if (r.fields.empty()) RecordEvent(r.kind);
-    else if (r.fields.size() == 1) RecordEvent(r.kind, {r.fields[0]});
-    else RecordEvent(r.kind, {r.fields[0], r.fields[1]});
+    if (r.fields.empty())
+      RecordEvent(r.kind);
+    else if (r.fields.size() == 1)
+      RecordEvent(r.kind, {r.fields[0]});
+    else
+      RecordEvent(r.kind, {r.fields[0], r.fields[1]});
   }
   std::vector<std::string> got;
   for (const RecordedEvent& event : TakeRecordedEvents()) got.push_back(EventToJSON(event).dump());
@@ -348,12 +351,14 @@ INSTANTIATE_TEST_SUITE_P(
         FoldCase{"beepsOfTwoFields",
                  {kBeep, kOtherBeep, kOtherBeep},
                  {R"({"event":"beep","control":"spui/204"})", R"({"event":"beep","control":"dnui/210","count":2})"}},
-        FoldCase{"runBrokenByAFocusMove",
-                 {kBeep, kFocus, kBeep},
-                 {R"({"event":"beep","control":"spui/204"})",
-                  R"({"event":"focus","window":"Print","control":"spui/204"})",
-                  R"({"event":"beep","control":"spui/204"})"}},
-        FoldCase{"ignoredActions", {kIgnored, kIgnored}, {R"({"event":"ignored","control":"ssls/202","why":"inactive","count":2})"}},
+        FoldCase{
+            "runBrokenByAFocusMove",
+            {kBeep, kFocus, kBeep},
+            {R"({"event":"beep","control":"spui/204"})", R"({"event":"focus","window":"Print","control":"spui/204"})",
+             R"({"event":"beep","control":"spui/204"})"}},
+        FoldCase{"ignoredActions",
+                 {kIgnored, kIgnored},
+                 {R"({"event":"ignored","control":"ssls/202","why":"inactive","count":2})"}},
         FoldCase{"beepWithoutField", {{"beep", {}}, {"beep", {}}}, {R"({"event":"beep","count":2})"}},
         // Only refusals fold: two focus moves to the same field are two moves.
         FoldCase{"notARefusal",

@@ -265,7 +265,7 @@ TEST_F(VaultTest, TwoProcessesStoringAtOnceKeepEveryEntry) {
 // would draw a fresh nonce and rewrite the file), and neither does removing what is not there.
 TEST_F(VaultTest, StoringTheSameTextAgainWritesNothing) {
   auto inode = [&] {
-    struct stat st{};
+    struct stat st {};
     return stat((VaultDir() / "vault.plist").c_str(), &st) == 0 ? st.st_ino : ino_t(0);
   };
   ASSERT_TRUE(Store(kUserKey, "123456"));

@@ -560,7 +560,7 @@ TEST_F(PreferencesTest, AFileOfFiftyThousandEntriesOpens) {
 namespace {
 
 ino_t Inode(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -612,8 +612,9 @@ TEST_F(PreferencesTest, ABatchWritesEachFileOnceWhenItEnds) {
     return Synchronize();
   });
   EXPECT_TRUE(CFPreferencesEndBatch());
-  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{
-                                           {"job", "2"}, {"user", "alice"}, {"other", "written by the other process"}}));
+  EXPECT_EQ(
+      FileEntries(ByHostFile()),
+      (std::map<std::string, std::string>{{"job", "2"}, {"user", "alice"}, {"other", "written by the other process"}}));
   EXPECT_EQ(FileEntries(ByHostFile(true)), (std::map<std::string, std::string>{{"admin", "on"}}));
   EXPECT_TRUE(CFPreferencesEndBatch()) << "an end without a begin does nothing";
 }

@@ -128,9 +128,8 @@ TEST_F(ToolkitTest, KeyboardFocusGoesOnlyToUsableFieldsAndIsRecorded) {
   DeactivateControl(inactive);
   EXPECT_EQ(SetKeyboardFocus(window, inactive, kControlEditTextPart), errCouldntSetFocus);
   EXPECT_EQ(ClearKeyboardFocus(window), noErr);
-  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{
-                          {{"event", "focus"}, {"window", "Main"}, {"control", "edit/1"}},
-                          {{"event", "focus"}, {"window", "Main"}, {"control", nullptr}}}));
+  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{{{"event", "focus"}, {"window", "Main"}, {"control", "edit/1"}},
+                                                      {{"event", "focus"}, {"window", "Main"}, {"control", nullptr}}}));
   // Hiding the field that has the focus takes the focus away.
   SetKeyboardFocus(window, field, kControlEditTextPart);
   HideControl(field);

@@ -82,7 +82,8 @@ TEST_F(ToolkitTest, DuringAModalLoopOnlyItsWindowTakesActions) {
   EXPECT_EQ(RunAppModalLoopForWindow(modal.get()), noErr);
   EXPECT_EQ(clickStatus, userActionIgnoredErr);
   EXPECT_EQ(GetControlValue(box), 0);
-  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{{{"event", "ignored"}, {"control", "chck/1"}, {"why", "modal"}}}));
+  EXPECT_EQ(Events(),
+            (std::vector<vqtest::EventJSON>{{{"event", "ignored"}, {"control", "chck/1"}, {"why", "modal"}}}));
 }
 
 TEST_F(ToolkitTest, QuittingAnOuterLoopEndsItWhenTheInnerOneReturns) {

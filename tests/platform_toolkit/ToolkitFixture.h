@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "events/EventLog.h"
-#include "toolkit/Toolkit.h"
 #include "support/Events.h"
+#include "toolkit/Toolkit.h"
 
 inline std::string FixtureNibPath(const char* name = "Dialog.nib") {
   return std::string(VQPDE_TEST_DATA) + "/nib/" + name;

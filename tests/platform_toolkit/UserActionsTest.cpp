@@ -31,8 +31,8 @@ TEST_P(IgnoredInput, ChangesNothingAndIsRecorded) {
   EXPECT_EQ(UserClickControl(box), userActionIgnoredErr);
   EXPECT_EQ(GetControlValue(box), 0);
   EXPECT_EQ(hits, 0);
-  EXPECT_EQ(Events(), (std::vector<vqtest::EventJSON>{
-                          {{"event", "ignored"}, {"control", "chck/1"}, {"why", GetParam().why}}}));
+  EXPECT_EQ(Events(),
+            (std::vector<vqtest::EventJSON>{{{"event", "ignored"}, {"control", "chck/1"}, {"why", GetParam().why}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

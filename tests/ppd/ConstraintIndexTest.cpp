@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ppd/PPDConstraints.h"
 #include "PPDFixture.h"
+#include "ppd/PPDConstraints.h"
 
 namespace {
 
@@ -106,9 +106,12 @@ TEST(BuilderTest, EachPPDIsLookedUpInItself) {
   ASSERT_FALSE(alone.empty());
   alone.ForEach([&](std::string_view key, const x_constraints& at) {
     const auto found = shared.Find(key);
-    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const x_constraints& c) {
-      return c.groupIndex == at.groupIndex && c.optionIndex == at.optionIndex && c.choiceIndex == at.choiceIndex;
-    })) << key << " -> " << ChoiceName(marking.get(), at);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                            [&](const x_constraints& c) {
+                              return c.groupIndex == at.groupIndex && c.optionIndex == at.optionIndex &&
+                                     c.choiceIndex == at.choiceIndex;
+                            }))
+        << key << " -> " << ChoiceName(marking.get(), at);
   });
 }
 

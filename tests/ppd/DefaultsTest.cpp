@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ppd/PPDDefaults.h"
 #include "PPDFixture.h"
+#include "ppd/PPDDefaults.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -72,14 +72,14 @@ TEST_P(DefaultsAfterMarking, AreRecognisedUntilAMarkChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Marking, DefaultsAfterMarking,
-    ::testing::Values(
-        DefaultsCase{"asWritten", "", ""},
-        // ManualFeed True, marked after InputSlot, takes InputSlot's mark away.
-        DefaultsCase{"manualFeedTrue", "*DefaultManualFeed: False", "*DefaultManualFeed: True"},
-        // A default that names no choice leaves the option unmarked.
-        DefaultsCase{"unknownDefault", "*DefaultMediaType: Plain", "*DefaultMediaType: Vellum"},
-        // PageRegion keeps no mark of its own, whatever its default says.
-        DefaultsCase{"regionDefaultOtherThanSize", "*DefaultPageRegion: Letter", "*DefaultPageRegion: A4"}),
+    ::testing::Values(DefaultsCase{"asWritten", "", ""},
+                      // ManualFeed True, marked after InputSlot, takes InputSlot's mark away.
+                      DefaultsCase{"manualFeedTrue", "*DefaultManualFeed: False", "*DefaultManualFeed: True"},
+                      // A default that names no choice leaves the option unmarked.
+                      DefaultsCase{"unknownDefault", "*DefaultMediaType: Plain", "*DefaultMediaType: Vellum"},
+                      // PageRegion keeps no mark of its own, whatever its default says.
+                      DefaultsCase{"regionDefaultOtherThanSize", "*DefaultPageRegion: Letter",
+                                   "*DefaultPageRegion: A4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where libcups takes a path of its own, the answer is "not sure", so the pass runs again.

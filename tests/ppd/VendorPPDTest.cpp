@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "PPDFixture.h"
 #include "ppd/PPDConstraints.h"
 #include "ppd/PPDDefaults.h"
 #include "ppd/PPDUIList.h"
-#include "PPDFixture.h"
 #include "support/TempDir.h"
 
 namespace {

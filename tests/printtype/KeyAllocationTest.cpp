@@ -1,8 +1,8 @@
 // A typed key, taken or refused, costs no heap memory: the key filter, the toolkit's edit and the
 // beep it records. Counted through operator new, which the toolkit's and the pane's own code use
 // for everything they allocate.
-#include <gtest/gtest.h>
 #include <cups/ppd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>

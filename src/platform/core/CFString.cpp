@@ -100,8 +100,7 @@ bool NextUTF8CodePoint(std::string_view utf8, std::size_t& at, char32_t& out) {
     cp = (cp << 6) | (p[i] & 0x3F);
   }
   // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
-  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
+  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
     return false;
   out = cp;
   at += extra + 1;

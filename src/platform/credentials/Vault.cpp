@@ -141,8 +141,8 @@ bool WriteEntries(const VaultPaths& paths, CFDictionaryRef entries) {
 enum class VaultChange { Failed, Unchanged, Changed };
 
 // Runs change on the entries under the vault's lock, with the key (made on first use), and writes
-// the result back when it changed anything. Entries whose key file is gone or cannot be used are set aside (with the key
-// file, when there is one), so the pair can still be recovered and the vault starts afresh.
+// the result back when it changed anything. Entries whose key file is gone or cannot be used are set aside (with the
+// key file, when there is one), so the pair can still be recovered and the vault starts afresh.
 template <class Change>
 bool Update(StoreScope scope, Change&& change) {
   auto paths = PathsFor(scope);
@@ -172,12 +172,9 @@ bool Update(StoreScope scope, Change&& change) {
   CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable, &readable);
   if (!readable || (!usable && !StoreSetFileAside(paths->entries))) return false;
   switch (change(key, entries.get())) {
-    case VaultChange::Failed:
-      return false;
-    case VaultChange::Unchanged:
-      return true;
-    case VaultChange::Changed:
-      break;
+    case VaultChange::Failed: return false;
+    case VaultChange::Unchanged: return true;
+    case VaultChange::Changed: break;
   }
   return WriteEntries(*paths, entries.get());
 }

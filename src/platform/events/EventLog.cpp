@@ -15,14 +15,10 @@ bool IsRefusal(const char* kind) { return std::strcmp(kind, "beep") == 0 || std:
 
 nlohmann::ordered_json EventValue::ToJSON() const {
   switch (kind_) {
-    case Kind::Flag:
-      return flag_;
-    case Kind::Number:
-      return number_;
-    case Kind::Text:
-      return text_;
-    case Kind::Null:
-      break;
+    case Kind::Flag: return flag_;
+    case Kind::Number: return number_;
+    case Kind::Text: return text_;
+    case Kind::Null: break;
   }
   return nullptr;
 }

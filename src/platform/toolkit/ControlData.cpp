@@ -73,8 +73,7 @@ CFIndex DataSize(const OpaqueControlRef* c, ResType tag) {
     case kControlEditTextPasswordCFStringTag:
       return sizeof(CFStringRef);
     case kControlEditTextTextTag:
-    case kControlEditTextPasswordTag:
-      return CFIndex(TextByteCount(c->text));
+    case kControlEditTextPasswordTag: return CFIndex(TextByteCount(c->text));
     case kControlEditTextSelectionTag:
       return sizeof(ControlEditTextSelectionRec);
     case kControlEditTextKeyFilterTag:
