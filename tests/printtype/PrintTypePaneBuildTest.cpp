@@ -1,10 +1,14 @@
 // The print-type pane built into a dialog from the shipped bundle: the texts its controls take
-// from the bundle when they are initialised, and the help page its PPD names.
-#include <gtest/gtest.h>
+// from the bundle when they are initialised, the help page its PPD names, and what a typed key
+// costs.
 #include <cups/ppd.h>
+#include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "bundle/CFBundle.h"
 #include "events/EventLog.h"
@@ -12,6 +16,21 @@
 #include "printtype/PrintTypePanel.h"
 #include "printtype/PrintTypeTables.h"
 #include "toolkit/Toolkit.h"
+#include "toolkit/UserActions.h"
+
+// Heap allocations are counted through operator new, which the toolkit's and the pane's own code
+// use for everything they allocate.
+namespace {
+long newCalls = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++newCalls;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -109,6 +128,38 @@ TEST_F(PrintTypePaneBuildTest, PPDWithoutTheResourceSetGivesNoHelpPage) {
   Build(VQPDE_SOURCE_DIR "/tests/scenarios/cases/NoResourceSet.ppd");
   ASSERT_TRUE(HelpButton());
   EXPECT_EQ(HelpButton()->GetPageName(), nullptr);
+}
+
+// A typed key, taken or refused, costs no heap memory: the key filter, the toolkit's edit and the
+// beep it records.
+TEST_F(PrintTypePaneBuildTest, TakenAndRefusedKeysAllocateNothing) {
+  Build(VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd");
+  ShowWindow(dialog_);
+  ASSERT_EQ(UserPickPopupItem(InDialog(printTypeListCtrlID), 2), noErr);
+  ASSERT_EQ(UserPickPopupItem(InDialog(documentNameListCtrlID), 2), noErr);
+  ControlRef documentName = InDialog(documentNameCtrlID), userID = InDialog(printTypeUserNameCtrlID);
+  ASSERT_TRUE(documentName && userID);
+  auto typing = [](ControlRef field, const std::string& text) {
+    const long before = newCalls;
+    EXPECT_EQ(UserTypeText(field, text), noErr);
+    return newCalls - before;
+  };
+  std::string takenAndErased;
+  for (int i = 0; i < 64; ++i) takenAndErased += "y\b";
+
+  // The first round may grow the field's text and start the beep's event; the second is the
+  // cost of the keys themselves.
+  typing(documentName, "Budget Q3xx");
+  typing(documentName, takenAndErased);
+  EXPECT_EQ(typing(documentName, takenAndErased), 0) << "keys the field takes, into 11 characters";
+
+  typing(userID, "alicebob");
+  typing(userID, std::string(64, 'z'));
+  EXPECT_EQ(typing(userID, std::string(64, 'z')), 0) << "keys a full field refuses";
+  const std::vector<RecordedEvent> events = TakeRecordedEvents();
+  ASSERT_FALSE(events.empty());
+  EXPECT_STREQ(events.back().kind, "beep");
+  EXPECT_EQ(events.back().count, 128);
 }
 
 #pragma GCC diagnostic pop
