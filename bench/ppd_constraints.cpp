@@ -2,7 +2,7 @@
 // openprinting-ppds and on a small one of the same collection:
 // - building the index, against libcups opening the same PPD (ppdOpenFile);
 // - one conflict query on the key with the most entries, with a conflict and without, against
-//   libcups's conflict pass (ppdConflicts) over the same marks.
+//   libcups's conflict pass (ppdConflicts) over the same marks (bench/README.md has the cases).
 // Each ratio is taken in one process, as the counter "ratio" of the index's row.
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
@@ -104,30 +104,36 @@ bool Ready(benchmark::State& state, Subject* s) {
   return false;
 }
 
-// Marks the PPD's defaults and the queried choice, then moves every option whose marked choice
-// an entry of the key names to a choice no entry names, so that no entry is marked. For a
-// conflict it then marks the choice of the key's last entry, which a query reaches after every
-// other entry. True when the query answers as the case asks.
-bool MarkCase(Subject* s, bool conflict) {
+// The marks of each case, all with the PPD's defaults and the queried choice marked:
+// - Defaults: nothing else, as a dialog opens; the query stops at the first entry it finds marked.
+// - Last: every option whose marked choice an entry of the key names is moved to a choice no
+//   entry names, and then the choice of the key's last entry is marked: the query reads every
+//   entry before it finds the conflict.
+// - None: as Last without the last entry marked: no conflict, every entry read.
+enum class Marks { Defaults, Last, None };
+
+bool MarkCase(Subject* s, Marks marks) {
   ppdMarkDefaults(s->ppd);
   ppdMarkOption(s->ppd, s->option.c_str(), s->choice.c_str());
-  const auto entries = s->index.Find(s->option + ":" + s->choice);
-  auto named = [&](const ppd_choice_t* c) {
-    for (const x_constraints& at : entries)
-      if (ChoiceAt(s->ppd, at) == c) return true;
-    return false;
-  };
-  for (const x_constraints& at : entries) {
-    ppd_choice_t* c = ChoiceAt(s->ppd, at);
-    if (!c || !c->marked) continue;
-    for (int other = 0; other < c->option->num_choices; ++other) {
-      if (named(&c->option->choices[other])) continue;
-      ppdMarkOption(s->ppd, c->option->keyword, c->option->choices[other].choice);
-      break;
+  if (marks != Marks::Defaults) {
+    const auto entries = s->index.Find(s->option + ":" + s->choice);
+    auto named = [&](const ppd_choice_t* c) {
+      for (const x_constraints& at : entries)
+        if (ChoiceAt(s->ppd, at) == c) return true;
+      return false;
+    };
+    for (const x_constraints& at : entries) {
+      ppd_choice_t* c = ChoiceAt(s->ppd, at);
+      if (!c || !c->marked) continue;
+      for (int other = 0; other < c->option->num_choices; ++other) {
+        if (named(&c->option->choices[other])) continue;
+        ppdMarkOption(s->ppd, c->option->keyword, c->option->choices[other].choice);
+        break;
+      }
     }
+    if (marks == Marks::Last) ppdMarkOption(s->ppd, s->conflicting->option->keyword, s->conflicting->choice);
   }
-  if (conflict) ppdMarkOption(s->ppd, s->conflicting->option->keyword, s->conflicting->choice);
-  return IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str()) == conflict;
+  return IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str()) == (marks != Marks::None);
 }
 
 template <class Body>
@@ -167,8 +173,8 @@ BENCHMARK(BM_BuildIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_IsPPDChoiceConflicted(benchmark::State& state) {
   Subject* s = Load(int(state.range(0)));
   if (!Ready(state, s)) return;
-  const bool conflict = state.range(1) != 0;
-  if (!MarkCase(s, conflict)) return state.SkipWithError("the marks do not give the case asked for");
+  const Marks marks = Marks(state.range(1));
+  if (!MarkCase(s, marks)) return state.SkipWithError("the marks do not give the case asked for");
   for (auto _ : state)
     benchmark::DoNotOptimize(IsPPDChoiceConflicted(s->ppd, &s->index, s->option.c_str(), s->choice.c_str()));
   const double query = SecondsPerRun(state, [&] {
@@ -178,14 +184,16 @@ void BM_IsPPDChoiceConflicted(benchmark::State& state) {
   state.counters["speedup"] = libcups / query;
   state.counters["libcups_us"] = libcups * 1e6;
   state.counters["entries"] = double(s->entries);
-  state.SetLabel(std::string(kLabels[state.range(0)]) + (conflict ? " conflict " : " no-conflict ") + s->option + ":" +
-                 s->choice);
+  const char* const names[] = {" conflict-at-defaults ", " conflict-last ", " no-conflict "};
+  state.SetLabel(std::string(kLabels[state.range(0)]) + names[state.range(1)] + s->option + ":" + s->choice);
 }
 BENCHMARK(BM_IsPPDChoiceConflicted)
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({1, 0})
+    ->Args({0, int(Marks::Defaults)})
+    ->Args({0, int(Marks::Last)})
+    ->Args({0, int(Marks::None)})
+    ->Args({1, int(Marks::Defaults)})
+    ->Args({1, int(Marks::Last)})
+    ->Args({1, int(Marks::None)})
     ->Unit(benchmark::kNanosecond);
 
 }  // namespace
