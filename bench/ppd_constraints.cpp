@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDriver = "/usr/lib/cups/driver/openprinting-ppds";
-// 9286 constraints over 70 options (636 KB), and a 44 KB PPD with 254.
+// 9286 constraints over 70 options (636 KB), and a 155 KB PPD with 1352.
 const char* const kPPDs[] = {
     "openprinting-ppds:0/ppd/openprinting/Canon/cnprc650x1g.ppd",
     "openprinting-ppds:0/ppd/openprinting/Oki/ok9300u1.ppd",
