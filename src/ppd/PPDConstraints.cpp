@@ -104,12 +104,19 @@ void SyncMarkedList(ppd_file_t* ppd) {
 
 }  // namespace
 
-// Keywords compared without case (ASCII, as strcasecmp), hashed to match.
+// Keywords compared without case (ASCII, as strcasecmp). The hash reads the length and the first
+// and last eight bytes with the case bit set, which every pair of equal keywords shares (so do a
+// few unequal ones, such as "@" and "`"; the comparison tells them apart).
 struct FoldedHash {
   std::size_t operator()(std::string_view keyword) const {
-    std::size_t h = 0;
-    for (char byte : keyword) h = h * 31 + std::size_t(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-    return h;
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020u;
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = keyword.size();
+    std::memcpy(&head, keyword.data(), std::min<std::size_t>(n, 8));
+    if (n > 8) std::memcpy(&tail, keyword.data() + (n > 16 ? n - 8 : 8), n > 16 ? 8 : n - 8);
+    std::uint64_t h = (head | kCaseBits) * 0x9E3779B97F4A7C15u;
+    h ^= ((tail | kCaseBits) + n) * 0xC2B2AE3D27D4EB4Fu;
+    return std::size_t(h ^ (h >> 29));
   }
 };
 struct FoldedEqual {
