@@ -383,7 +383,7 @@ TEST_F(VaultTest, ALockHeldElsewhereCostsOneBoundedWaitAndChangesNothing) {
   close(holder);
   EXPECT_TRUE(Store(kOtherKey, "654321"));
   EXPECT_EQ(Find(kOtherKey), "654321");
-  StoreSetLockWait(3000);
+  StoreSetLockWait(2000);
 }
 
 TEST_F(VaultTest, TemporaryFilesOfAKilledSaveGoAtTheNextStore) {

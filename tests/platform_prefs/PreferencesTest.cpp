@@ -501,7 +501,7 @@ TEST_F(PreferencesTest, ALockHeldElsewhereIsWaitedForABoundedTimeOnly) {
   close(holder);
   EXPECT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
   EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"kept", "changed"}}));
-  StoreSetLockWait(3000);
+  StoreSetLockWait(2000);
 }
 
 TEST_F(PreferencesTest, TemporaryFilesOfAKilledSaveGoAtTheNextSave) {

@@ -126,11 +126,12 @@ CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, b
   return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
 }
 
-// Reads the file under its lock when the directory is there; nothing is created for a read.
+// Reads the file, under its lock when that is free at once (a dialog that only reads is never
+// held up by another process), when the directory is there; nothing is created for a read.
 CFRef<CFMutableDictionaryRef> Refresh(const Location& location) {
   bool unusable = false;
   if (!DirectoryExists(location.directory)) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
-  StoreLock lock(location.file + ".lock", location.fileMode);
+  StoreLock lock(location.file + ".lock", location.fileMode, StoreLockWait::TryOnce);
   return ReadStored(StoreFollowOwnLink(location.file), lock.held(), &unusable);
 }
 

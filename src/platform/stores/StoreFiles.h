@@ -53,10 +53,14 @@ std::string StoreFileNameComponent(std::string_view name);
 // try once, so a stuck holder costs a dialog one wait, not one per value.
 void StoreSetLockWait(int milliseconds);
 
+// Bounded: wait as above, for a save. TryOnce: for a read, which needs the lock only to set a
+// damaged file aside and reads the atomically replaced file as well without it.
+enum class StoreLockWait { Bounded, TryOnce };
+
 class StoreLock {
  public:
   StoreLock() = default;
-  explicit StoreLock(const std::string& path, mode_t mode);
+  explicit StoreLock(const std::string& path, mode_t mode, StoreLockWait wait = StoreLockWait::Bounded);
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
   StoreLock(StoreLock&& other) noexcept;
