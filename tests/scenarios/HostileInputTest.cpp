@@ -127,6 +127,14 @@ TEST(HostileBundle, InfoPlistIsNamedAndRefused) {
     EXPECT_EQ(run.exitStatus, 2) << c.name << ": " << run.failure;
     EXPECT_EQ(run.err, "pdehost: --bundle: cannot load " + bundle.string() + ": " + info + ": " + c.why + "\n");
   }
+  // An Info.plist that is an endless device is not read at all.
+  const fs::path endless = fs::path(work.path()) / "endless.bundle";
+  fs::create_directories(endless / "Contents");
+  fs::create_symlink("/dev/zero", endless / "Contents/Info.plist");
+  const PdehostRun run = RunPdehost({"--store", work.path() + "/store", "--bundle", endless.string()});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err, "pdehost: --bundle: cannot load " + endless.string() + ": " +
+                         (endless / "Contents/Info.plist").string() + ": not a regular file\n");
 }
 
 // Remembered values from an older file or a hand edit that their controls would not take: each
