@@ -241,6 +241,8 @@ TEST(StuckSecretService, EveryCallIsBounded) {
   Start(bus, {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, true);
   ASSERT_FALSE(bus.firstLine.empty()) << "dbus-daemon gave no address";
   const std::string ready = work.path() + "/ready";
+  const char* outer = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string sessionBus = outer ? outer : "";
   ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.firstLine.c_str(), 1);
   Child service;
   Start(service, {VQPDE_SILENT_SECRET_SERVICE, ready}, false);
@@ -255,7 +257,10 @@ TEST(StuckSecretService, EveryCallIsBounded) {
           {"print": true}])");
   const auto took = std::chrono::steady_clock::now() - started;
   ::unsetenv("VQPDE_CREDENTIAL_BACKEND");
-  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (outer)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_LT(took, std::chrono::seconds(12)) << "two D-Bus timeouts would take 50 s";
 }
