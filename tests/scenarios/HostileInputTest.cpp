@@ -249,20 +249,26 @@ TEST(StuckSecretService, EveryCallIsBounded) {
   for (int i = 0; i < 100 && !fs::exists(ready); ++i) ::usleep(50000);
   ASSERT_TRUE(fs::exists(ready)) << "the silent service did not come up";
 
-  ::setenv("VQPDE_CREDENTIAL_BACKEND", "secret-service", 1);
-  const auto started = std::chrono::steady_clock::now();
-  const PdehostRun run = RunPdehost(
-      {"--store", work.path() + "/store", "--script", "-"},
-      R"([{"pick": "ssls/202", "item": 2}, {"type": "spui/204", "text": "alice"}, {"type": "sppi/206", "text": "1234"},
-          {"print": true}])");
-  const auto took = std::chrono::steady_clock::now() - started;
+  // Chosen outright or found by the automatic choice, the service stays the store: nothing moves
+  // to the vault halfway through a dialog.
+  for (const char* backend : {"secret-service", "automatic"}) {
+    ::setenv("VQPDE_CREDENTIAL_BACKEND", backend, 1);
+    const std::string store = work.path() + "/" + backend;
+    const auto started = std::chrono::steady_clock::now();
+    const PdehostRun run = RunPdehost(
+        {"--store", store, "--script", "-"},
+        R"([{"pick": "ssls/202", "item": 2}, {"type": "spui/204", "text": "alice"}, {"type": "sppi/206", "text": "1234"},
+            {"print": true}])");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exitStatus, 0) << backend << ": " << run.err;
+    EXPECT_LT(took, std::chrono::seconds(12)) << backend << ": two D-Bus timeouts would take 50 s";
+    EXPECT_FALSE(fs::exists(store + "/current-user/credentials")) << backend;
+  }
   ::unsetenv("VQPDE_CREDENTIAL_BACKEND");
   if (outer)
     ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
   else
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_LT(took, std::chrono::seconds(12)) << "two D-Bus timeouts would take 50 s";
 }
 
 }  // namespace
