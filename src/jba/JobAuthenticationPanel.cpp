@@ -74,8 +74,7 @@ CJBAInfoWindow* CJobAuthenticationPanel::GetInfoWindow() const { return userWind
 
 OSStatus CJobAuthenticationPanel::InitilaizeChildWindow(unsigned long context, ControlRef parentPane,
                                                          CFBundleRef bundle, ppd_file_t* ppd) {
-  CPopupWindowInPanel* windows[] = {userWindow_.get(), adminWindow_.get(), inputWindow_.get()};
-  for (CPopupWindowInPanel* window : windows)
+  for (CPopupWindowInPanel* window : ChildWindows())
     if (window) window->InitializeUserPane(context, parentPane, bundle, ppd);
   return 0;
 }
