@@ -6,9 +6,9 @@
 #include "jba/JBAOwners.h"
 #include "jba/JobAuthenticationPanel.h"
 #include "panel/TWindow.h"
-#include "plugin/Help.h"
-#include "plugin/Identity.h"
-#include "plugin/Resources.h"
+#include "panel/Help.h"
+#include "panel/Identity.h"
+#include "panel/Resources.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool CJBABaseButton::ReInitializeCtrl(WindowRef window) {
 
 bool CJBABaseButton::InitializeTitle() {
   if (!titleKey_) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), titleKey_));
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
   if (!title) return false;
   if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
   return true;

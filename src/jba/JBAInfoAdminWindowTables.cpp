@@ -1,5 +1,12 @@
 #include "jba/JBAInfoAdminWindowTables.h"
 
+#include "jba/JBAButtons.h"
+#include "jba/JBALabels.h"
+#include "jba/JBAListCtrl.h"
+#include "jba/JBARadioButton.h"
+#include "jba/JBASharedTables.h"
+#include "jba/JBATextEditCtrl.h"
+
 const ControlID jbaWndAdminOKPushID = {FourCC("aiob"), 1211};
 const ControlID jbaWndAdminCnclPushID = {FourCC("aicb"), 1212};
 const ControlID jbaWndAdminRstrPushID = {FourCC("airb"), 1213};
@@ -78,23 +85,41 @@ ControlAccessInfo jbaWndAdminJobInputRdioAcssInfo = {
     0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.JBAAdminUserInputRadioBtnTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAAdminUserInputRadioBtnReference")};
 
-// One set of settings for every user of the computer, kept by an administrator.
-static const ControlRecordsInit jbaWndAdminRecordsInit({
-    {&jbaWndAdminJobInfoRdioAcssInfo, PreferenceScope::kAnyUser},
-    {&jbaWndAdminUserIDLboxAcssInfo, PreferenceScope::kAnyUser},
-    {&jbaWndAdminUserIDEtxtAcssInfo, PreferenceScope::kAnyUser},
-    {&jbaWndAdminLoginEtxtAcssInfo, PreferenceScope::kAnyUser},
-    {&jbaWndAdminUserIDPwEtxtAcssInfo, PreferenceScope::kAnyUser},
-    {&jbaWndAdminJobInputRdioAcssInfo, PreferenceScope::kAnyUser},
+// One set of settings for every user of the computer, kept by an administrator in the
+// preferences for all users; the password alone goes into the ticket scrambled.
+const ControlTable jbaWndAdminControlTable({
+    {.id = &jbaWndAdminOKPushID, .make = MakeControl<CJBAWndOKButton>, .titleKey = CFSTR("JBA Info OK Btn")},
+    {.id = &jbaWndAdminCnclPushID, .make = MakeControl<CJBAWndCancelButton>,
+     .titleKey = CFSTR("JBA Info CANCEL Btn")},
+    {.id = &jbaWndAdminRstrPushID, .make = MakeControl<CJBAWndRestoreButton>,
+     .titleKey = CFSTR("JBA Info RESTORE Btn")},
+    {.id = &jbaWndAdminHelpPushID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Info HELP Btn"),
+     .pageName = CFSTR("DetailedUS.htm")},
+    {.id = &jbaWndAdminJobInfoRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaWndJobInfoRdioIniData,
+     .constrainInfo = &jbaWndAdminJobInfoRdioCnstrnInfo, .accessInfo = &jbaWndAdminJobInfoRdioAcssInfo,
+     .scope = PreferenceScope::kAnyUser, .inRadioGroup = true},
+    {.id = &jbaWndAdminUserIDLboxStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("JBA Specify Name text")},
+    {.id = &jbaWndAdminUserIDLboxID, .make = MakeControl<CJBAWndListCtrl>, .iniData = &jbaWndUserIDLboxIniData,
+     .constrainInfo = &jbaWndAdminUserIDLboxCnstrnInfo, .accessInfo = &jbaWndAdminUserIDLboxAcssInfo,
+     .scope = PreferenceScope::kAnyUser, .list = jbaWndAdminUserIDLboxClearArray},
+    {.id = &jbaWndAdminUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("User ID text")},
+    {.id = &jbaWndAdminUserIDEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExt>,
+     .iniData = &jbaWndUserIDEtxtIniData, .filterData = &jbaWndUserIDEtxtFltrData,
+     .accessInfo = &jbaWndAdminUserIDEtxtAcssInfo, .scope = PreferenceScope::kAnyUser,
+     .summaryKey = CFSTR("User ID text")},
+    {.id = &jbaWndAdminLoginEtxtID, .make = MakeControl<CJBAWndLoginTECtrl>, .iniData = &jbaWndLoginEtxtIniData,
+     .filterData = &jbaWndLoginEtxtFltrData, .accessInfo = &jbaWndAdminLoginEtxtAcssInfo,
+     .scope = PreferenceScope::kAnyUser, .summaryKey = CFSTR("User ID text")},
+    {.id = &jbaWndAdminUserIDPwStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("User ID Password text")},
+    {.id = &jbaWndAdminUserIDPwEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExtPwd>,
+     .iniData = &jbaWndUserIDPwEtxtIniData, .filterData = &jbaWndUserIDPwEtxtFltrData,
+     .accessInfo = &jbaWndAdminUserIDPwEtxtAcssInfo, .scope = PreferenceScope::kAnyUser, .scrambled = true,
+     .summaryKey = CFSTR("User ID Password text"), .spacesOnly = true},
+    {.id = &jbaWndAdminJobInputRdioID, .make = MakeControl<CJBAWndRadioButton>,
+     .iniData = &jbaWndJobInputRdioIniData, .constrainInfo = &jbaWndAdminJobInputRdioCnstrnInfo,
+     .accessInfo = &jbaWndAdminJobInputRdioAcssInfo, .scope = PreferenceScope::kAnyUser,
+     .list = jbaWndAdminJobInputRdioValidateArray, .inRadioGroup = true},
 });
-
-const JBAInfoWindowRecords jbaWndAdminRecords = {
-    &jbaWndAdminOKPushID,           &jbaWndAdminCnclPushID,          &jbaWndAdminRstrPushID,
-    &jbaWndAdminHelpPushID,         &jbaWndAdminJobInfoRdioID,       &jbaWndAdminUserIDLboxStxtID,
-    &jbaWndAdminUserIDLboxID,       &jbaWndAdminUserIDStxtID,        &jbaWndAdminUserIDEtxtID,
-    &jbaWndAdminLoginEtxtID,        &jbaWndAdminUserIDPwStxtID,      &jbaWndAdminUserIDPwEtxtID,
-    &jbaWndAdminJobInputRdioID,     &jbaWndAdminJobInfoRdioCnstrnInfo, &jbaWndAdminJobInputRdioCnstrnInfo,
-    &jbaWndAdminUserIDLboxCnstrnInfo, jbaWndAdminJobInputRdioValidateArray, jbaWndAdminUserIDLboxClearArray,
-    &jbaWndAdminJobInfoRdioAcssInfo, &jbaWndAdminUserIDLboxAcssInfo,  &jbaWndAdminUserIDEtxtAcssInfo,
-    &jbaWndAdminLoginEtxtAcssInfo,  &jbaWndAdminUserIDPwEtxtAcssInfo, &jbaWndAdminJobInputRdioAcssInfo,
-};

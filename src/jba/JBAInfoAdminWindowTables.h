@@ -3,8 +3,7 @@
 // 1000, over its own controls, its values kept for all users of the computer.
 #pragma once
 
-#include "controls/ControlRecords.h"
-#include "jba/JBAInfoWindowTables.h"
+#include "controls/ControlTable.h"
 
 // --- Screen controls, in the window's control order ---------------------------------------------
 
@@ -39,4 +38,5 @@ extern ControlAccessInfo jbaWndAdminLoginEtxtAcssInfo;
 extern ControlAccessInfo jbaWndAdminUserIDPwEtxtAcssInfo;
 extern ControlAccessInfo jbaWndAdminJobInputRdioAcssInfo;
 
-extern const JBAInfoWindowRecords jbaWndAdminRecords;
+// The window's controls in window order.
+extern const ControlTable jbaWndAdminControlTable;

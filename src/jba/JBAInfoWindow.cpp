@@ -1,27 +1,15 @@
 #include "jba/JBAInfoWindow.h"
 
 #include "controls/ChoiceValue.h"
-#include "controls/RadioButton.h"
-#include "jba/JBAButtons.h"
 #include "jba/JBAInfoAdminWindowTables.h"
+#include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindow.h"
-#include "jba/JBALabels.h"
 #include "jba/JBAListCtrl.h"
 #include "jba/JBARadioButton.h"
-#include "jba/JBASharedTables.h"
-#include "jba/JBATextEditCtrl.h"
 #include "jba/JobAuthenticationPanel.h"
 #include "panel/TWindow.h"
-#include "plugin/Resources.h"
 
 namespace {
-
-template <class Control>
-Control* Add(CBasePrintPanel& panel, std::unique_ptr<Control>& member, Control* control) {
-  member.reset(control);
-  panel.RunTimeAddNewControl(control);
-  return control;
-}
 
 bool StoredChoiceIs(CBaseControl* control, std::int32_t value) {
   const void* stored = control ? control->GetValueFromControl() : nullptr;
@@ -31,48 +19,20 @@ bool StoredChoiceIs(CBaseControl* control, std::int32_t value) {
 }  // namespace
 
 CJBAInfoWindow::CJBAInfoWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey)
-    : CJBAInfoWindow(nibName, windowName, bundle, titleKey, jbaWndRecords, 1) {}
+    : CJBAInfoWindow(nibName, windowName, bundle, titleKey, jbaWndControlTable, 1, jbaWndUserIDLboxID,
+                     jbaWndJobInputRdioID) {}
 
 CJBAInfoWindow::CJBAInfoWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey,
-                               const JBAInfoWindowRecords& r, std::int32_t servedMode)
-    : CPopupWindowInPanel(nibName, windowName, bundle), titleKey_(titleKey), servedMode_(servedMode) {
-  Add(*this, okButton_, new CJBAWndOKButton(r.okID, CFSTR("JBA Info OK Btn")));
-  Add(*this, cancelButton_, new CJBAWndCancelButton(r.cancelID, CFSTR("JBA Info CANCEL Btn")));
-  Add(*this, restoreButton_, new CJBAWndRestoreButton(r.restoreID, CFSTR("JBA Info RESTORE Btn")));
-  Add(*this, helpButton_, new CJBAWndHelpButton(r.helpID, CFSTR("JBA Info HELP Btn"), CFSTR("DetailedUS.htm")));
-  radioGroup_ = std::make_unique<CRadioGroup>();
-  Add(*this, jobInfoRadio_,
-      new CJBAWndRadioButton(r.jobInfoRdioID, &jbaWndJobInfoRdioIniData, r.jobInfoRdioCnstrnInfo,
-                             r.jobInfoRdioAcssInfo, nullptr));
-  radioGroup_->RunTimeAddNewControl(jobInfoRadio_.get());
-  Add(*this, userIDListLabel_,
-      new CJBAStaticTextEditControl(r.userIDLboxStxtID, nullptr, nullptr, nullptr, nullptr,
-                                    CFSTR("JBA Specify Name text")));
-  Add(*this, userIDList_,
-      new CJBAWndListCtrl(r.userIDLboxID, &jbaWndUserIDLboxIniData, r.userIDLboxCnstrnInfo, r.userIDLboxAcssInfo,
-                          r.userIDLboxClearArray));
-  Add(*this, userIDLabel_,
-      new CJBAStaticTextEditControl(r.userIDStxtID, nullptr, nullptr, nullptr, nullptr, CFSTR("User ID text")));
-  Add(*this, userID_,
-      new CJBAWndTextEditCtrlExt(r.userIDEtxtID, &jbaWndUserIDEtxtIniData, nullptr, &jbaWndUserIDEtxtFltrData,
-                                 r.userIDEtxtAcssInfo, CFSTR("User ID text"), false));
-  Add(*this, loginName_,
-      new CJBAWndLoginTECtrl(r.loginEtxtID, &jbaWndLoginEtxtIniData, nullptr, &jbaWndLoginEtxtFltrData,
-                             r.loginEtxtAcssInfo, CFSTR("User ID text"), false));
-  Add(*this, passwordLabel_,
-      new CJBAStaticTextEditControl(r.userIDPwStxtID, nullptr, nullptr, nullptr, nullptr,
-                                    CFSTR("User ID Password text")));
-  Add(*this, password_,
-      new CJBAWndTextEditCtrlExtPwd(r.userIDPwEtxtID, &jbaWndUserIDPwEtxtIniData, nullptr,
-                                    &jbaWndUserIDPwEtxtFltrData, r.userIDPwEtxtAcssInfo,
-                                    CFSTR("User ID Password text"), true));
-  Add(*this, jobInputRadio_,
-      new CJBAWndRadioButton(r.jobInputRdioID, &jbaWndJobInputRdioIniData, r.jobInputRdioCnstrnInfo,
-                             r.jobInputRdioAcssInfo, r.jobInputRdioValidateArray));
-  radioGroup_->RunTimeAddNewControl(jobInputRadio_.get());
+                               const ControlTable& table, std::int32_t servedMode, const ControlID& userIDList,
+                               const ControlID& jobInputRadio)
+    : CPopupWindowInPanel(nibName, windowName, bundle),
+      titleKey_(titleKey),
+      servedMode_(servedMode),
+      userIDListID_(userIDList),
+      jobInputRadioID_(jobInputRadio) {
+  BuildControls(table);
 }
 
-// The members delete the controls; the base class's lists only refer to them.
 CJBAInfoWindow::~CJBAInfoWindow() = default;
 
 OSStatus CJBAInfoWindow::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
@@ -102,7 +62,7 @@ OSStatus CJBAInfoWindow::ReInitializeUserPane(WindowRef window) {
 
 OSStatus CJBAInfoWindow::InitializeUserPaneTitle() {
   if (!titleKey_) return 0;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), titleKey_));
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
   if (!title) return 0;
   return SetWindowTitleWithCFString(GetWindow() ? GetWindow()->GetWindowRef() : nullptr, title.get());
 }
@@ -123,9 +83,13 @@ OSStatus CJBAInfoWindow::ActivateWindow() {
   return 0;
 }
 
-bool CJBAInfoWindow::getbUseLoginNameSelect() const { return StoredChoiceIs(userIDList_.get(), 1); }
+bool CJBAInfoWindow::getbUseLoginNameSelect() const {
+  return StoredChoiceIs(BuiltControl<CJBAWndListCtrl>(userIDListID_), 1);
+}
 
-bool CJBAInfoWindow::getbEnterUserDetails() const { return StoredChoiceIs(jobInputRadio_.get(), 1); }
+bool CJBAInfoWindow::getbEnterUserDetails() const {
+  return StoredChoiceIs(BuiltControl<CJBAWndRadioButton>(jobInputRadioID_), 1);
+}
 
 bool CJBAInfoWindow::InvalidateControls() {
   for (CBaseControl* control : Controls())
@@ -137,7 +101,8 @@ bool CJBAInfoWindow::InvalidateControls() {
 
 CJBAInfoAdminWindow::CJBAInfoAdminWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle,
                                          CFStringRef titleKey)
-    : CJBAInfoWindow(nibName, windowName, bundle, titleKey, jbaWndAdminRecords, 0) {}
+    : CJBAInfoWindow(nibName, windowName, bundle, titleKey, jbaWndAdminControlTable, 0, jbaWndAdminUserIDLboxID,
+                     jbaWndAdminJobInputRdioID) {}
 
 CJBAInfoAdminWindow::~CJBAInfoAdminWindow() = default;
 

@@ -2,26 +2,11 @@
 // the print dialog: the user's own ("Authentication", account mode 1, kept in the current user's
 // preferences) and the administrator's for all users ("AuthenticationAdmin", account mode 0),
 // whose value controls are locked for a user who is not an administrator. They are twins: the
-// same controls in the same order, built from their own records (JBAInfoWindowRecords).
+// same controls in the same order, each built from its own table.
 #pragma once
 
-#include <memory>
-
-#include "jba/JBAInfoWindowTables.h"
 #include "panel/PopupWindowInPanel.h"
 
-class CJBAInfoWndButton;
-class CJBAStaticTextEditControl;
-class CJBAWndCancelButton;
-class CJBAWndHelpButton;
-class CJBAWndListCtrl;
-class CJBAWndLoginTECtrl;
-class CJBAWndOKButton;
-class CJBAWndRadioButton;
-class CJBAWndRestoreButton;
-class CJBAWndTextEditCtrlExt;
-class CJBAWndTextEditCtrlExtPwd;
-class CRadioGroup;
 
 class CJBAInfoWindow : public CPopupWindowInPanel {
  public:
@@ -56,27 +41,17 @@ class CJBAInfoWindow : public CPopupWindowInPanel {
   bool InvalidateControls();
 
  protected:
-  // servedMode is the account mode in which the pane's details button opens the window.
+  // servedMode is the account mode in which the pane's details button opens the window;
+  // userIDList and jobInputRadio name two of the table's controls.
   CJBAInfoWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey,
-                 const JBAInfoWindowRecords& records, std::int32_t servedMode);
+                 const ControlTable& table, std::int32_t servedMode, const ControlID& userIDList,
+                 const ControlID& jobInputRadio);
 
  private:
   CFStringRef titleKey_;
   std::int32_t servedMode_;
-  std::unique_ptr<CJBAWndOKButton> okButton_;
-  std::unique_ptr<CJBAWndCancelButton> cancelButton_;
-  std::unique_ptr<CJBAWndRestoreButton> restoreButton_;
-  std::unique_ptr<CJBAWndHelpButton> helpButton_;
-  std::unique_ptr<CRadioGroup> radioGroup_;
-  std::unique_ptr<CJBAWndRadioButton> jobInfoRadio_;
-  std::unique_ptr<CJBAStaticTextEditControl> userIDListLabel_;
-  std::unique_ptr<CJBAWndListCtrl> userIDList_;
-  std::unique_ptr<CJBAStaticTextEditControl> userIDLabel_;
-  std::unique_ptr<CJBAWndTextEditCtrlExt> userID_;
-  std::unique_ptr<CJBAWndLoginTECtrl> loginName_;
-  std::unique_ptr<CJBAStaticTextEditControl> passwordLabel_;
-  std::unique_ptr<CJBAWndTextEditCtrlExtPwd> password_;
-  std::unique_ptr<CJBAWndRadioButton> jobInputRadio_;
+  const ControlID& userIDListID_;
+  const ControlID& jobInputRadioID_;
 };
 
 class CJBAInfoAdminWindow : public CJBAInfoWindow {

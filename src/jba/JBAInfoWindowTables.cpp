@@ -1,5 +1,12 @@
 #include "jba/JBAInfoWindowTables.h"
 
+#include "jba/JBAButtons.h"
+#include "jba/JBALabels.h"
+#include "jba/JBAListCtrl.h"
+#include "jba/JBARadioButton.h"
+#include "jba/JBASharedTables.h"
+#include "jba/JBATextEditCtrl.h"
+
 const ControlID jbaWndOKPushID = {FourCC("aiob"), 211};
 const ControlID jbaWndCnclPushID = {FourCC("aicb"), 212};
 const ControlID jbaWndRstrPushID = {FourCC("airb"), 213};
@@ -73,23 +80,36 @@ ControlAccessInfo jbaWndJobInputRdioAcssInfo = {
     0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.JBAUserInputRadioBtnTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAUserInputRadioBtnReference")};
 
-// The user window keeps each user's own settings.
-static const ControlRecordsInit jbaWndRecordsInit({
-    {&jbaWndJobInfoRdioAcssInfo, PreferenceScope::kCurrentUser},
-    {&jbaWndUserIDLboxAcssInfo, PreferenceScope::kCurrentUser},
-    {&jbaWndUserIDEtxtAcssInfo, PreferenceScope::kCurrentUser},
-    {&jbaWndLoginEtxtAcssInfo, PreferenceScope::kCurrentUser},
-    {&jbaWndUserIDPwEtxtAcssInfo, PreferenceScope::kCurrentUser},
-    {&jbaWndJobInputRdioAcssInfo, PreferenceScope::kCurrentUser},
+// Each user's own settings, kept in the user's preferences; the password alone goes into the
+// ticket scrambled. The login name is whoever runs the dialog and is never kept.
+const ControlTable jbaWndControlTable({
+    {.id = &jbaWndOKPushID, .make = MakeControl<CJBAWndOKButton>, .titleKey = CFSTR("JBA Info OK Btn")},
+    {.id = &jbaWndCnclPushID, .make = MakeControl<CJBAWndCancelButton>, .titleKey = CFSTR("JBA Info CANCEL Btn")},
+    {.id = &jbaWndRstrPushID, .make = MakeControl<CJBAWndRestoreButton>, .titleKey = CFSTR("JBA Info RESTORE Btn")},
+    {.id = &jbaWndHelpPushID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Info HELP Btn"),
+     .pageName = CFSTR("DetailedUS.htm")},
+    {.id = &jbaWndJobInfoRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaWndJobInfoRdioIniData,
+     .constrainInfo = &jbaWndJobInfoRdioCnstrnInfo, .accessInfo = &jbaWndJobInfoRdioAcssInfo,
+     .scope = PreferenceScope::kCurrentUser, .inRadioGroup = true},
+    {.id = &jbaWndUserIDLboxStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("JBA Specify Name text")},
+    {.id = &jbaWndUserIDLboxID, .make = MakeControl<CJBAWndListCtrl>, .iniData = &jbaWndUserIDLboxIniData,
+     .constrainInfo = &jbaWndUserIDLboxCnstrnInfo, .accessInfo = &jbaWndUserIDLboxAcssInfo,
+     .scope = PreferenceScope::kCurrentUser, .list = jbaWndUserIDLboxClearArray},
+    {.id = &jbaWndUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>, .titleKey = CFSTR("User ID text")},
+    {.id = &jbaWndUserIDEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExt>, .iniData = &jbaWndUserIDEtxtIniData,
+     .filterData = &jbaWndUserIDEtxtFltrData, .accessInfo = &jbaWndUserIDEtxtAcssInfo,
+     .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("User ID text")},
+    {.id = &jbaWndLoginEtxtID, .make = MakeControl<CJBAWndLoginTECtrl>, .iniData = &jbaWndLoginEtxtIniData,
+     .filterData = &jbaWndLoginEtxtFltrData, .accessInfo = &jbaWndLoginEtxtAcssInfo,
+     .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("User ID text")},
+    {.id = &jbaWndUserIDPwStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("User ID Password text")},
+    {.id = &jbaWndUserIDPwEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExtPwd>,
+     .iniData = &jbaWndUserIDPwEtxtIniData, .filterData = &jbaWndUserIDPwEtxtFltrData,
+     .accessInfo = &jbaWndUserIDPwEtxtAcssInfo, .scope = PreferenceScope::kCurrentUser, .scrambled = true,
+     .summaryKey = CFSTR("User ID Password text"), .spacesOnly = true},
+    {.id = &jbaWndJobInputRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaWndJobInputRdioIniData,
+     .constrainInfo = &jbaWndJobInputRdioCnstrnInfo, .accessInfo = &jbaWndJobInputRdioAcssInfo,
+     .scope = PreferenceScope::kCurrentUser, .list = jbaWndJobInputRdioValidateArray, .inRadioGroup = true},
 });
-
-const JBAInfoWindowRecords jbaWndRecords = {
-    &jbaWndOKPushID,           &jbaWndCnclPushID,          &jbaWndRstrPushID,
-    &jbaWndHelpPushID,         &jbaWndJobInfoRdioID,       &jbaWndUserIDLboxStxtID,
-    &jbaWndUserIDLboxID,       &jbaWndUserIDStxtID,        &jbaWndUserIDEtxtID,
-    &jbaWndLoginEtxtID,        &jbaWndUserIDPwStxtID,      &jbaWndUserIDPwEtxtID,
-    &jbaWndJobInputRdioID,     &jbaWndJobInfoRdioCnstrnInfo, &jbaWndJobInputRdioCnstrnInfo,
-    &jbaWndUserIDLboxCnstrnInfo, jbaWndJobInputRdioValidateArray, jbaWndUserIDLboxClearArray,
-    &jbaWndJobInfoRdioAcssInfo, &jbaWndUserIDLboxAcssInfo,  &jbaWndUserIDEtxtAcssInfo,
-    &jbaWndLoginEtxtAcssInfo,  &jbaWndUserIDPwEtxtAcssInfo, &jbaWndJobInputRdioAcssInfo,
-};

@@ -3,7 +3,7 @@
 // current user's preferences). The administrator window is its twin (JBAInfoAdminWindowTables.h).
 #pragma once
 
-#include "controls/ControlRecords.h"
+#include "controls/ControlTable.h"
 
 // --- Screen controls, in the window's control order ---------------------------------------------
 
@@ -40,34 +40,6 @@ extern ControlAccessInfo jbaWndLoginEtxtAcssInfo;
 extern ControlAccessInfo jbaWndUserIDPwEtxtAcssInfo;
 extern ControlAccessInfo jbaWndJobInputRdioAcssInfo;
 
-// --- The window as its class builds it -----------------------------------------------------------
+// The window's controls in window order.
+extern const ControlTable jbaWndControlTable;
 
-// One settings window's records, in window order; the administrator window has its own.
-struct JBAInfoWindowRecords {
-  const ControlID* okID;
-  const ControlID* cancelID;
-  const ControlID* restoreID;
-  const ControlID* helpID;
-  const ControlID* jobInfoRdioID;
-  const ControlID* userIDLboxStxtID;
-  const ControlID* userIDLboxID;
-  const ControlID* userIDStxtID;
-  const ControlID* userIDEtxtID;
-  const ControlID* loginEtxtID;
-  const ControlID* userIDPwStxtID;
-  const ControlID* userIDPwEtxtID;
-  const ControlID* jobInputRdioID;
-  const ConstrainInfo* jobInfoRdioCnstrnInfo;
-  const ConstrainInfo* jobInputRdioCnstrnInfo;
-  const ConstrainInfo* userIDLboxCnstrnInfo;
-  const ControlID* const* jobInputRdioValidateArray;
-  const ControlID* const* userIDLboxClearArray;
-  const ControlAccessInfo* jobInfoRdioAcssInfo;
-  const ControlAccessInfo* userIDLboxAcssInfo;
-  const ControlAccessInfo* userIDEtxtAcssInfo;
-  const ControlAccessInfo* loginEtxtAcssInfo;
-  const ControlAccessInfo* userIDPwEtxtAcssInfo;
-  const ControlAccessInfo* jobInputRdioAcssInfo;
-};
-
-extern const JBAInfoWindowRecords jbaWndRecords;

@@ -4,18 +4,7 @@
 // OK took is remembered for the next prompt for the printer.
 #pragma once
 
-#include <memory>
-
 #include "panel/PopupWindowInPanel.h"
-
-class CJBAInputWndCancelButton;
-class CJBAInputWndOKButton;
-class CJBAInputWndTextEditCtrl;
-class CJBAInputWndTextEditCtrlExt;
-class CJBAStaticTextEditControl;
-class CJBAWndHelpButton;
-class CJBAWndRadioButton;
-class CRadioGroup;
 
 class CJBAInputWindow : public CPopupWindowInPanel {
  public:
@@ -50,13 +39,4 @@ class CJBAInputWindow : public CPopupWindowInPanel {
 
  private:
   CFStringRef titleKey_;
-  std::unique_ptr<CJBAInputWndOKButton> okButton_;
-  std::unique_ptr<CJBAInputWndCancelButton> cancelButton_;
-  std::unique_ptr<CJBAWndHelpButton> helpButton_;
-  std::unique_ptr<CRadioGroup> radioGroup_;
-  std::unique_ptr<CJBAWndRadioButton> authRadio_;
-  std::unique_ptr<CJBAStaticTextEditControl> userIDLabel_;
-  std::unique_ptr<CJBAInputWndTextEditCtrlExt> userID_;
-  std::unique_ptr<CJBAStaticTextEditControl> passwordLabel_;
-  std::unique_ptr<CJBAInputWndTextEditCtrl> password_;
 };

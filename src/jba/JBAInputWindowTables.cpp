@@ -1,5 +1,11 @@
 #include "jba/JBAInputWindowTables.h"
 
+#include "jba/JBAButtons.h"
+#include "jba/JBALabels.h"
+#include "jba/JBARadioButton.h"
+#include "jba/JBASharedTables.h"
+#include "jba/JBATextEditCtrl.h"
+
 const ControlID jbaInputWndOKPushID = {FourCC("aiob"), 601};
 const ControlID jbaInputWndCnclPushID = {FourCC("aicb"), 602};
 const ControlID jbaInputWndHelpPushID = {FourCC("aihb"), 603};
@@ -37,9 +43,26 @@ ControlAccessInfo jbaInputWndUserIDPwEtxtAcssInfo = {
     CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditReference")};
 
-// What the prompt took is the user's own.
-static const ControlRecordsInit jbaInputWndRecordsInit({
-    {&jbaInputWndAuthRdioAcssInfo, PreferenceScope::kCurrentUser},
-    {&jbaInputWndUserIDEtxtAcssInfo, PreferenceScope::kCurrentUser},
-    {&jbaInputWndUserIDPwEtxtAcssInfo, PreferenceScope::kCurrentUser},
+// What the prompt took is the user's own, offered again at the next prompt for the printer; the
+// password alone goes into the ticket scrambled.
+const ControlTable jbaInputWndControlTable({
+    {.id = &jbaInputWndOKPushID, .make = MakeControl<CJBAInputWndOKButton>, .titleKey = CFSTR("JBA Input OK Btn")},
+    {.id = &jbaInputWndCnclPushID, .make = MakeControl<CJBAInputWndCancelButton>,
+     .titleKey = CFSTR("JBA Input CANCEL Btn")},
+    {.id = &jbaInputWndHelpPushID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Input HELP Btn"),
+     .pageName = CFSTR("EnterUD.htm")},
+    {.id = &jbaInputWndAuthRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaInputWndAuthRdioIniData,
+     .constrainInfo = &jbaInputWndAuthRdioCnstrnInfo, .accessInfo = &jbaInputWndAuthRdioAcssInfo,
+     .scope = PreferenceScope::kCurrentUser, .list = jbaAuthRdioValidateArray, .inRadioGroup = true},
+    {.id = &jbaInputWndUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("User ID text")},
+    {.id = &jbaInputWndUserIDEtxtID, .make = MakeControl<CJBAInputWndTextEditCtrlExt>,
+     .iniData = &jbaWndUserIDEtxtIniData, .filterData = &jbaWndUserIDEtxtFltrData,
+     .accessInfo = &jbaInputWndUserIDEtxtAcssInfo, .scope = PreferenceScope::kCurrentUser},
+    {.id = &jbaInputWndUserIDPwStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("User ID Password text")},
+    {.id = &jbaInputWndUserIDPwEtxtID, .make = MakeControl<CJBAInputWndTextEditCtrl>,
+     .iniData = &jbaWndUserIDPwEtxtIniData, .filterData = &jbaWndUserIDPwEtxtFltrData,
+     .accessInfo = &jbaInputWndUserIDPwEtxtAcssInfo, .scope = PreferenceScope::kCurrentUser, .scrambled = true,
+     .spacesOnly = true},
 });

@@ -4,7 +4,7 @@
 // windows' text records (JBASharedTables.h).
 #pragma once
 
-#include "controls/ControlRecords.h"
+#include "controls/ControlTable.h"
 
 // --- Screen controls, in the window's control order ---------------------------------------------
 
@@ -29,3 +29,6 @@ extern const ControlID* const jbaAuthRdioValidateArray[];
 extern ControlAccessInfo jbaInputWndAuthRdioAcssInfo;
 extern ControlAccessInfo jbaInputWndUserIDEtxtAcssInfo;
 extern ControlAccessInfo jbaInputWndUserIDPwEtxtAcssInfo;
+
+// The prompt's controls in window order.
+extern const ControlTable jbaInputWndControlTable;

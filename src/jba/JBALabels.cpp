@@ -1,7 +1,7 @@
 #include "jba/JBALabels.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
+#include "panel/Resources.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ CJBAStaticTextEditControl::~CJBAStaticTextEditControl() = default;
 bool CJBAStaticTextEditControl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                                                ppd_file_t* ppd) {
   if (!CTextEditControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CJBAStaticTextEditControl::ReInitializeCtrl(WindowRef window) {
   if (!CTextEditControl::ReInitializeCtrl(window)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CJBAStaticTextEditControl::InitializeTitle(CFBundleRef bundle) {
@@ -44,7 +44,7 @@ bool CJBAStaticTextEditControl::InitializeTitle(CFBundleRef bundle) {
 CJBAVerStringSText::~CJBAVerStringSText() = default;
 
 bool CJBAVerStringSText::GetBundleShortVersionString(CFStringRef& version) {
-  CFBundleRef bundle = GetAppBundleRef();
+  CFBundleRef bundle = GetBundle();
   if (!bundle) return false;
   CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleShortVersionString"));
   // A version that is not a string (a hand-edited Info.plist) counts as none.

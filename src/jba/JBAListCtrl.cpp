@@ -6,7 +6,6 @@
 #include "jba/JBAOwners.h"
 #include "jba/UserGroups.h"
 #include "panel/BasePrintPanel.h"
-#include "plugin/Resources.h"
 
 CFStringRef MenuKeyAt(const CFStringRef* menuKeys, std::int32_t item) {
   if (!menuKeys || item < 1) return nullptr;
@@ -18,8 +17,8 @@ CFStringRef MenuKeyAt(const CFStringRef* menuKeys, std::int32_t item) {
 namespace {
 
 // Title and value as localized texts of their keys, both or neither.
-void AppendSummaryLine(CFMutableArrayRef titles, CFMutableArrayRef values, CFStringRef titleKey, CFStringRef valueKey) {
-  CFBundleRef bundle = GetAppBundleRef();
+void AppendSummaryLine(CFBundleRef bundle, CFMutableArrayRef titles, CFMutableArrayRef values, CFStringRef titleKey,
+                       CFStringRef valueKey) {
   CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, titleKey));
   CFRef<CFStringRef> value(CopyLocalizedControlText(bundle, valueKey));
   if (!title || !value) return;
@@ -81,7 +80,7 @@ OSStatus CJBAListCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRe
   if (!iniData_ || !iniData_->menuKeys || !titles || !values) return 0;
   // An account mode from a damaged preference names no item: no line rather than a guess.
   CFStringRef item = MenuKeyAt(iniData_->menuKeys, accountMode_ + 1);
-  if (item) AppendSummaryLine(titles, values, CFSTR("JBA Account Mode"), item);
+  if (item) AppendSummaryLine(GetBundle(), titles, values, CFSTR("JBA Account Mode"), item);
   return 0;
 }
 
@@ -126,6 +125,6 @@ bool CJBAWndListCtrl::ToGetSummaryText() {
 OSStatus CJBAWndListCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
   if (!ToGetSummaryText() || !titles || !values) return 0;
   CFStringRef item = MenuKeyAt(iniData_->menuKeys, ReadChoiceValue(value_.get()));
-  if (item) AppendSummaryLine(titles, values, CFSTR("JBA Specify Name"), item);
+  if (item) AppendSummaryLine(GetBundle(), titles, values, CFSTR("JBA Specify Name"), item);
   return 0;
 }

@@ -1,6 +1,10 @@
 #include "jba/JBAPanelTables.h"
 
+#include "jba/JBAButtons.h"
 #include "jba/JBAInfoAdminWindowTables.h"
+#include "jba/JBALabels.h"
+#include "jba/JBAListCtrl.h"
+#include "panel/Identity.h"
 
 const ControlID jbaMngTypeLboxID = {FourCC("jals"), 101};
 const ControlID jbaInfoWndPushID = {FourCC("jibt"), 102};
@@ -30,7 +34,18 @@ const ControlID* const jbaMngTypeAdminCnstrnArray[] = {
     &jbaWndAdminLoginEtxtID,    &jbaWndAdminUserIDPwStxtID,  &jbaWndAdminUserIDPwEtxtID,
     &jbaWndAdminJobInputRdioID, nullptr};
 
-// The account mode is the computer's, chosen by an administrator for everybody.
-static const ControlRecordsInit jbaPanelRecordsInit({
-    {&jbaMngTypeLboxAcssInfo, PreferenceScope::kAnyUser},
+const PaneDescription jbaPaneDescription = {{FourCC("jaup"), 1}, GetPDENibFileNameJBA(), CFSTR("Window"), 100};
+
+// The account mode is the computer's, chosen by an administrator for everybody; the details
+// button opens the settings window of the mode.
+const ControlTable jbaPaneControlTable({
+    {.id = &jbaMngTypeLboxID, .make = MakeControl<CJBAListCtrl>, .iniData = &jbaMngTypeLboxIniData,
+     .constrainInfo = &jbaMngTypeLboxCnstrnInfo, .accessInfo = &jbaMngTypeLboxAcssInfo,
+     .scope = PreferenceScope::kAnyUser, .list = jbaMngTypeAdminCnstrnArray},
+    {.id = &jbaInfoWndPushID, .make = MakeControl<CJBAInfoWndButton>, .titleKey = CFSTR("Detailed User Settings Btn")},
+    {.id = &versionstringSTextCtrlIDJBA, .make = MakeControl<CJBAVerStringSText>},
+    {.id = &jbaHelpBtnID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Wnd HELP Btn"),
+     .pageName = CFSTR("JBA.htm")},
+    {.id = &jbaAcountMODETTID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("JBA Account Mode Text")},
 });

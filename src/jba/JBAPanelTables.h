@@ -3,7 +3,8 @@
 // administrator may not change.
 #pragma once
 
-#include "controls/ControlRecords.h"
+#include "controls/ControlTable.h"
+#include "panel/BasePrintPanel.h"
 
 // --- Screen controls, in the pane's control order -----------------------------------------------
 
@@ -20,3 +21,7 @@ extern const ConstrainInfo* const jbaMngTypeLboxCnstrnInfoPtr;
 extern ControlAccessInfo jbaMngTypeLboxAcssInfo;
 // Disabled for a user who is not an administrator while all users share the settings.
 extern const ControlID* const jbaMngTypeAdminCnstrnArray[];
+
+extern const PaneDescription jbaPaneDescription;
+// The pane's controls in the pane's order.
+extern const ControlTable jbaPaneControlTable;

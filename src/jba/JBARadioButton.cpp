@@ -2,7 +2,7 @@
 
 #include "controls/ChoiceValue.h"
 #include "panel/BasePrintPanel.h"
-#include "plugin/Resources.h"
+#include "panel/Resources.h"
 
 CJBAWndRadioButton::CJBAWndRadioButton(const ControlID* controlID, const RadioButtonIniData* iniData,
                                        const ConstrainInfo* constrainInfo, const ControlAccessInfo* accessInfo,
@@ -38,7 +38,7 @@ bool CJBAWndRadioButton::ToGetSummaryText() {
 
 OSStatus CJBAWndRadioButton::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
   if (!ToGetSummaryText() || !titles || !values) return 0;
-  CFBundleRef bundle = GetAppBundleRef();
+  CFBundleRef bundle = GetBundle();
   CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, iniData_->summaryKey));
   CFRef<CFStringRef> value(CopyLocalizedControlText(bundle, iniData_->titleKey));
   if (!title || !value) return 0;

@@ -18,7 +18,7 @@ const TextEditIniData jbaWndUserIDEtxtIniData = {"", "", 1, 32};
 const TextEditFilterData jbaWndUserIDEtxtFltrData = {kPrintableKeys, kPrintableText, jbaWndUserIDFilter,
                                                      CFSTR("Warning32")};
 
-TextEditIniData jbaWndLoginEtxtIniData = {"", "", 1, 32};
+const TextEditIniData jbaWndLoginEtxtIniData = {"", "", 1, 32};
 const TextEditFilterData jbaWndLoginEtxtFltrData = {kPrintableKeys, kPrintableText, jbaWndUserIDFilter,
                                                     CFSTR("Warning32")};
 

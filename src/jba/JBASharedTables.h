@@ -10,9 +10,9 @@
 extern const TextEditIniData jbaWndUserIDEtxtIniData;
 extern const TextEditFilterData jbaWndUserIDEtxtFltrData;
 
-// --- Login name: its initial and default texts are filled with the login name at construction ---
+// --- Login name: each field fills its copy's initial and default texts with the login name ------
 
-extern TextEditIniData jbaWndLoginEtxtIniData;
+extern const TextEditIniData jbaWndLoginEtxtIniData;
 extern const TextEditFilterData jbaWndLoginEtxtFltrData;
 
 // --- Password: empty, or 4 to 12 characters, "Warning33" ----------------------------------------

@@ -10,8 +10,8 @@
 #include "jba/JBAInfoWindow.h"
 #include "jba/JBAOwners.h"
 #include "panel/AboutWindow.h"
-#include "plugin/Identity.h"
-#include "plugin/Resources.h"
+#include "panel/Identity.h"
+#include "panel/Resources.h"
 #include "system/UserDatabase.h"
 
 namespace {
@@ -60,7 +60,7 @@ bool CJBAWndTextEditCtrl::InvalidateData() {
 
 bool CJBAWndTextEditCtrl::ShowErrMsg() {
   if (!filterData_ || !filterData_->messageKey) return true;
-  Display(GetAppBundleRef(), filterData_->messageKey);
+  Display(GetBundle(), filterData_->messageKey);
   if (controlRef_)
     if (WindowRef window = GetControlOwner(controlRef_)) SetKeyboardFocus(window, controlRef_, kControlEditTextPart);
   return true;
@@ -106,7 +106,7 @@ OSStatus CJBAWndTextEditCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutable
   } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextPasswordCFStringTag) {
     value.reset(CreatePasswordMask(std::strlen(stored)));
   }
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), summaryTitleKey_.get()));
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), summaryTitleKey_.get()));
   if (!title || !value) return 0;
   CFArrayAppendValue(titles, title.get());
   CFArrayAppendValue(values, value.get());
@@ -136,35 +136,35 @@ CJBAWndTextEditCtrlExtPwd::~CJBAWndTextEditCtrlExtPwd() = default;
 
 // --- Login name ---------------------------------------------------------------------------------
 
-CJBAWndLoginTECtrl::CJBAWndLoginTECtrl(const ControlID* controlID, TextEditIniData* iniData,
+CJBAWndLoginTECtrl::CJBAWndLoginTECtrl(const ControlID* controlID, const TextEditIniData* iniData,
                                        const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
                                        const ControlAccessInfo* accessInfo, CFStringRef summaryTitleKey,
                                        bool blanksPass)
-    : CJBAWndTextEditCtrl(controlID, iniData, constrainInfo, filterData, accessInfo, summaryTitleKey, blanksPass),
-      loginIniData_(iniData) {
+    : CJBAWndTextEditCtrl(controlID, nullptr, constrainInfo, filterData, accessInfo, summaryTitleKey, blanksPass) {
+  if (iniData) loginIniData_ = *iniData;
+  iniData_ = &loginIniData_;
   SetLoginName();
 }
 
 CJBAWndLoginTECtrl::~CJBAWndLoginTECtrl() = default;
 
 void CJBAWndLoginTECtrl::SetLoginName() {
-  if (!loginIniData_) return;
-  std::memset(loginIniData_->initialText, 0, sizeof loginIniData_->initialText - 1);
-  std::memset(loginIniData_->defaultText, 0, sizeof loginIniData_->defaultText - 1);
+  std::memset(loginIniData_.initialText, 0, sizeof loginIniData_.initialText);
+  std::memset(loginIniData_.defaultText, 0, sizeof loginIniData_.defaultText);
   std::string name = kUnknownUser;
   if (const std::optional<std::string> login = SystemGetLoginName(); login && !login->empty()) {
     UniChar units[kTextValueSize + 1] = {};
-    // A name that does not fit the field's buffer is not one the printer could take either.
+    // A name too long for the field's buffer is not one the printer could take either.
     if (ConvertUTF8ToUnicode(login->c_str(), units) && filterData_ && validateInput(units, *filterData_)) {
       name = *login;
       // Printable ASCII: bytes and characters are the same, so the cut splits nothing.
-      const auto max = std::size_t(std::max(loginIniData_->maxLength, 0));
+      const auto max = std::size_t(std::max(loginIniData_.maxLength, 0));
       if (name.size() > max) name.resize(max);
     }
   }
-  const std::size_t n = std::min(name.size(), sizeof loginIniData_->initialText - 1);
-  std::memcpy(loginIniData_->initialText, name.data(), n);
-  std::memcpy(loginIniData_->defaultText, name.data(), n);
+  const std::size_t n = std::min(name.size(), sizeof loginIniData_.initialText - 1);
+  std::memcpy(loginIniData_.initialText, name.data(), n);
+  std::memcpy(loginIniData_.defaultText, name.data(), n);
 }
 
 bool CJBAWndLoginTECtrl::GetValueToPreference() { return false; }

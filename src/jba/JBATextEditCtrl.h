@@ -70,8 +70,8 @@ class CJBAWndTextEditCtrlExtPwd : public CJBAWndTextEditCtrl {
 // checked; every restore gives the field its default, so the ticket always carries the name.
 class CJBAWndLoginTECtrl : public CJBAWndTextEditCtrl {
  public:
-  // iniData is written: its initial and default texts become the login name.
-  CJBAWndLoginTECtrl(const ControlID* controlID, TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
+  // Keeps its own copy of iniData, whose initial and default texts become the login name.
+  CJBAWndLoginTECtrl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                      const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo,
                      CFStringRef summaryTitleKey, bool blanksPass);
   ~CJBAWndLoginTECtrl() override;                                                             // 32, 33
@@ -85,7 +85,7 @@ class CJBAWndLoginTECtrl : public CJBAWndTextEditCtrl {
   virtual void SetLoginName();                                                                // 65
 
  private:
-  TextEditIniData* loginIniData_;
+  TextEditIniData loginIniData_{};
 };
 
 // The password of the prompt.

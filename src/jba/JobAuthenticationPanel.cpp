@@ -1,76 +1,31 @@
 #include "jba/JobAuthenticationPanel.h"
 
-#include "jba/JBAButtons.h"
 #include "jba/JBAInfoWindow.h"
 #include "jba/JBAInputWindow.h"
-#include "jba/JBALabels.h"
 #include "jba/JBAListCtrl.h"
 #include "jba/JBAPanelTables.h"
-#include "plugin/Identity.h"
-#include "plugin/Resources.h"
-
-namespace {
-
-template <class Control>
-Control* Add(CBasePrintPanel& panel, std::unique_ptr<Control>& member, Control* control) {
-  member.reset(control);
-  panel.RunTimeAddNewControl(control);
-  return control;
-}
-
-template <class Window>
-Window* AddWindow(CBasePrintPanel& panel, std::unique_ptr<Window>& member, Window* window) {
-  member.reset(window);
-  panel.RunTimeAddNewWindow(window);
-  return window;
-}
-
-}  // namespace
+#include "panel/Identity.h"
 
 CJobAuthenticationPanel::CJobAuthenticationPanel() {
-  containerID_ = {FourCC("jaup"), 1};
-  nibName_ = GetPDENibFileNameJBA();
-  windowName_ = CFSTR("Window");
-  extraHeight_ = 100;
-
-  Add(*this, modePopup_,
-      new CJBAListCtrl(&jbaMngTypeLboxID, &jbaMngTypeLboxIniData, jbaMngTypeLboxCnstrnInfoPtr, &jbaMngTypeLboxAcssInfo,
-                       jbaMngTypeAdminCnstrnArray));
-  Add(*this, detailsButton_, new CJBAInfoWndButton(&jbaInfoWndPushID, CFSTR("Detailed User Settings Btn")));
-  Add(*this, versionText_,
-      new CJBAVerStringSText(&versionstringSTextCtrlIDJBA, nullptr, nullptr, nullptr, nullptr, nullptr));
-  Add(*this, helpButton_, new CJBAWndHelpButton(&jbaHelpBtnID, CFSTR("JBA Wnd HELP Btn"), CFSTR("JBA.htm")));
-  Add(*this, modeLabel_,
-      new CJBAStaticTextEditControl(&jbaAcountMODETTID, nullptr, nullptr, nullptr, nullptr,
-                                    CFSTR("JBA Account Mode Text")));
-
-  CFBundleRef bundle = GetAppBundleRef();
-  AddWindow(*this, userWindow_,
-            new CJBAInfoWindow(GetPDENibFileNameJBA(), CFSTR("Authentication"), bundle,
-                               CFSTR("User Window Title String")));
-  AddWindow(*this, adminWindow_,
-            new CJBAInfoAdminWindow(GetPDENibFileNameJBA(), CFSTR("AuthenticationAdmin"), bundle,
-                                    CFSTR("Admin Window Title String")));
-  AddWindow(*this, inputWindow_,
-            new CJBAInputWindow(GetPDENibFileNameJBA(), CFSTR("UserInput"), bundle,
-                                CFSTR("Input Window Title String")));
+  Describe(jbaPaneDescription);
+  BuildControls(jbaPaneControlTable);
+  CFBundleRef bundle = GetBundle();
+  userWindow_ = std::make_unique<CJBAInfoWindow>(GetPDENibFileNameJBA(), CFSTR("Authentication"), bundle,
+                                                 CFSTR("User Window Title String"));
+  RunTimeAddNewWindow(userWindow_.get());
+  adminWindow_ = std::make_unique<CJBAInfoAdminWindow>(GetPDENibFileNameJBA(), CFSTR("AuthenticationAdmin"), bundle,
+                                                       CFSTR("Admin Window Title String"));
+  RunTimeAddNewWindow(adminWindow_.get());
+  inputWindow_ = std::make_unique<CJBAInputWindow>(GetPDENibFileNameJBA(), CFSTR("UserInput"), bundle,
+                                                   CFSTR("Input Window Title String"));
+  RunTimeAddNewWindow(inputWindow_.get());
 }
 
-// Controls first, then the windows, whose controls may still look up the pane's.
-CJobAuthenticationPanel::~CJobAuthenticationPanel() {
-  modePopup_.reset();
-  detailsButton_.reset();
-  versionText_.reset();
-  modeLabel_.reset();
-  helpButton_.reset();
-  userWindow_.reset();
-  adminWindow_.reset();
-  inputWindow_.reset();
-}
+CJobAuthenticationPanel::~CJobAuthenticationPanel() = default;
 
 CFArrayRef CJobAuthenticationPanel::GetPrinterSupporttedListRef() { return nullptr; }
 
-CJBAInfoWindow* CJobAuthenticationPanel::GetInfoWindow() const { return userWindow_.get(); }
+CJBAListCtrl* CJobAuthenticationPanel::GetModePopup() const { return BuiltControl<CJBAListCtrl>(jbaMngTypeLboxID); }
 
 OSStatus CJobAuthenticationPanel::InitilaizeChildWindow(unsigned long context, ControlRef parentPane,
                                                          CFBundleRef bundle, ppd_file_t* ppd) {
@@ -92,7 +47,8 @@ bool CJobAuthenticationPanel::OnClickPrintCommand() {
 }
 
 std::int32_t CJobAuthenticationPanel::getAccountMode() const {
-  return modePopup_ ? modePopup_->GetAccountMode() : -1;
+  const CJBAListCtrl* popup = GetModePopup();
+  return popup ? popup->GetAccountMode() : -1;
 }
 
 bool CJobAuthenticationPanel::getbInputWndVisible() const {

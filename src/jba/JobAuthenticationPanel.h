@@ -8,19 +8,15 @@
 
 class CJBAInfoAdminWindow;
 class CJBAInfoWindow;
-class CJBAInfoWndButton;
 class CJBAInputWindow;
 class CJBAListCtrl;
-class CJBAStaticTextEditControl;
-class CJBAVerStringSText;
-class CJBAWndHelpButton;
 
 class CJobAuthenticationPanel : public CBasePrintPanel {
  public:
   // What the last press of Print decided.
   enum PrintDecision : std::int32_t { kPrintGoesOn = 2001, kPrintStops = 2002 };
 
-  // Creates the five controls and the three child windows from the pane's tables.
+  // Creates the pane's controls from its table (JBAPanelTables.cpp), then the three child windows.
   CJobAuthenticationPanel();
   ~CJobAuthenticationPanel() override;
 
@@ -41,17 +37,12 @@ class CJobAuthenticationPanel : public CBasePrintPanel {
 
   // The prompt's OK and Cancel decide here.
   void SetPrintDecision(PrintDecision decision) { printDecision_ = decision; }
-  CJBAListCtrl* GetModePopup() const { return modePopup_.get(); }
-  CJBAInfoWindow* GetInfoWindow() const;
+  CJBAListCtrl* GetModePopup() const;
+  CJBAInfoWindow* GetInfoWindow() const { return userWindow_.get(); }
   CJBAInfoAdminWindow* GetInfoAdminWindow() const { return adminWindow_.get(); }
   CJBAInputWindow* GetInputWindow() const { return inputWindow_.get(); }
 
  private:
-  std::unique_ptr<CJBAListCtrl> modePopup_;
-  std::unique_ptr<CJBAInfoWndButton> detailsButton_;
-  std::unique_ptr<CJBAStaticTextEditControl> modeLabel_;
-  std::unique_ptr<CJBAVerStringSText> versionText_;
-  std::unique_ptr<CJBAWndHelpButton> helpButton_;
   std::unique_ptr<CJBAInfoWindow> userWindow_;
   std::unique_ptr<CJBAInfoAdminWindow> adminWindow_;
   std::unique_ptr<CJBAInputWindow> inputWindow_;
