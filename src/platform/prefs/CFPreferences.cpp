@@ -30,6 +30,8 @@ struct Location {
   // The current user's files are private; the shared ones must stay readable by every user.
   mode_t directoryMode;
   mode_t fileMode;
+  // False for the shared files of anyone who is not an administrator: read, never written.
+  bool writable;
 };
 
 struct Domain {
@@ -93,8 +95,9 @@ std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, 
     application += "." + StoreFileNameComponent(HostName());
   }
   location.file = location.directory + "/" + application + ".plist";
-  location.directoryMode = scope == StoreScope::AnyUser ? 0755 : 0700;
-  location.fileMode = scope == StoreScope::AnyUser ? 0644 : 0600;
+  location.directoryMode = StoreDirectoryMode(scope);
+  location.fileMode = StoreFileMode(scope);
+  location.writable = StoreScopeWritable(scope);
   return location;
 }
 
@@ -124,8 +127,8 @@ CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, b
 CFRef<CFMutableDictionaryRef> Refresh(const Location& location) {
   bool unusable = false;
   if (!DirectoryExists(location.directory)) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
-  StoreLock lock(location.file + ".lock", location.fileMode);
-  return ReadStored(location.file, lock.held(), &unusable);
+  StoreLock lock(location.file + ".lock", location.fileMode, location.writable);
+  return ReadStored(location.file, lock.held() && location.writable, &unusable);
 }
 
 void ApplyPending(CFMutableDictionaryRef values, const Domain& domain) {
@@ -199,7 +202,7 @@ bool CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, C
     return true;
   }
 
-  if (!StoreMakeDirectories(location->directory, location->directoryMode)) return false;
+  if (!location->writable || !StoreMakeDirectories(location->directory, location->directoryMode)) return false;
   StoreLock lock(location->file + ".lock", location->fileMode);
   if (!lock.held()) return false;
   bool unusable = false;
