@@ -112,6 +112,7 @@ class CBasePrintPanel {
 
  protected:
   const std::vector<CBaseControl*>& Controls() const { return controls_; }
+  const std::vector<CPopupWindowInPanel*>& ChildWindows() const { return childWindows_; }
 
   // The pane description, filled in by the derived panel's constructor.
   ControlID containerID_{};
