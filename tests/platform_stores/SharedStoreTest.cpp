@@ -50,19 +50,6 @@ bool SavePassword(const char* password) {
   return CredentialStoreSetText(kPasswordKey, text.get(), kCFPreferencesAnyUser);
 }
 
-// Everything under a directory: each entry's mode and, for files, its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& top) {
-  std::map<std::string, std::string> seen;
-  for (const auto& entry : fs::recursive_directory_iterator(top)) {
-    struct stat st{};
-    lstat(entry.path().c_str(), &st);
-    std::string& what = seen[fs::relative(entry.path(), top).string()];
-    what = std::to_string(st.st_mode) + ":" + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
-    if (entry.is_regular_file()) what += ":" + vqtest::Slurp(entry.path());
-  }
-  return seen;
-}
-
 class SharedStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,14 +73,14 @@ TEST_F(SharedStoreTest, SomeoneElseReadsItAndChangesNoByte) {
   // Not even a lock file may appear: take away the ones the administrator's saves left.
   for (const auto& entry : fs::recursive_directory_iterator(shared_))
     if (entry.path().extension() == ".lock") fs::remove(entry.path());
-  const auto before = Snapshot(shared_);
+  const auto before = vqtest::Snapshot(shared_);
 
   vqtest::RunInChildren(1, [](int) {
     vqtest::ScopedAdministrator notAdministrator(false);
     return Mode() == "1" && Password() == "adm1nPw" && !SaveMode("2") && Mode() == "2" && !SavePassword("m1ne") &&
            !CredentialStoreRemoveText(kPasswordKey, kCFPreferencesAnyUser) && Password() == "adm1nPw";
   });
-  EXPECT_EQ(Snapshot(shared_), before);
+  EXPECT_EQ(vqtest::Snapshot(shared_), before);
 }
 
 // Another account reads the administrator's values through the files' modes alone, and the modes
@@ -102,7 +89,7 @@ TEST_F(SharedStoreTest, AnotherAccountReadsButTheFileModesKeepItOut) {
   if (geteuid() != 0) GTEST_SKIP() << "acting as another account needs the superuser";
   fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
-  const auto before = Snapshot(shared_);
+  const auto before = vqtest::Snapshot(shared_);
   const fs::path preferences = shared_ / "preferences" / "ByHost";
   const fs::path vault = shared_ / "credentials" / "vault.plist";
   vqtest::RunInChildren(1, [&](int) {
@@ -111,7 +98,7 @@ TEST_F(SharedStoreTest, AnotherAccountReadsButTheFileModesKeepItOut) {
     const std::string planted = (preferences / "planted").string();
     return open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && open(vault.c_str(), O_WRONLY) < 0;
   });
-  EXPECT_EQ(Snapshot(shared_), before);
+  EXPECT_EQ(vqtest::Snapshot(shared_), before);
 }
 
 }  // namespace

@@ -95,19 +95,6 @@ std::map<int, std::string> Ignored(const json& result) {
   return ignored;
 }
 
-// Each file under the directory with its owner, mode and bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& top) {
-  std::map<std::string, std::string> seen;
-  for (const auto& entry : fs::recursive_directory_iterator(top)) {
-    struct stat st{};
-    lstat(entry.path().c_str(), &st);
-    std::string& what = seen[fs::relative(entry.path(), top).string()];
-    what = std::to_string(st.st_mode) + ":" + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
-    if (entry.is_regular_file()) what += ":" + vqtest::Slurp(entry.path());
-  }
-  return seen;
-}
-
 class RealAccountsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -183,7 +170,7 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
 
   // The other account: the menu is inactive, the administrator window's values and its restore
   // button are disabled, and OK and Print still work.
-  const auto before = Snapshot(shared_);
+  const auto before = vqtest::Snapshot(shared_);
   json printed = Print(other, otherStore,
                        json::parse(R"([{"show": "jba"}, {"pick": "jals/101", "item": 2}, {"click": "jibt/102"},
                                        {"pick": "uilc/1301", "item": 1}, {"type": "uitt/1302", "text": "mine"},
@@ -202,7 +189,7 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   EXPECT_EQ(Entry(printed, "JBAAdminUserPasswordTextEditTicket"), adminPassword);
   EXPECT_EQ(Entry(printed, "JBAAdminUserInputRadioBtnTicket"), "0");
   EXPECT_EQ(Entry(printed, "JBAAdminLoginTextEditTicket"), other.name()) << "the login name is the printing user's";
-  EXPECT_EQ(Snapshot(shared_), before) << "the other account's dialog changed the shared store";
+  EXPECT_EQ(vqtest::Snapshot(shared_), before) << "the other account's dialog changed the shared store";
 
   // The file modes keep the other account out even around the dialog.
   pid_t child = fork();
@@ -217,7 +204,7 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other account could write the shared store";
-  EXPECT_EQ(Snapshot(shared_), before);
+  EXPECT_EQ(vqtest::Snapshot(shared_), before);
 
   // No typed password is in the clear anywhere under the stores.
   for (const auto& entry : fs::recursive_directory_iterator(root_)) {
