@@ -69,6 +69,8 @@ class LocalAccount {
   // reach the programs to run.
   bool Become() const {
     if (initgroups(name_.c_str(), gid_) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0) return false;
+    // The test's session bus and keyring are not the account's.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", "/nonexistent", 1);
     return access(PdehostPath().c_str(), X_OK) == 0;
