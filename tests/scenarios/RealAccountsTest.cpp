@@ -158,17 +158,14 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
                                    {"click": "aiob/601"}])"));
   EXPECT_EQ(Entry(own, "JBAInputUserIDTextEditTicket"), "adm-prompt");
 
-  // Then one set of settings for all users, with a typed user ID and a password.
+  // Then one set of settings for all users, with a typed user ID and a password: the sample.
   json set = Print(administrator, adminStore,
-                   json::parse(R"([{"show": "jba"}, {"pick": "jals/101", "item": 1}, {"click": "jibt/102"},
-                                   {"pick": "uilc/1301", "item": 2}, {"type": "uitt/1302", "text": "dept-sales"},
-                                   {"type": "uptt/1303", "text": "Sal3sPw"}, {"click": "aiob/1211"},
-                                   {"print": true}])"));
+                   json::parse(vqtest::Slurp(VQPDE_SOURCE_DIR "/samples/account-all-users.script.json")));
   EXPECT_EQ(Ignored(set), (std::map<int, std::string>{}));
   EXPECT_EQ(Entry(set, "JBAManageTypeListTicketKey"), "1");
   EXPECT_EQ(Entry(set, "JBAAdminUserIDTextEditTicket"), "dept-sales");
   const std::string adminPassword = Entry(set, "JBAAdminUserPasswordTextEditTicket");
-  EXPECT_FALSE(adminPassword.empty() || adminPassword == "Sal3sPw" || adminPassword == "<missing>");
+  EXPECT_FALSE(adminPassword.empty() || adminPassword == "sales2024" || adminPassword == "<missing>");
 
   // The other account: the menu is inactive, the administrator window's values and its restore
   // button are disabled, and OK and Print still work.
@@ -212,7 +209,7 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   for (const auto& entry : fs::recursive_directory_iterator(root_)) {
     if (!entry.is_regular_file() || entry.path().filename().string().rfind("script-", 0) == 0) continue;
     const std::string bytes = vqtest::Slurp(entry.path());
-    for (const char* password : {"Us3rPwd", "Pr0mptPw", "Sal3sPw"})
+    for (const char* password : {"Us3rPwd", "Pr0mptPw", "sales2024"})
       EXPECT_EQ(bytes.find(password), std::string::npos) << password << " in " << entry.path();
   }
 }
