@@ -28,8 +28,8 @@
 #include "plugin/PlugInInterface.h"
 #include "printing/PrintingHost.h"
 #include "printtype/PrintTypeKeyFilters.h"
-#include "toolkit/Events.h"
 #include "stores/StoreRoot.h"
+#include "toolkit/Events.h"
 #include "toolkit/Toolkit.h"
 
 // --- Counting heap allocations -------------------------------------------------------------------
@@ -224,8 +224,9 @@ void BM_PPDOpenAndMarkDefaults(benchmark::State& state) {
   Report(state, before);
 }
 
-void BM_PrologueAndInitialize(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))));
+// Each pane built anew into the same dialog; the teardown is not timed.
+void PrologueAndInitialize(benchmark::State& state, PaneFactory factory) {
+  Dialog dialog(PPDFor(int(state.range(0))), factory);
   if (!dialog.ok) return state.SkipWithError("no PPD or bundle");
   long counted = 0;
   for (auto _ : state) {
@@ -241,6 +242,8 @@ void BM_PrologueAndInitialize(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(PPDLabel(int(state.range(0))));
 }
+
+void BM_PrologueAndInitialize(benchmark::State& state) { PrologueAndInitialize(state, VQPDEPluginFactoryPrintType); }
 
 void BM_SyncTowardsControls(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))));
@@ -296,23 +299,7 @@ void BM_KeyFilterAlone(benchmark::State& state) {
 
 // --- The job-accounting pane ---------------------------------------------------------------------
 
-void BM_JBAPrologueAndInitialize(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))), VQPDEPluginFactoryJBA);
-  if (!dialog.ok) return state.SkipWithError("no PPD or bundle");
-  long counted = 0;
-  for (auto _ : state) {
-    const long before = allocations.load();
-    if (!dialog.Open()) return state.SkipWithError("Initialize failed");
-    counted += allocations.load() - before;
-    state.PauseTiming();
-    dialog.Close();
-    TakeRecordedEvents();
-    state.ResumeTiming();
-  }
-  state.counters["allocs"] = double(counted) / double(state.iterations());
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel(PPDLabel(int(state.range(0))));
-}
+void BM_JBAPrologueAndInitialize(benchmark::State& state) { PrologueAndInitialize(state, VQPDEPluginFactoryJBA); }
 
 void BM_JBASyncTowardsControls(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))), VQPDEPluginFactoryJBA);
