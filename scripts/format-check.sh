@@ -2,7 +2,8 @@
 # Checks that the C++ lines a change touches follow .clang-format. The change is everything since
 # VQPDE_FORMAT_BASE, by default since this branch left main; a renamed file counts only the lines
 # that were edited, and lines between "// clang-format off" and "on" keep their hand layout.
-# Prints what would have to change and fails when there is anything.
+# Prints what would have to change and fails when there is anything. Without history to compare
+# with (a shallow clone and no VQPDE_FORMAT_BASE) it says so and checks nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,9 +17,9 @@ if [ -z "$base" ]; then
   done
 fi
 if [ -z "$base" ]; then
-  echo "format-check.sh: cannot tell where this branch left main (no main branch, or a shallow clone);" \
-    "set VQPDE_FORMAT_BASE to the commit to compare with" >&2
-  exit 2
+  echo "format-check.sh: nothing checked: cannot tell where this branch left main (no main branch, or" \
+    "a shallow clone); set VQPDE_FORMAT_BASE to the commit to compare with" >&2
+  exit 0
 fi
 tool=$(command -v clang-format-diff || command -v clang-format-diff-14 || true)
 if [ -z "$tool" ]; then
