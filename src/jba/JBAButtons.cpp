@@ -86,13 +86,8 @@ CJBAWndHelpButton::~CJBAWndHelpButton() = default;
 
 bool CJBAWndHelpButton::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
   if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-    // libcups marks its PPD calls deprecated in favour of a destination API without attributes.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  ppd_attr_t* attr = ppd ? ppdFindAttr(ppd, kVQProductTypeJBA, nullptr) : nullptr;
-#pragma GCC diagnostic pop
-  if (!attr || !attr->value) return true;
-  CFRef<CFStringRef> tail(GetAppResourceName(attr->value, 1));
+  CFRef<CFStringRef> tail;
+  if (!CopyResourceSetTail(ppd, kVQProductTypeJBA, tail.out())) return true;
   if (CFRef<CFStringRef> page(CopyJBAHelpPageForResourceSet(page_.get(), tail.get())); page)
     page_.reset(page.release());
   return InitializeTitle();
