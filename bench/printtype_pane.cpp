@@ -7,6 +7,8 @@
 //   of the changed password) and with unchanged ones;
 // - one key typed into the document name holding 11 characters, and one a full user ID refuses;
 // - Print after a name server that takes 1.9 s, the user having spent 1 s in the dialog.
+// The job-accounting pane's BM_JBA rows measure its own opening, its Syncs and a key typed into
+// the user settings window's user ID.
 // Each runs on the shipped sample PPD and on the largest PPD Debian's openprinting-ppds prints
 // (over 9000 constraints), with the panes' resource sets and hard-disk option added. The counter
 // "allocs" is the number of heap allocations (malloc, calloc, realloc; operator new goes through
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +44,7 @@
 #include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
 #include "system/SystemSeams.h"
+#include "toolkit/Events.h"
 #include "toolkit/Toolkit.h"
 
 // --- Counting heap allocations -------------------------------------------------------------------
@@ -154,8 +158,10 @@ struct OpenPane {
   PMPDEContext context = nullptr;
 };
 
-// A print dialog with the panes' parent pane, for one printer and PPD. The panes are the print-type
-// pane first, then (with bothPanes) the job-accounting pane, as pdehost loads them by default.
+// Which panes a dialog loads; both in pdehost's default order.
+enum class Panes { PrintType, JBA, Both };
+
+// A print dialog with the panes' parent pane, for one printer and PPD.
 struct Dialog {
   std::vector<OpenPane> panes;
   PMPrintSession session = nullptr;
@@ -163,11 +169,11 @@ struct Dialog {
   ControlRef pane = nullptr;
   bool ok = false;
 
-  // Without a PPD the dialog waits for OpenPPD; both panes unless only the print-type pane is asked.
-  explicit Dialog(const std::string& ppd, bool bothPanes = true) {
+  // Without a PPD the dialog waits for OpenPPD.
+  explicit Dialog(const std::string& ppd, Panes which = Panes::Both) {
     TheScratch();
-    panes.push_back({PaneFunctions(VQPDEPluginFactoryPrintType)});
-    if (bothPanes) panes.push_back({PaneFunctions(VQPDEPluginFactoryJBA)});
+    if (which != Panes::JBA) panes.push_back({PaneFunctions(VQPDEPluginFactoryPrintType)});
+    if (which != Panes::PrintType) panes.push_back({PaneFunctions(VQPDEPluginFactoryJBA)});
     if (!Bundle()) return;
     Rect bounds{100, 100, 600, 800}, paneBounds{40, 10, 100, 610};
     CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &window);
@@ -297,7 +303,7 @@ void BM_OpenBothPanesCold(benchmark::State& state) {
 }
 
 void BM_SyncTowardsControls(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))), false);
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
   const long before = allocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(dialog.Sync(1));
@@ -346,7 +352,7 @@ double CredentialWriteSeconds(int rounds) {
 // every round, so that the preferences and the vault are written each time. "floor" is the time
 // over the floor's; "goal" over 1.5 times the floor plus the vault's write (at most 1 is the aim).
 void BM_SyncTowardsTicket(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))), false);
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
   if (!dialog.FillSecureJob()) return state.SkipWithError("the toolkit ignored the filled-in job");
   ControlRef user = dialog.Control("spui", 204), password = dialog.Control("sppi", 206);
@@ -376,7 +382,7 @@ void BM_SyncTowardsTicket(benchmark::State& state) {
 
 // The same print again with the same values: nothing is written.
 void BM_SyncTowardsTicketUnchanged(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))), false);
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
   if (!dialog.FillSecureJob()) return state.SkipWithError("the toolkit ignored the filled-in job");
   if (!dialog.Sync(0)) return state.SkipWithError("Sync refused the values");
@@ -388,7 +394,7 @@ void BM_SyncTowardsTicketUnchanged(benchmark::State& state) {
 // A key and the backspace that takes it back, in the document name holding 11 of its 12
 // characters, so the field never fills; reported per key.
 void BM_TypedKey(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))), false);
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
   if (!dialog.FillSecureJob()) return state.SkipWithError("the toolkit ignored the filled-in job");
   ControlRef field = dialog.Control("dnui", 210);
@@ -406,7 +412,7 @@ void BM_TypedKey(benchmark::State& state) {
 
 // A key the full user ID refuses with a beep.
 void BM_RefusedKey(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))), false);
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
   if (!dialog.FillSecureJob("alicebob")) return state.SkipWithError("the toolkit ignored the filled-in job");
   ControlRef field = dialog.Control("spui", 204);
@@ -422,7 +428,7 @@ void BM_RefusedKey(benchmark::State& state) {
 // The pane's own share of a key: the user ID's key filter alone, without the front end that
 // delivers the key.
 void BM_KeyFilterAlone(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))), false);
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
   if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
   if (!dialog.FillSecureJob()) return state.SkipWithError("the toolkit ignored the filled-in job");
   ControlRef field = dialog.Control("spui", 204);
@@ -470,6 +476,89 @@ void BM_PrintAfterSlowNameServer(benchmark::State& state) {
   state.SetLabel(PPDLabel(int(state.range(0))));
 }
 
+// --- The job-accounting pane ---------------------------------------------------------------------
+
+// The pane built anew into the same dialog, a warm PPD; the teardown is not timed.
+void BM_JBAPrologueAndInitialize(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::JBA);
+  if (!dialog.ok) return state.SkipWithError("no PPD or bundle");
+  long counted = 0;
+  for (auto _ : state) {
+    const long before = allocations.load();
+    if (!dialog.Open()) return state.SkipWithError("Initialize failed");
+    counted += allocations.load() - before;
+    state.PauseTiming();
+    dialog.Close();
+    TakeRecordedEvents();
+    state.ResumeTiming();
+  }
+  state.counters["allocs"] = double(counted) / double(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(PPDLabel(int(state.range(0))));
+}
+
+void BM_JBASyncTowardsControls(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::JBA);
+  if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
+  const long before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(dialog.Sync(1));
+  Report(state, before);
+}
+
+// The sixteen entries and the client's five, with every preference and password write.
+void BM_JBASyncTowardsTicket(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::JBA);
+  if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
+  if (!dialog.Sync(0)) return state.SkipWithError("Sync failed");
+  const long before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(dialog.Sync(0));
+  Report(state, before);
+}
+
+// Runs a body once inside the modal loop of the window a click opened, then cancels the window.
+class InsideModalLoop : public UserActionSource {
+ public:
+  explicit InsideModalLoop(std::function<void()> body) : body_(std::move(body)), previous_(SetUserActionSource(this)) {}
+  ~InsideModalLoop() override { SetUserActionSource(previous_); }
+  OSStatus PerformNextAction() override {
+    if (body_) std::exchange(body_, nullptr)();
+    ControlRef cancel = nullptr;
+    GetWindowCancelButton(FrontWindow(), &cancel);
+    return cancel ? UserClickControl(cancel) : userActionsExhaustedErr;
+  }
+
+ private:
+  std::function<void()> body_;
+  UserActionSource* previous_;
+};
+
+// A key and the backspace that takes it back in the user settings window's typed user ID.
+void BM_JBATypedKey(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))), Panes::JBA);
+  if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
+  bool reached = false;
+  long before = 0;
+  InsideModalLoop user([&] {
+    const ControlID popupID{FourCC("uilc"), 301}, fieldID{FourCC("uitt"), 302};
+    ControlRef popup = nullptr, field = nullptr;
+    GetControlByID(FrontWindow(), &popupID, &popup);
+    GetControlByID(FrontWindow(), &fieldID, &field);
+    if (UserPickPopupItem(popup, 2) != noErr || UserFocusField(field) != noErr) return;
+    TakeRecordedEvents();
+    before = allocations.load();
+    for (auto _ : state) {
+      UserPressKey(field, 'x');
+      UserPressKey(field, 8);
+    }
+    Report(state, before, 2);
+    // A beep or an ignored key would make this the cost of refusing keys instead.
+    reached = TakeRecordedEvents().empty();
+  });
+  UserClickControl(dialog.Control("jibt", 102));
+  TakeModalLoopFailure(nullptr);
+  if (!reached) state.SkipWithError("a key did not reach the field");
+}
+
 #pragma GCC diagnostic pop
 
 }  // namespace
@@ -483,3 +572,7 @@ BENCHMARK(BM_TypedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefusedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyFilterAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintAfterSlowNameServer)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JBAPrologueAndInitialize)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JBASyncTowardsControls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JBASyncTowardsTicket)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JBATypedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -170,3 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A definition path that is an endless device is refused without being read.
+TEST(NibDevice, IsRefusedUnread) {
+  IBNibRef nib = nullptr;
+  std::string error;
+  EXPECT_EQ(CreateNibReferenceWithPath("/dev/zero", &nib, &error), nibFileNotFoundErr);
+  EXPECT_EQ(nib, nullptr);
+  EXPECT_EQ(error, "/dev/zero: cannot be read (not a regular file)");
+}
+
+}  // namespace

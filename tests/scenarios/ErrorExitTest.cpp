@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missingPPD", {"--ppd", "${work}/missing.ppd"}, "",
                   "--ppd: ${work}/missing.ppd: cannot be read (No such file or directory)"},
         ErrorCase{"ppdIsAFolder", {"--ppd", "${work}"}, "", "--ppd: ${work}: cannot be read (Is a directory)"},
+        ErrorCase{"ppdIsAnEndlessDevice", {"--ppd", "/dev/zero"}, "", "--ppd: /dev/zero: cannot be read (not a regular file)"},
         ErrorCase{"notAPPD", {"--ppd", kSampleDir + "/print.script.json"}, "",
                   "--ppd: " + kSampleDir + "/print.script.json: line 1: Missing asterisk in column 1"},
         ErrorCase{"bundleWithoutInfo", {"--bundle", "${work}"}, "",

@@ -127,6 +127,14 @@ TEST(HostileBundle, InfoPlistIsNamedAndRefused) {
     EXPECT_EQ(run.exitStatus, 2) << c.name << ": " << run.failure;
     EXPECT_EQ(run.err, "pdehost: --bundle: cannot load " + bundle.string() + ": " + info + ": " + c.why + "\n");
   }
+  // An Info.plist that is an endless device is not read at all.
+  const fs::path endless = fs::path(work.path()) / "endless.bundle";
+  fs::create_directories(endless / "Contents");
+  fs::create_symlink("/dev/zero", endless / "Contents/Info.plist");
+  const PdehostRun run = RunPdehost({"--store", work.path() + "/store", "--bundle", endless.string()});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err, "pdehost: --bundle: cannot load " + endless.string() + ": " +
+                         (endless / "Contents/Info.plist").string() + ": not a regular file\n");
 }
 
 // Remembered values from an older file or a hand edit that their controls would not take: each
@@ -233,23 +241,34 @@ TEST(StuckSecretService, EveryCallIsBounded) {
   Start(bus, {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, true);
   ASSERT_FALSE(bus.firstLine.empty()) << "dbus-daemon gave no address";
   const std::string ready = work.path() + "/ready";
+  const char* outer = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string sessionBus = outer ? outer : "";
   ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.firstLine.c_str(), 1);
   Child service;
   Start(service, {VQPDE_SILENT_SECRET_SERVICE, ready}, false);
   for (int i = 0; i < 100 && !fs::exists(ready); ++i) ::usleep(50000);
   ASSERT_TRUE(fs::exists(ready)) << "the silent service did not come up";
 
-  ::setenv("VQPDE_CREDENTIAL_BACKEND", "secret-service", 1);
-  const auto started = std::chrono::steady_clock::now();
-  const PdehostRun run = RunPdehost(
-      {"--store", work.path() + "/store", "--script", "-"},
-      R"([{"pick": "ssls/202", "item": 2}, {"type": "spui/204", "text": "alice"}, {"type": "sppi/206", "text": "1234"},
-          {"print": true}])");
-  const auto took = std::chrono::steady_clock::now() - started;
+  // Chosen outright or found by the automatic choice, the service stays the store: nothing moves
+  // to the vault halfway through a dialog.
+  for (const char* backend : {"secret-service", "automatic"}) {
+    ::setenv("VQPDE_CREDENTIAL_BACKEND", backend, 1);
+    const std::string store = work.path() + "/" + backend;
+    const auto started = std::chrono::steady_clock::now();
+    const PdehostRun run = RunPdehost(
+        {"--store", store, "--script", "-"},
+        R"([{"pick": "ssls/202", "item": 2}, {"type": "spui/204", "text": "alice"}, {"type": "sppi/206", "text": "1234"},
+            {"print": true}])");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exitStatus, 0) << backend << ": " << run.err;
+    EXPECT_LT(took, std::chrono::seconds(12)) << backend << ": two D-Bus timeouts would take 50 s";
+    EXPECT_FALSE(fs::exists(store + "/current-user/credentials")) << backend;
+  }
   ::unsetenv("VQPDE_CREDENTIAL_BACKEND");
-  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_LT(took, std::chrono::seconds(12)) << "two D-Bus timeouts would take 50 s";
+  if (outer)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace

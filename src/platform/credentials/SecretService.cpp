@@ -156,11 +156,9 @@ auto Bounded(Call call) {
 
 }  // namespace
 
+// A service that stalled after answering the probe stays the chosen one, its calls failing at
+// once: moving to the vault halfway through would split a user's passwords over two stores.
 bool SecretServiceAnswers(std::string* why) {
-  if (stalled) {
-    if (why) *why = "the Secret Service did not answer a call within two seconds";
-    return false;
-  }
   static std::mutex lock;
   static std::map<std::string, std::pair<bool, std::string>> answers;
   std::string address = SessionBusAddress();

@@ -1,6 +1,7 @@
 #include "plist/PropertyList.h"
 
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,12 @@ CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, s
 }
 
 CFTypeRef CFPropertyListCreateFromFile(const std::string& path, std::string* error) {
+  // A device or a pipe could be endless; a property list of ours is a few kilobytes.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
+    if (error) *error = path + (S_ISREG(st.st_mode) ? ": larger than 16 MiB" : ": not a regular file");
+    return nullptr;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": cannot be read";

@@ -30,6 +30,7 @@ struct Location {
   // The current user's files are private; the shared ones must stay readable by every user.
   mode_t directoryMode;
   mode_t fileMode;
+  StoreScope scope;
 };
 
 struct Domain {
@@ -96,8 +97,9 @@ std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, 
     application += "." + StoreFileNameComponent(HostName());
   }
   location.file = location.directory + "/" + application + ".plist";
-  location.directoryMode = scope == StoreScope::AnyUser ? 0755 : 0700;
-  location.fileMode = scope == StoreScope::AnyUser ? 0644 : 0600;
+  location.directoryMode = StoreDirectoryMode(scope);
+  location.fileMode = StoreFileMode(scope);
+  location.scope = scope;
   return location;
 }
 
@@ -129,12 +131,16 @@ CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, b
   return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
 }
 
-// Reads the file under its lock when the directory is there; nothing is created for a read.
+// Reads the file, under its lock when that is free at once (a dialog that only reads is never
+// held up by another process), when the directory is there; nothing is created for a read.
 CFRef<CFMutableDictionaryRef> Refresh(const Location& location) {
   bool unusable = false;
   if (!DirectoryExists(location.directory)) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
-  StoreLock lock(location.file + ".lock", location.fileMode);
-  return ReadStored(StoreFollowOwnLink(location.file), lock.held(), &unusable);
+  // The shared files of anyone who is not an administrator are read, never written: not even a
+  // lock file is made for them, nor a damaged file set aside.
+  const bool writable = StoreScopeWritable(location.scope);
+  StoreLock lock(location.file + ".lock", location.fileMode, writable, StoreLockWait::TryOnce);
+  return ReadStored(StoreFollowOwnLink(location.file), lock.held() && writable, &unusable);
 }
 
 void ApplyPending(CFMutableDictionaryRef values, const Domain& domain) {
@@ -207,7 +213,8 @@ bool SaveDomain(const Location& location, Domain& domain) {
     domain.values = Refresh(location);
     return true;
   }
-  if (!StoreMakeDirectories(location.directory, location.directoryMode)) return false;
+  if (!StoreScopeWritable(location.scope) || !StoreMakeDirectories(location.directory, location.directoryMode))
+    return false;
   StoreLock lock(location.file + ".lock", location.fileMode);
   if (!lock.held()) return false;
   const std::string file = StoreFollowOwnLink(location.file);

@@ -120,6 +120,8 @@ void PMHostReleaseSession(PMPrintSession session) {
 
 namespace {
 
+constexpr off_t kMaxPPDBytes = off_t(64) << 20;
+
 // The PPD text of a gzip file, or why it is not whole: libcups reads a stream cut short as if it
 // ended there.
 bool Inflate(const std::string& compressed, std::string& text, std::string& why) {
@@ -135,7 +137,7 @@ bool Inflate(const std::string& compressed, std::string& text, std::string& why)
     status = inflate(&stream, Z_NO_FLUSH);
     text.append(buffer, sizeof buffer - stream.avail_out);
     // A PPD is a few hundred kilobytes; a small file that inflates beyond this is a bomb.
-    if (text.size() > (std::size_t(64) << 20)) status = Z_MEM_ERROR;
+    if (text.size() > std::size_t(kMaxPPDBytes)) status = Z_MEM_ERROR;
   }
   inflateEnd(&stream);
   if (status == Z_STREAM_END) return true;
@@ -148,9 +150,13 @@ bool Inflate(const std::string& compressed, std::string& text, std::string& why)
 // whatever came before the cut.
 bool CheckWholePPD(const std::string& path, std::string& why) {
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return why = "cannot be read (Is a directory)", false;
+  if (stat(path.c_str(), &st) != 0) return true;  // libcups names the reason
+  if (S_ISDIR(st.st_mode)) return why = "cannot be read (Is a directory)", false;
+  // A device or a pipe could be endless (/dev/zero) and is read twice here.
+  if (!S_ISREG(st.st_mode)) return why = "cannot be read (not a regular file)", false;
+  if (st.st_size > kMaxPPDBytes) return why = "is larger than 64 MiB, far beyond any PPD", false;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return true;  // libcups names the reason
+  if (!in) return true;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string inflated;
   const bool compressed = bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0x1F && std::uint8_t(bytes[1]) == 0x8B;

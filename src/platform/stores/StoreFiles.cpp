@@ -181,12 +181,13 @@ std::string StoreFileNameComponent(std::string_view name) {
 
 namespace {
 std::mutex lockWaitGuard;
-int lockWaitMilliseconds = 3000;
+int lockWaitMilliseconds = 2000;
 std::set<std::string> stuckLocks;
 
 // Polls for the lock: flock has no timeout of its own, and a signal-based one would disturb the
 // host's own handlers.
-bool TakeLock(int fd, const std::string& path) {
+bool TakeLock(int fd, const std::string& path, StoreLockWait mode) {
+  if (mode == StoreLockWait::TryOnce) return flock(fd, LOCK_EX | LOCK_NB) == 0;
   int wait;
   {
     std::lock_guard<std::mutex> guard(lockWaitGuard);
@@ -222,16 +223,16 @@ void StoreSetLockWait(int milliseconds) {
   stuckLocks.clear();
 }
 
-StoreLock::StoreLock(const std::string& path, mode_t mode) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+StoreLock::StoreLock(const std::string& path, mode_t mode, bool create, StoreLockWait wait) {
+  int fd = create ? open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode) : -1;
   if (fd >= 0) {
     fchmod(fd, mode);
   } else {
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (create) fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   }
   if (fd < 0) return;
-  if (!TakeLock(fd, path)) {
+  if (!TakeLock(fd, path, wait)) {
     close(fd);
     return;
   }

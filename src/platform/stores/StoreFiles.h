@@ -46,17 +46,23 @@ bool StoreSetFileAside(const std::string& path);
 // stay distinct, and no name can climb out of its directory.
 std::string StoreFileNameComponent(std::string_view name);
 
-// An exclusive flock on "<path>", held until the object goes. The lock file is created when it
-// can be; a store only read by this user (another user's shared files) is locked through a
-// read-only descriptor. A lock that another process keeps is waited for a bounded time only
-// (StoreSetLockWait); after one such wait on a path, later attempts on it in this process only
-// try once, so a stuck holder costs a dialog one wait, not one per value.
+// An exclusive flock on "<path>", held until the object goes. With create, the lock file is
+// created when it can be; a store only read by this user (another user's shared files) is locked
+// through a read-only descriptor. Without create, an existing lock file is opened read-only and a
+// missing one leaves the lock not held: a reader that may not write the store changes nothing.
+// A lock that another process keeps is waited for a bounded time only (StoreSetLockWait); after
+// one such wait on a path, later attempts on it in this process only try once, so a stuck holder
+// costs a dialog one wait, not one per value.
 void StoreSetLockWait(int milliseconds);
+
+// Bounded: wait as above, for a save. TryOnce: for a read, which needs the lock only to set a
+// damaged file aside and reads the atomically replaced file as well without it.
+enum class StoreLockWait { Bounded, TryOnce };
 
 class StoreLock {
  public:
   StoreLock() = default;
-  explicit StoreLock(const std::string& path, mode_t mode);
+  StoreLock(const std::string& path, mode_t mode, bool create = true, StoreLockWait wait = StoreLockWait::Bounded);
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
   StoreLock(StoreLock&& other) noexcept;

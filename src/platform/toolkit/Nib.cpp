@@ -1,11 +1,12 @@
 #include "toolkit/Nib.h"
 
-#include <pugixml.hpp>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cstring>
+#include <limits>
+#include <pugixml.hpp>
 #include <unordered_set>
 
 #include "toolkit/ToolkitModel.h"
@@ -233,6 +234,12 @@ OSStatus CreateNibReferenceWithPath(const std::string& path, IBNibRef* nib, std:
   *nib = nullptr;
   auto loaded = std::make_unique<OpaqueIBNibRef>();
   loaded->path = path;
+  // A device or a pipe could be endless; a definition is a few kilobytes.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
+    if (error) *error = path + (S_ISREG(st.st_mode) ? ": larger than 16 MiB" : ": cannot be read (not a regular file)");
+    return nibFileNotFoundErr;
+  }
   pugi::xml_parse_result result = loaded->document.load_file(path.c_str());
   if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
     if (error) *error = path + ": cannot be read";
