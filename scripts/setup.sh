@@ -34,7 +34,8 @@ if ((${#missing[@]})); then
 fi
 
 # The store shared by all users of the computer belongs to root and the administrators' group, so
-# only root can make it.
-if [ "$(id -u)" -eq 0 ]; then
+# only root can make it. One that is there already is left as it is: it may belong to the group
+# of another build (install-shared-store.sh --group changes that).
+if [ "$(id -u)" -eq 0 ] && [ ! -e /var/lib/vqpde ]; then
   bash "$(dirname "$0")/install-shared-store.sh" --group "${VQPDE_ADMIN_GROUP:-admin}"
 fi
