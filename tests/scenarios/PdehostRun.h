@@ -4,19 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "support/Programs.h"
 #include "support/TempDir.h"
 
-struct PdehostRun {
-  int exitStatus = -1;  // -1 when it did not exit normally
-  std::string failure;  // how it ended when it did not exit (a signal), for messages
-  std::string out;
-  std::string err;
-};
+using PdehostRun = vqtest::ProgramRun;
 
 // The pdehost next to the tests in the build tree.
 std::string PdehostPath();
-// stdinText is what standard input holds (empty: nothing).
-PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText = "");
+// stdinText is what standard input holds (empty: nothing); env is set on top of the tests' own.
+PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText = "",
+                      const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // A directory of its own for one test, removed when the holder goes; a run never goes on without
 // one, so failing to make it throws.
