@@ -23,6 +23,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 runs on, and pdehost, which plays the print dialog and submits the job to a CUPS queue.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vqpde maintainers <vqpde@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Dependencies from what the binaries link (dpkg-shlibdeps); libvqplatform is the package's own.
