@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ class CupsQueue : public ::testing::Test {
     server_ = new PrivateCupsd();
     if (!server_->running()) return;
     setupFailure_ = server_->AddQueue(kQueue, kSamples + "/VQZOffice.ppd");
+    if (setupFailure_.empty())
+      setupFailure_ = server_->AddQueue("NoDisk", kSamples + "/VQZOffice.ppd", {"-o", "VQHardDisk=False"});
     if (setupFailure_.empty()) setupFailure_ = server_->AddQueue("Raw");
     if (setupFailure_.empty()) setupFailure_ = server_->AddQueue("Closed", kSamples + "/VQZOffice.ppd");
     if (setupFailure_.empty()) {
@@ -79,6 +82,9 @@ class CupsQueue : public ::testing::Test {
     argv.insert(argv.end(), {"--", file.empty() ? document_ : file});
     auto env = server_->ClientEnvironment();
     if (!server.empty()) env[0].second = server;
+    // Where libcups puts the copy of the queue's PPD it hands out.
+    std::filesystem::create_directories(temp_);
+    env.emplace_back("TMPDIR", temp_);
     return RunPdehost(argv, script, env);
   }
 
@@ -93,6 +99,7 @@ class CupsQueue : public ::testing::Test {
   ScratchDirectory work_;
   std::string document_ = work_.path() + "/doc.txt";
   std::string store_ = work_.path() + "/store";
+  std::string temp_ = work_.path() + "/tmp";
 };
 
 PrivateCupsd* CupsQueue::server_ = nullptr;
@@ -112,6 +119,7 @@ TEST_F(CupsQueue, TheSecurePrintSampleReachesCupsdAndTheBackendEntryByEntryInTic
   EXPECT_EQ(result["job"]["queue"], kQueue);
   EXPECT_EQ(result["job"]["uri"], "ipp://localhost:" + std::to_string(server_->port()) + "/jobs/" + std::to_string(id));
   EXPECT_EQ(result["printer"], kQueue);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "the copy of the queue's PPD is removed again";
 
   IppMessage job = EndedJob(result);
   ASSERT_TRUE(job) << "job " << id << " did not end";
@@ -148,6 +156,21 @@ TEST_F(CupsQueue, TheSecurePrintSampleReachesCupsdAndTheBackendEntryByEntryInTic
   cupsFreeOptions(parsedCount, parsed);
   // Timing is the bench's business; this only catches a hang that would stall the suite.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// The queue's own PPD is the one the panes read: configured without the hard disk, it withdraws
+// secure print, whatever the PPD the queue was made from said.
+TEST_F(CupsQueue, ThePanesReadTheQueuesOwnPPD) {
+  const PdehostRun run = Print(SampleScript("secure-print.script.json"), {}, "", "NoDisk");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["printer"], "NoDisk");
+  ASSERT_FALSE(result["ticket"].empty());
+  EXPECT_EQ(result["ticket"][0]["key"], "com.corvane.mrt.printsettings.PrintTypeTicketKey");
+  EXPECT_EQ(result["ticket"][0]["value"], "1") << "Normal Print";
+  IppMessage job = EndedJob(result);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(JobState(job.get()), IPP_JSTATE_COMPLETED);
 }
 
 // Values that libcups' option strings would turn into a boolean, a collection or a list stay the

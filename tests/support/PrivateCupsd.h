@@ -76,11 +76,13 @@ class PrivateCupsd {
     return {{"CUPS_SERVER", server()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}, {"HOME", (dir_ / "home").string()}};
   }
 
-  // An accepting queue that prints to the recording backend; no ppd makes a raw queue. Returns
-  // lpadmin's complaint, or "" when the queue is there.
-  std::string AddQueue(const std::string& name, const std::string& ppd = "") const {
+  // An accepting queue that prints to the recording backend; no ppd makes a raw queue, options
+  // are more lpadmin arguments. Returns lpadmin's complaint, or "" when the queue is there.
+  std::string AddQueue(const std::string& name, const std::string& ppd = "",
+                       const std::vector<std::string>& options = {}) const {
     std::vector<std::string> argv = {kLpadmin, "-p", name, "-E", "-v", "recorder:" + recordings().string()};
     if (!ppd.empty()) argv.insert(argv.end(), {"-P", ppd});
+    argv.insert(argv.end(), options.begin(), options.end());
     const ProgramRun run = RunProgram(argv, "", ClientEnvironment());
     return run.exitStatus == 0 ? "" : "lpadmin " + name + ": " + run.err + run.failure;
   }
