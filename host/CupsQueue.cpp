@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -92,6 +93,37 @@ std::string WhyNoConnection() {
 }
 
 bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// Ctrl-C, a hang-up or a termination request while the job is being sent stops the sending, so
+// that the job is cancelled instead of left half-sent. A second one ends pdehost at once.
+volatile std::sig_atomic_t interruption = 0;
+
+void NoteInterruption(int signal) {
+  if (interruption) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  interruption = signal;
+}
+
+class InterruptionWatch {
+ public:
+  InterruptionWatch() {
+    interruption = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteInterruption;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~InterruptionWatch() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  bool interrupted() const { return interruption != 0; }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous_[std::size(kSignals)];
+};
 
 }  // namespace
 
@@ -200,6 +232,7 @@ SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const Pri
                                const std::string& jobName, const std::string& format) {
   // The dialog may have stayed open longer than the server keeps an idle connection.
   if (httpReconnect2(http_.get(), 30000, nullptr) != 0) Fail("cannot reach the CUPS server (" + WhyNoConnection() + ")");
+  const InterruptionWatch watch;
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -218,12 +251,18 @@ SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const Pri
   job.uri = uri ? uri : "";
 
   std::string failure;
-  if (cupsStartDocument(http_.get(), name_.c_str(), jobID, jobName.c_str(), format.c_str(), 1) != HTTP_STATUS_CONTINUE) {
+  if (watch.interrupted()) {
+    failure = "interrupted";
+  } else if (cupsStartDocument(http_.get(), name_.c_str(), jobID, jobName.c_str(), format.c_str(), 1) != HTTP_STATUS_CONTINUE) {
     failure = cupsLastErrorString();
   } else {
     char buffer[65536];
     off_t offset = 0;
     while (failure.empty()) {
+      if (watch.interrupted()) {
+        failure = "interrupted";
+        break;
+      }
       const ssize_t got = ::pread(document.fd(), buffer, sizeof buffer, offset);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
@@ -235,8 +274,7 @@ SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const Pri
       if (cupsWriteRequestData(http_.get(), buffer, static_cast<std::size_t>(got)) != HTTP_STATUS_CONTINUE)
         failure = cupsLastErrorString();
     }
-    // The request is finished even after a failed write, so the connection is ready for the
-    // cancel; the server's answer then says why it stopped.
+    // The server's answer says why it stopped taking the document.
     const ipp_status_t finished = cupsFinishDocument(http_.get(), name_.c_str());
     if (failure.empty() && Failed(finished)) failure = cupsLastErrorString();
   }

@@ -130,6 +130,8 @@ TEST_F(CupsQueue, TheSecurePrintSampleReachesCupsdAndTheBackendEntryByEntryInTic
   const std::string options = server_->Recorded(id, "options");
   ASSERT_NE(options, "") << "the backend did not run";
   EXPECT_EQ(server_->Recorded(id, "data"), ReadFileText(document_));
+  const std::string argv = server_->Recorded(id, "argv");
+  EXPECT_NE(argv.find("\nargv[2]=root\nargv[3]=doc.txt\n"), std::string::npos) << "user and title: " << argv;
   cups_option_t* parsed = nullptr;
   const int parsedCount = cupsParseOptions(options.c_str(), 0, &parsed);
 

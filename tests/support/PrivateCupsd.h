@@ -125,7 +125,8 @@ class PrivateCupsd {
     }
   }
 
-  // What the backend recorded of job N: "options" (argv[5]) or "data"; "" when it did not run.
+  // What the backend recorded of job N: "argv", "options" (argv[5]) or "data"; "" when it did not
+  // run.
   std::string Recorded(int jobID, const std::string& what) const {
     const std::filesystem::path base = recordings() / ("job-" + std::to_string(jobID));
     if (!std::filesystem::exists(base.string() + ".done")) return "";
@@ -212,11 +213,14 @@ class PrivateCupsd {
              "ErrorLog " + d + "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
              "/log/page_log\nPrintcap " + d + "/state/printcap\nUser lp\nGroup lp\nSystemGroup root\n"
              "LogFileGroup root\nFileDevice No\n");
-    // The backend: job-N.options is argv[5] as it came, job-N.data the document, job-N.done last.
+    // The backend: job-N.argv holds its arguments one a line, job-N.options argv[5] (the job's
+    // options) as it came, job-N.data the document, and job-N.done comes last.
     if (!WriteExecutable(dir_ / "lib/backend/recorder", R"sh(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct recorder "Unknown" "Recording backend (test)"'; exit 0; fi
 dir=${DEVICE_URI#recorder:}
 job=$1
+i=0
+for a in "$0" "$@"; do printf 'argv[%d]=%s\n' $i "$a"; i=$((i + 1)); done > "$dir/job-$job.argv" || exit 1
 printf '%s' "$5" > "$dir/job-$job.options" || exit 1
 if [ $# -eq 6 ]; then cat -- "$6"; else cat; fi > "$dir/job-$job.data" || exit 1
 : > "$dir/job-$job.done"
