@@ -231,7 +231,8 @@ std::string CupsQueue::DocumentFormat(const PrintDocument& document, const std::
 SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const PrintDocument& document,
                                const std::string& jobName, const std::string& format) {
   // The dialog may have stayed open longer than the server keeps an idle connection.
-  if (httpReconnect2(http_.get(), 30000, nullptr) != 0) Fail("cannot reach the CUPS server (" + WhyNoConnection() + ")");
+  if (httpReconnect2(http_.get(), 30000, nullptr) != 0)
+    Fail("cannot reach the CUPS server (" + WhyNoConnection() + ")");
   const InterruptionWatch watch;
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
@@ -253,7 +254,8 @@ SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const Pri
   std::string failure;
   if (watch.interrupted()) {
     failure = "interrupted";
-  } else if (cupsStartDocument(http_.get(), name_.c_str(), jobID, jobName.c_str(), format.c_str(), 1) != HTTP_STATUS_CONTINUE) {
+  } else if (cupsStartDocument(http_.get(), name_.c_str(), jobID, jobName.c_str(), format.c_str(), 1) !=
+             HTTP_STATUS_CONTINUE) {
     failure = cupsLastErrorString();
   } else {
     char buffer[65536];
@@ -280,17 +282,15 @@ SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const Pri
   }
   if (failure.empty()) return job;
 
-  std::string note;
-  Cancel(jobID, note);
-  Fail("Send-Document failed: " + failure + "; job " + std::to_string(jobID) + note);
+  Fail("Send-Document failed: " + failure + "; job " + std::to_string(jobID) + Cancel(jobID));
 }
 
-void CupsQueue::Cancel(int jobID, std::string& note) {
+std::string CupsQueue::Cancel(int jobID) {
   // The connection that failed may be unusable; the cancel goes on a new one.
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-  if (http && !Failed(cupsCancelJob2(http, name_.c_str(), jobID, 0)))
-    note = " cancelled";
-  else
-    note = std::string(" could not be cancelled (") + cupsLastErrorString() + ")";
+  std::string outcome = " cancelled";
+  if (!http || Failed(cupsCancelJob2(http, name_.c_str(), jobID, 0)))
+    outcome = std::string(" could not be cancelled (") + cupsLastErrorString() + ")";
   if (http) httpClose(http);
+  return outcome;
 }

@@ -74,7 +74,8 @@ class CupsQueue {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
-  void Cancel(int jobID, std::string& note);
+  // " cancelled", or why the job could not be.
+  std::string Cancel(int jobID);
 
   std::string name_;
   std::string server_;  // as messages name it: host:port, or the socket's path

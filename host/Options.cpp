@@ -72,7 +72,8 @@ void CheckQueueOptions(const CLI::App& app, HostOptions& options) {
   options.printerID = options.queue;
   if (options.documentPath.empty()) throw HostError("--queue: no file to print (pdehost --queue NAME FILE)");
   if (app.count("--document-format") && !IsMimeType(options.documentFormat))
-    throw HostError("--document-format: \"" + options.documentFormat + "\" is not a MIME type (such as application/pdf)");
+    throw HostError("--document-format: \"" + options.documentFormat +
+                    "\" is not a MIME type (such as application/pdf)");
   if (app.count("--title") && (options.title.empty() || !IsIppNameText(options.title)))
     throw HostError("--title: a job name is 1 to 255 bytes of UTF-8");
 }
@@ -111,7 +112,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   app.add_option("--queue", options.queue, "Print FILE through this CUPS queue, with its PPD");
   app.add_option("--document-format", options.documentFormat, "The MIME type FILE is sent as (default: its own)");
   app.add_option("--title", options.title, "The job's name (default: FILE's name)");
-  app.add_option("file", options.documentPath, "With --queue: the file to print");
+  app.add_option("FILE", options.documentPath, "With --queue: the file to print");
 
   try {
     app.parse(argc, argv);

@@ -284,7 +284,8 @@ TEST_F(CupsQueue, AJobTheServerDoesNotTakeIsReportedInOneLineWithExitStatus3) {
     std::vector<std::string> args;
     std::string message;  // after "pdehost: "
   } cases[] = {
-      {"stopped server", kQueue, gone, "", {}, "queue VQZ_Office on " + gone + ": cannot reach the CUPS server (Connection refused)"},
+      {"stopped server", kQueue, gone, "", {},
+       "queue VQZ_Office on " + gone + ": cannot reach the CUPS server (Connection refused)"},
       {"unknown queue", "Nope", "", "", {}, "queue Nope on " + here + ": The printer or class does not exist."},
       {"queue without PPD", "Raw", "", "", {}, "queue Raw on " + here + ": the queue has no PPD"},
       {"format the queue does not take", kQueue, "", "", {"--document-format", "image/x-none"},

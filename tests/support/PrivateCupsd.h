@@ -73,7 +73,9 @@ class PrivateCupsd {
   // A client of this server only: no client.conf or lpoptions of the machine or the user is read,
   // and cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name.
   std::vector<std::pair<std::string, std::string>> ClientEnvironment() const {
-    return {{"CUPS_SERVER", server()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}, {"HOME", (dir_ / "home").string()}};
+    return {{"CUPS_SERVER", server()},
+            {"CUPS_SERVERROOT", (dir_ / "client").string()},
+            {"HOME", (dir_ / "home").string()}};
   }
 
   // An accepting queue that prints to the recording backend; no ppd makes a raw queue, options
@@ -228,7 +230,8 @@ if [ $# -eq 6 ]; then cat -- "$6"; else cat; fi > "$dir/job-$job.data" || exit 1
       return Fail("cannot write the recording backend");
     // With cups-daemon alone a PPD queue takes raw jobs only; this stage lets text, PDF and
     // PostScript through unchanged.
-    if (!WriteExecutable(dir_ / "lib/filter/passthrough", "#!/bin/sh\nif [ $# -eq 6 ]; then exec cat -- \"$6\"; fi\nexec cat\n"))
+    if (!WriteExecutable(dir_ / "lib/filter/passthrough",
+                         "#!/bin/sh\nif [ $# -eq 6 ]; then exec cat -- \"$6\"; fi\nexec cat\n"))
       return Fail("cannot write the pass-through filter");
     Spit(dir_ / "etc/passthrough.convs",
          "text/plain application/vnd.cups-postscript 50 passthrough\n"
