@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -150,11 +151,20 @@ class PrivateCupsd {
     return !Alive(cupsd_) && (dir_.empty() || !std::filesystem::exists(dir_, error));
   }
 
+  // Running, and not a zombie that no one has waited for yet.
   static bool Alive(pid_t pid) {
     if (pid <= 0) return false;
-    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+    // Read by hand: the process may go while its stat file is read, which a stream reports as an
+    // exception.
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[1024];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0) return false;
+    const std::string_view stat(buffer, static_cast<std::size_t>(got));
+    const std::size_t end = stat.rfind(')');
+    return end != std::string_view::npos && end + 2 < stat.size() && stat[end + 2] != 'Z' && stat[end + 2] != 'X';
   }
 
  private:
