@@ -58,7 +58,7 @@ class CupsQueue : public ::testing::Test {
     if (setupFailure_.empty()) setupFailure_ = server_->AddQueue("Raw");
     if (setupFailure_.empty()) setupFailure_ = server_->AddQueue("Closed", kSamples + "/VQZOffice.ppd");
     if (setupFailure_.empty()) {
-      const PdehostRun reject = server_->Client({"/usr/sbin/cupsreject", "Closed"});
+      const PdehostRun reject = server_->Administrator({"/usr/sbin/cupsreject", "Closed"});
       if (reject.exitStatus != 0) setupFailure_ = "cupsreject: " + reject.err;
     }
   }
@@ -323,6 +323,16 @@ TEST(PrivateCupsdServer, LeavesNoProcessOrFileBehindEvenWhenTheTestDies) {
   {
     PrivateCupsd server;
     ASSERT_TRUE(server.running()) << server.failure();
+    // It runs as root: through its port, which every local user reaches, no one makes a queue.
+    cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+                       nullptr);
+    ipp_t* add = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    ippAddString(add, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 ("ipp://127.0.0.1:" + std::to_string(server.port()) + "/printers/Intruder").c_str());
+    ippAddString(add, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+    ippAddString(add, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "recorder:/tmp");
+    server.Request(add, "/admin/");
+    EXPECT_GE(cupsLastError(), IPP_STATUS_ERROR_BAD_REQUEST) << cupsLastErrorString();
     const pid_t cupsd = server.cupsdPID();
     const std::filesystem::path dir = server.dir();
     EXPECT_TRUE(PrivateCupsd::Alive(cupsd));

@@ -79,6 +79,13 @@ class PrivateCupsd {
             {"HOME", (dir_ / "home").string()}};
   }
 
+  // The same through the server's socket, where cupsd knows the caller for root.
+  std::vector<std::pair<std::string, std::string>> AdministratorEnvironment() const {
+    auto env = ClientEnvironment();
+    env[0].second = (dir_ / "cups.sock").string();
+    return env;
+  }
+
   // An accepting queue that prints to the recording backend; no ppd makes a raw queue, options
   // are more lpadmin arguments. Returns lpadmin's complaint, or "" when the queue is there.
   std::string AddQueue(const std::string& name, const std::string& ppd = "",
@@ -86,12 +93,14 @@ class PrivateCupsd {
     std::vector<std::string> argv = {kLpadmin, "-p", name, "-E", "-v", "recorder:" + recordings().string()};
     if (!ppd.empty()) argv.insert(argv.end(), {"-P", ppd});
     argv.insert(argv.end(), options.begin(), options.end());
-    const ProgramRun run = RunProgram(argv, "", ClientEnvironment());
+    const ProgramRun run = RunProgram(argv, "", AdministratorEnvironment());
     return run.exitStatus == 0 ? "" : "lpadmin " + name + ": " + run.err + run.failure;
   }
 
-  // Runs another client command (cupsreject, lpstat, ...) against this server.
-  ProgramRun Client(const std::vector<std::string>& argv) const { return RunProgram(argv, "", ClientEnvironment()); }
+  // Runs an administrator's command (cupsreject, lpadmin, ...) against this server.
+  ProgramRun Administrator(const std::vector<std::string>& argv) const {
+    return RunProgram(argv, "", AdministratorEnvironment());
+  }
 
   // One request to this server; null when it did not answer.
   IppMessage Request(ipp_t* request, const std::string& resource = "/") const {
@@ -257,12 +266,20 @@ if [ $# -eq 6 ]; then cat -- "$6"; else cat; fi > "$dir/job-$job.data" || exit 1
     const std::string d = dir_.string();
     Spit(dir_ / "etc/cupsd.conf", "LogLevel info\nMaxLogSize 0\nListen 127.0.0.1:" + std::to_string(port_) +
                                       "\nListen " + d + "/cups.sock\nBrowsing No\nBrowseLocalProtocols none\n"
-                                      "DefaultShared No\nWebInterface No\nDefaultAuthType None\n"
+                                      "DefaultShared No\nWebInterface No\nDefaultAuthType Basic\n"
                                       "ErrorPolicy abort-job\nPreserveJobHistory Yes\n"
                                       // Small enough that a test can make a document too large.
                                       "LimitRequestBody " + std::to_string(kLimitRequestBody) + "\n"
                                       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
                                       "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
+                                      // Queues are made and changed by root alone, through the
+                                      // socket: this server runs as root, and any local user
+                                      // reaches its port.
+                                      "  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class"
+                                      " CUPS-Delete-Class CUPS-Set-Default CUPS-Accept-Jobs CUPS-Reject-Jobs"
+                                      " Pause-Printer Resume-Printer Set-Printer-Attributes>\n"
+                                      "    AuthType Default\n    Require user root\n    Order deny,allow\n"
+                                      "  </Limit>\n"
                                       "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     Spit(dir_ / "log/error_log", "");
 
