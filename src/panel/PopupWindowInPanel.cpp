@@ -2,7 +2,6 @@
 
 #include "controls/BaseControl.h"
 #include "panel/TWindow.h"
-#include "plugin/Resources.h"
 
 namespace {
 
@@ -24,7 +23,9 @@ class ChildTWindow : public TWindow {
 CPopupWindowInPanel::CPopupWindowInPanel(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle)
     : window_(std::make_unique<ChildTWindow>(nibName, windowName, bundle, this)),
       childWindowName_(windowName ? CFStringCreateCopy(windowName) : nullptr),
-      childNibName_(nibName ? CFStringCreateCopy(nibName) : nullptr) {}
+      childNibName_(nibName ? CFStringCreateCopy(nibName) : nullptr) {
+  bundle_ = bundle;
+}
 
 // The subclass has deleted the controls by now, so only the window goes.
 CPopupWindowInPanel::~CPopupWindowInPanel() { window_.reset(); }
@@ -57,7 +58,7 @@ OSStatus CPopupWindowInPanel::ReInitializeUserPane(WindowRef window) {
 
 OSStatus CPopupWindowInPanel::ActivateWindow() {
   if (!window_) {
-    window_ = std::make_unique<ChildTWindow>(childNibName_.get(), childWindowName_.get(), GetAppBundleRef(), this);
+    window_ = std::make_unique<ChildTWindow>(childNibName_.get(), childWindowName_.get(), GetBundle(), this);
     ReInitializeUserPane(window_->GetWindowRef());
     SetUIDataToIniData();
   }

@@ -1,44 +1,10 @@
 #include "printtype/PTLabels.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
-
-namespace {
-
-// Labels and the version text are text controls; their text goes into the edit-text part.
-void SetLabelText(ControlRef control, CFStringRef text) {
-  if (!control) return;
-  ::SetControlData(control, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof text, &text);
-}
-
-}  // namespace
 
 // --- Group box ---------------------------------------------------------------------------------
 
-CGroupBoxCtrl::CGroupBoxCtrl() : CBaseControl(nullptr) {}
-
-CGroupBoxCtrl::CGroupBoxCtrl(const ControlID* controlID, CFStringRef titleKey)
-    : CBaseControl(controlID), titleKey_(titleKey) {}
-
 CGroupBoxCtrl::~CGroupBoxCtrl() = default;
-
-bool CGroupBoxCtrl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
-  if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  return InitializeTitle();
-}
-
-bool CGroupBoxCtrl::ReInitializeCtrl(WindowRef window) {
-  if (!CBaseControl::ReInitializeCtrl(window)) return false;
-  return InitializeTitle();
-}
-
-bool CGroupBoxCtrl::InitializeTitle() {
-  if (!titleKey_) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), titleKey_));
-  if (!title) return false;
-  if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
-  return true;
-}
 
 // --- Labels ------------------------------------------------------------------------------------
 
@@ -54,20 +20,17 @@ CPTStaticTextEditControl::~CPTStaticTextEditControl() = default;
 bool CPTStaticTextEditControl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                                               ppd_file_t* ppd) {
   if (!CTextEditControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CPTStaticTextEditControl::ReInitializeCtrl(WindowRef window) {
   if (!CTextEditControl::ReInitializeCtrl(window)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
+// Unlike a static text, this label is not redrawn when its text is set.
 bool CPTStaticTextEditControl::InitializeTitle(CFBundleRef bundle) {
-  if (!bundle) return true;
-  if (!titleKey_) return false;
-  CFRef<CFStringRef> text(CopyLocalizedControlText(bundle, titleKey_.get()));
-  if (text) SetLabelText(controlRef_, text.get());
-  return true;
+  return ShowLocalizedLabel(bundle, titleKey_.get(), controlRef_, false);
 }
 
 // --- Version text ------------------------------------------------------------------------------
@@ -75,7 +38,7 @@ bool CPTStaticTextEditControl::InitializeTitle(CFBundleRef bundle) {
 CPTVerStringSText::~CPTVerStringSText() = default;
 
 bool CPTVerStringSText::GetBundleShortVersionString(CFStringRef& version) {
-  CFBundleRef bundle = GetAppBundleRef();
+  CFBundleRef bundle = GetBundle();
   if (!bundle) return false;
   CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleShortVersionString"));
   // A version that is not a string (a hand-edited Info.plist) counts as none.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "plugin/PrintingSession.h"
 #include "printing/PrintingHost.h"
+#include "printing/PrintingSession.h"
 
 namespace {
 
