@@ -44,9 +44,12 @@ TEST_P(ErrorExit, SaysWhatIsWrongAndWritesNoResult) {
 const std::string kSampleDir = VQPDE_SOURCE_DIR "/samples";
 const std::string kBundles = VQPDE_TEST_DATA "/bundles";
 
+// A case to a line where it fits.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ErrorExit,
     ::testing::Values(
+        // The word after an unknown option is taken for the file to print.
         ErrorCase{"unknownOption", {"--colour", "red"}, "", "The following argument was not expected: --colour"},
         ErrorCase{"missingValue", {"--ppd"}, "", "--ppd: 1 required TEXT missing"},
         ErrorCase{"unknownPane", {"--panes", "printtype,fax"}, "",
@@ -73,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--out: cannot write ${work}/no/such/dir/result.json (No such file or directory)"},
         ErrorCase{"resultIsAFolder", {"--out", "${work}"}, "", "--out: cannot write ${work} (Is a directory)"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ErrorExit,
@@ -127,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Printing through a queue: the arguments and the document are checked before any server is asked.
+// A case to a line where it fits.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Queue, ErrorExit,
     ::testing::Values(
@@ -155,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"emptyDocument", {"--queue", "VQZ_Office", "${work}/empty.txt"}, "",
                   "document: ${work}/empty.txt is empty: there is nothing to print"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ResultFile, AFailedRunLeavesAnEarlierResultAlone) {
   ScratchDirectory work;

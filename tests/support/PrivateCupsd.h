@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,9 +75,8 @@ class PrivateCupsd {
   // A client of this server only: no client.conf or lpoptions of the machine or the user is read,
   // and cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name.
   std::vector<std::pair<std::string, std::string>> ClientEnvironment() const {
-    return {{"CUPS_SERVER", server()},
-            {"CUPS_SERVERROOT", (dir_ / "client").string()},
-            {"HOME", (dir_ / "home").string()}};
+    return {
+        {"CUPS_SERVER", server()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}, {"HOME", (dir_ / "home").string()}};
   }
 
   // The same through the server's socket, where cupsd knows the caller for root.
@@ -186,6 +186,15 @@ class PrivateCupsd {
     return false;
   }
 
+  // A configuration text with @DIR@, @PORT@ and @LIMIT@ put in.
+  std::string Filled(std::string text) const {
+    const std::pair<const char*, std::string> values[] = {
+        {"@DIR@", dir_.string()}, {"@PORT@", std::to_string(port_)}, {"@LIMIT@", std::to_string(kLimitRequestBody)}};
+    for (const auto& [name, value] : values)
+      for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::strlen(name), value);
+    return text;
+  }
+
   static int FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -226,14 +235,28 @@ class PrivateCupsd {
     if (!lp || chown((dir_ / "out").c_str(), lp->pw_uid, lp->pw_gid) != 0)
       return Fail("cannot give the recordings' folder to the lp user");
 
-    const std::string d = dir_.string();
-    Spit(dir_ / "etc/cups-files.conf",
-         "ServerRoot " + d + "/etc\nRequestRoot " + d + "/spool\nTempDir " + d + "/spool/tmp\nCacheDir " + d +
-             "/cache\nStateDir " + d + "/state\nServerBin " + d + "/lib\nServerKeychain " + d +
-             "/etc/ssl\nCreateSelfSignedCerts no\nDataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root\n"
-             "ErrorLog " + d + "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
-             "/log/page_log\nPrintcap " + d + "/state/printcap\nUser lp\nGroup lp\nSystemGroup root\n"
-             "LogFileGroup root\nFileDevice No\n");
+    // Every path cupsd writes is inside the directory; Printcap's default belongs to the machine's
+    // own cupsd.
+    Spit(dir_ / "etc/cups-files.conf", Filled(R"(ServerRoot @DIR@/etc
+RequestRoot @DIR@/spool
+TempDir @DIR@/spool/tmp
+CacheDir @DIR@/cache
+StateDir @DIR@/state
+ServerBin @DIR@/lib
+ServerKeychain @DIR@/etc/ssl
+CreateSelfSignedCerts no
+DataDir /usr/share/cups
+DocumentRoot /usr/share/cups/doc-root
+ErrorLog @DIR@/log/error_log
+AccessLog @DIR@/log/access_log
+PageLog @DIR@/log/page_log
+Printcap @DIR@/state/printcap
+User lp
+Group lp
+SystemGroup root
+LogFileGroup root
+FileDevice No
+)"));
     // The backend: job-N.argv holds its arguments one a line, job-N.options argv[5] (the job's
     // options) as it came, job-N.data the document, and job-N.done comes last.
     if (!WriteExecutable(dir_ / "lib/backend/recorder", R"sh(#!/bin/sh
@@ -263,24 +286,38 @@ if [ $# -eq 6 ]; then cat -- "$6"; else cat; fi > "$dir/job-$job.data" || exit 1
     portTaken_ = false;
     port_ = FreePort();
     if (port_ == 0) return Fail("no free port on 127.0.0.1");
-    const std::string d = dir_.string();
-    Spit(dir_ / "etc/cupsd.conf", "LogLevel info\nMaxLogSize 0\nListen 127.0.0.1:" + std::to_string(port_) +
-                                      "\nListen " + d + "/cups.sock\nBrowsing No\nBrowseLocalProtocols none\n"
-                                      "DefaultShared No\nWebInterface No\nDefaultAuthType Basic\n"
-                                      "ErrorPolicy abort-job\nPreserveJobHistory Yes\n"
-                                      // Small enough that a test can make a document too large.
-                                      "LimitRequestBody " + std::to_string(kLimitRequestBody) + "\n"
-                                      "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
-                                      "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
-                                      // Queues are made and changed by root alone, through the
-                                      // socket: this server runs as root, and any local user
-                                      // reaches its port.
-                                      "  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class"
-                                      " CUPS-Delete-Class CUPS-Set-Default CUPS-Accept-Jobs CUPS-Reject-Jobs"
-                                      " Pause-Printer Resume-Printer Set-Printer-Attributes>\n"
-                                      "    AuthType Default\n    Require user root\n    Order deny,allow\n"
-                                      "  </Limit>\n"
-                                      "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    // LimitRequestBody is small enough that a test can make a document too large. Queues are made
+    // and changed by root alone, through the socket: this server runs as root, and every local
+    // user reaches its port.
+    Spit(dir_ / "etc/cupsd.conf", Filled(R"(LogLevel info
+MaxLogSize 0
+Listen 127.0.0.1:@PORT@
+Listen @DIR@/cups.sock
+Browsing No
+BrowseLocalProtocols none
+DefaultShared No
+WebInterface No
+DefaultAuthType Basic
+ErrorPolicy abort-job
+PreserveJobHistory Yes
+LimitRequestBody @LIMIT@
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+<Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default CUPS-Accept-Jobs CUPS-Reject-Jobs Pause-Printer Resume-Printer Set-Printer-Attributes>
+    AuthType Default
+    Require user root
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+)"));
     Spit(dir_ / "log/error_log", "");
 
     int control[2], report[2];
