@@ -175,6 +175,19 @@ TEST_F(CupsQueue, ThePanesReadTheQueuesOwnPPD) {
   EXPECT_EQ(JobState(job.get()), IPP_JSTATE_COMPLETED);
 }
 
+TEST_F(CupsQueue, FormatCupsStillWritesTheOptionStringForLpAndTheJobIsSubmitted) {
+  const int before = JobCount(*server_);
+  const PdehostRun run = Print(SampleScript("secure-print.script.json"), {"--format", "cups"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+  cups_option_t* parsed = nullptr;
+  const int count = cupsParseOptions(run.out.c_str(), 0, &parsed);
+  EXPECT_STREQ(cupsGetOption("com.corvane.mrt.printsettings.PrintTypeUserNameTicketKey", count, parsed), "alice");
+  EXPECT_STREQ(cupsGetOption("com.corvane.mrt.printsettings.DocumentNameTicketKey", count, parsed), "Budget Q3");
+  cupsFreeOptions(count, parsed);
+  EXPECT_EQ(JobCount(*server_), before + 1);
+}
+
 // Values that libcups' option strings would turn into a boolean, a collection or a list stay the
 // texts the panes wrote.
 TEST_F(CupsQueue, ValuesThatLookLikeBooleansCollectionsOrListsStayTexts) {
