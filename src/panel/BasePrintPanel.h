@@ -131,6 +131,7 @@ class CBasePrintPanel {
 
  protected:
   const std::vector<CBaseControl*>& Controls() const { return controls_; }
+  const std::vector<CPopupWindowInPanel*>& ChildWindows() const { return childWindows_; }
   // Creates one control per row of table, in row order, adds it to the panel and keeps it: rows
   // marked for it also join the panel's radio group, and each installable row becomes an
   // installable control. A panel has one table, which outlives it.

@@ -85,7 +85,7 @@ class CupsQueue : public ::testing::Test {
     // Where libcups puts the copy of the queue's PPD it hands out.
     std::filesystem::create_directories(temp_);
     env.emplace_back("TMPDIR", temp_);
-    return RunPdehost(argv, script, env);
+    return RunPdehost(argv, script, {}, env);
   }
 
   // The job pdehost reports, waited for until it has ended.

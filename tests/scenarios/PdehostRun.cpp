@@ -26,8 +26,9 @@ ScratchDirectory::ScratchDirectory() : dir_("scenario") {
 }
 
 PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText,
+                      const std::function<bool()>& asUser,
                       const std::vector<std::pair<std::string, std::string>>& env) {
   std::vector<std::string> argv = {PdehostPath()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv, stdinText, env);
+  return vqtest::RunProgram(argv, stdinText, env, asUser);
 }

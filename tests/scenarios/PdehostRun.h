@@ -11,8 +11,11 @@ using PdehostRun = vqtest::ProgramRun;
 
 // The pdehost next to the tests in the build tree.
 std::string PdehostPath();
-// stdinText is what standard input holds (empty: nothing); env is set on top of the tests' own.
+// stdinText is what standard input holds (empty: nothing). asUser runs in the child just before
+// pdehost starts (to become another account); false from it ends the child with status 126. env
+// is set on top of the tests' own environment.
 PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText = "",
+                      const std::function<bool()>& asUser = {},
                       const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // A directory of its own for one test, removed when the holder goes; a run never goes on without

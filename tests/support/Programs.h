@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,9 +28,11 @@ struct ProgramRun {
 };
 
 // argv[0] is the program's path. stdinText is what standard input holds; env names variables
-// set for the program on top of the caller's environment.
+// set for the program on top of the caller's environment. beforeExec runs in the child just before
+// the program starts (to become another account, say); false from it ends the child with status 126.
 inline ProgramRun RunProgram(std::vector<std::string> argv, const std::string& stdinText = "",
-                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                             const std::vector<std::pair<std::string, std::string>>& env = {},
+                             const std::function<bool()>& beforeExec = {}) {
   TempDir scratch("run");
   if (scratch.path().empty()) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
   const std::string inPath = scratch.path() / "stdin";
@@ -52,6 +55,7 @@ inline ProgramRun RunProgram(std::vector<std::string> argv, const std::string& s
     dup2(out, 1);
     dup2(err, 2);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (beforeExec && !beforeExec()) _exit(126);
     execv(pointers[0], pointers.data());
     _exit(127);
   }

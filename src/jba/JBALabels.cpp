@@ -1,0 +1,5 @@
+#include "jba/JBALabels.h"
+
+CJBAStaticTextEditControl::~CJBAStaticTextEditControl() = default;
+
+CJBAVerStringSText::~CJBAVerStringSText() = default;
