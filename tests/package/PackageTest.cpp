@@ -29,7 +29,8 @@ const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/MacOS/VQPDE",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/Info.plist",
                                              "/usr/share/vqpde/VQZOffice.ppd",
-                                             "/usr/share/vqpde/secure-print.script.json"};
+                                             "/usr/share/vqpde/secure-print.script.json",
+                                             "/usr/libexec/vqpde/install-shared-store.sh"};
 
 std::string Describe(const ProgramRun& run) { return run.failure + run.out + run.err; }
 
@@ -102,6 +103,7 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   } removal;
   EXPECT_TRUE(PackageInstalled());
   for (const std::string& path : kInstalled) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::is_directory("/var/lib/vqpde")) << "the package makes the store shared by all users";
 
   vqtest::PrivateCupsd server;
   ASSERT_TRUE(server.running()) << server.failure();
