@@ -3,13 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
+#include "CupsQueue.h"
 #include "Dialog.h"
 #include "HostError.h"
 #include "Options.h"
@@ -81,14 +83,28 @@ int Run(int argc, char** argv) {
   CheckCredentialBackendSetting();
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
+  std::optional<PrintDocument> document;
+  if (!options.queue.empty()) document.emplace(options.documentPath);
+
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
   SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
-  std::string error;
-  if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+  std::optional<CupsQueue> queue;
+  std::string documentFormat;
+  if (document) {
+    queue.emplace(options.queue);
+    queue->OpenPPD(holder.session);
+    documentFormat = queue->DocumentFormat(*document, options.documentFormat);
+  } else {
+    std::string error;
+    if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+  }
   PrepareStoreRoot(options.storeRoot);
 
-  const HostResult result = RunPrintDialog(options, holder.session, steps);
+  HostResult result = RunPrintDialog(options, holder.session, steps);
+  if (queue && result.printed)
+    result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
+                               documentFormat);
 
   std::ofstream outFile;
   if (!options.outPath.empty()) {
@@ -114,6 +130,9 @@ int main(int argc, char** argv) {
   } catch (const HostError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
     return kExitError;
+  } catch (const NotSubmitted& e) {
+    std::cerr << "pdehost: " << e.what() << '\n';
+    return kExitNotSubmitted;
   } catch (const std::exception& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
     return kExitError;
