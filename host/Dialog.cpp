@@ -1,6 +1,9 @@
 #include "Dialog.h"
 
+#include <cups/ppd.h>
+
 #include <memory>
+#include <string>
 
 #include "DialogWindow.h"
 #include "HostError.h"
@@ -13,6 +16,20 @@ namespace {
 
 // What the dialog tells the panes' Terminate when the user did not print.
 constexpr OSStatus kPMCancel = -128;
+
+// Why a pane that failed to initialize is out of the dialog, as far as the dialog can tell: the
+// panes say only that they failed, so the reason names what they were given.
+std::string WhyLeftOut(PaneName name, PMPrintSession session, OSStatus status) {
+  const char* attribute = name == PaneName::PrintType ? "VQZPrintTypeSettings" : "VQZAccountingSettings";
+  std::string why = "Initialize failed (" + std::to_string(status) + "): ";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  ppd_file_t* ppd = PMHostSessionGetPPD(session);
+  ppd_attr_t* set = ppd ? ppdFindAttr(ppd, attribute, nullptr) : nullptr;
+#pragma GCC diagnostic pop
+  if (!set || !set->value || !*set->value) return why + "the PPD has no *" + attribute + " attribute";
+  return why + "the bundle has no usable resource set \"" + set->value + "\" (from the PPD's *" + attribute + ")";
+}
 
 class PrintDialog : public DialogActions {
  public:
@@ -64,7 +81,10 @@ class PrintDialog : public DialogActions {
       if (panes_[i]->Prologue() == 0)
         window_->SetPaneSize(i, panes_[i]->horizontalSize(), panes_[i]->verticalSize());
     for (std::size_t i = 0; i < panes_.size(); ++i)
-      if (panes_[i]->prologued()) panes_[i]->Initialize(window_->userPane(i), session_);
+      if (panes_[i]->prologued())
+        if (const OSStatus status = panes_[i]->Initialize(window_->userPane(i), session_); status != 0)
+          RecordEvent("unavailable", {{"pane", PaneNameText(panes_[i]->name())},
+                                      {"why", WhyLeftOut(panes_[i]->name(), session_, status)}});
     window_->Layout();
     window_->Show();
     for (std::size_t i = 0; i < panes_.size(); ++i)

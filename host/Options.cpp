@@ -7,6 +7,7 @@
 
 #include "CupsQueue.h"
 #include "HostError.h"
+#include "core/CFString.h"
 
 const char* const kDefaultPrinterID = "VQZ_Office";
 
@@ -36,14 +37,36 @@ std::vector<PaneName> ParsePaneList(const std::string& list) {
   return panes;
 }
 
+// The ID as a message may show it on one line: control characters and bytes that are not UTF-8
+// become \xNN.
+std::string Printable(const std::string& id) {
+  std::string shown;
+  std::u16string units;
+  const bool utf8 = UTF8ToUTF16(id, units);
+  for (unsigned char c : id) {
+    if (c < 0x20 || c == 0x7F || (!utf8 && c >= 0x80)) {
+      static const char hex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += hex[c >> 4];
+      shown += hex[c & 15];
+    } else {
+      shown += char(c);
+    }
+  }
+  return shown;
+}
+
 // The ID names a print queue, so it follows the queue-name rules of CUPS: it must be usable as
-// the queue's name wherever the printing system puts it.
+// the queue's name wherever the printing system puts it. It also starts every remembered value's
+// key, a text of the stores, so it must be UTF-8.
 void CheckPrinterID(const std::string& id, const std::string& option = "--printer") {
   if (id.empty()) throw HostError(option + ": the printer ID is empty");
   if (id.size() > 127) throw HostError(option + ": the printer ID is longer than 127 bytes");
+  std::u16string units;
+  if (!UTF8ToUTF16(id, units)) throw HostError(option + ": \"" + Printable(id) + "\" is not valid UTF-8");
   for (unsigned char c : id)
     if (c <= ' ' || c == 0x7F || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#')
-      throw HostError(option + ": \"" + id +
+      throw HostError(option + ": \"" + Printable(id) +
                       "\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)");
 }
 

@@ -42,6 +42,10 @@ const std::vector<StepForm>& StepForms() {
   throw HostError("script step " + std::to_string(number) + ": " + what);
 }
 
+// A text of the script inside a message: quoted and with its control characters escaped, so the
+// message stays one line whatever the script holds.
+std::string Quoted(const std::string& text) { return json(text).dump(); }
+
 bool Contains(const std::vector<const char*>& names, const std::string& name) {
   for (const char* n : names)
     if (name == n) return true;
@@ -66,6 +70,13 @@ std::string TextMember(const json& step, const char* member, int number) {
   return value.get<std::string>();
 }
 
+// UTF-16 units of valid UTF-8 (the parser has checked it): one per character, two above U+FFFF.
+std::size_t Utf16Units(const std::string& utf8) {
+  std::size_t units = 0;
+  for (unsigned char c : utf8) units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
+  return units;
+}
+
 ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& panes) {
   if (!step.is_object()) Fail(number, "a step must be an object");
   const StepForm* form = nullptr;
@@ -76,11 +87,11 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
   }
   if (!form) {
     if (step.empty()) Fail(number, "empty step");
-    Fail(number, "unknown step \"" + step.begin().key() + "\"");
+    Fail(number, "unknown step " + Quoted(step.begin().key()));
   }
   for (const auto& [member, value] : step.items())
     if (member != form->action && !Contains(form->required, member) && !Contains(form->optional, member))
-      Fail(number, "\"" + member + "\" does not belong in a \"" + form->action + "\" step");
+      Fail(number, Quoted(member) + " does not belong in a \"" + form->action + "\" step");
   for (const char* member : form->required)
     if (!step.contains(member)) Fail(number, std::string("\"") + form->action + "\" needs \"" + member + "\"");
 
@@ -102,7 +113,7 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
           parsed.pane = pane;
           loaded = true;
         }
-      if (!loaded) Fail(number, "\"" + name + "\" is not a pane of this dialog");
+      if (!loaded) Fail(number, Quoted(name) + " is not a pane of this dialog");
       break;
     }
     default:
@@ -118,6 +129,9 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
     case ScriptStep::Kind::Type:
     case ScriptStep::Kind::Paste:
       parsed.text = TextMember(step, "text", number);
+      // No field holds more; a longer text could only be refused key by key.
+      if (Utf16Units(parsed.text) > kMaxScriptTextUnits)
+        Fail(number, "\"text\" is longer than " + std::to_string(kMaxScriptTextUnits) + " characters");
       break;
     case ScriptStep::Kind::Key:
       parsed.code = IntegerMember(step, "code", number, 0, 0xFFFF);
@@ -151,15 +165,45 @@ bool ParseScriptControl(const std::string& name, ScriptControl& control) {
 }
 
 std::vector<ScriptStep> ParseScript(std::istream& in, const std::vector<PaneName>& panes) {
-  json script;
-  try {
-    script = json::parse(in);
-  } catch (const json::parse_error& e) {
-    // The library's text says where ("parse error at line 3, column 7: ..."); its bracketed
-    // exception name says nothing to a script's author.
+  // Read whole and bounded first: the parser would stop at a NUL without a word, and an endless
+  // input would grow without limit.
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, std::size_t(in.gcount()));
+    if (text.size() > kMaxScriptBytes)
+      throw HostError("script is larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+  }
+  // Reported by LoadScript with the file's name and the system's reason.
+  if (in.bad()) throw std::ios_base::failure("read failed");
+  if (const auto nul = text.find('\0'); nul != std::string::npos)
+    throw HostError("script holds a NUL byte at byte " + std::to_string(nul + 1));
+
+  // The library's text says where ("parse error at line 3, column 7: ..."); its bracketed
+  // exception name says nothing to a script's author.
+  auto plain = [](const json::exception& e) {
     std::string what = e.what();
     const auto name = what.find("] ");
-    throw HostError("script is not JSON: " + (name == std::string::npos ? what : what.substr(name + 2)));
+    return name == std::string::npos ? what : what.substr(name + 2);
+  };
+  json script;
+  // Steps read whole so far, to name the one a value beyond range is in.
+  int completed = 0;
+  bool inArray = false;
+  const json::parser_callback_t count = [&](int depth, json::parse_event_t event, json&) {
+    using Event = json::parse_event_t;
+    if (depth == 0 && event == Event::array_start) inArray = true;
+    if (depth == 1 && (event == Event::object_end || event == Event::array_end || event == Event::value)) ++completed;
+    return true;
+  };
+  try {
+    script = json::parse(text, count);
+  } catch (const json::parse_error& e) {
+    throw HostError("script is not JSON: " + plain(e));
+  } catch (const json::exception& e) {
+    // A number beyond what the parser holds (1e999) is the only other failure it reports.
+    if (inArray) throw HostError("script step " + std::to_string(completed + 1) + ": " + plain(e));
+    throw HostError("script is not JSON: " + plain(e));
   }
   if (!script.is_array()) throw HostError("script must be a JSON array of steps");
   std::vector<ScriptStep> steps;

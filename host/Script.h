@@ -29,6 +29,11 @@ struct ScriptStep {
   int modifiers = 0;                    // key
 };
 
+// Bounds of what a script may hold: far above any journey a person makes, well below what would
+// exhaust the host.
+inline constexpr std::size_t kMaxScriptBytes = 256 << 10;
+inline constexpr std::size_t kMaxScriptTextUnits = 0x7FFF;  // a text field's capacity
+
 // Parses "ssls/202"; false when it is not four characters, a slash and a 32-bit number.
 bool ParseScriptControl(const std::string& name, ScriptControl& control);
 

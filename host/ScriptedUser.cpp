@@ -76,7 +76,9 @@ void ScriptedUser::Run() {
     if (pending_) throw *pending_;
     CheckModalLoops();
   }
-  if (next_ < steps_.size()) Fail(steps_[next_], "the dialog has already ended");
+  // Steps after the one that ended the dialog find no dialog to act on, as for a person; what the
+  // dialog did is still the result.
+  for (; next_ < steps_.size(); ++next_) RecordEvent("ignored", {{"step", steps_[next_].number}, {"why", "ended"}});
   CollectEvents();
 }
 

@@ -1,5 +1,7 @@
 // pdehost: plays the print dialog for one printer with the bundle's panes, lets the scripted user
 // act on them, and writes what came of it.
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "CupsQueue.h"
@@ -33,14 +36,25 @@ namespace {
 // where it was, and creates no empty one.
 void CheckResultWritable(const std::string& path) {
   std::error_code error;
-  if (std::filesystem::exists(path, error)) {
-    std::ofstream probe(path, std::ios::binary | std::ios::app);
-    if (!probe) CannotWrite(path, errno ? errno : EACCES);
-    return;
-  }
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (folder.empty()) folder = ".";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) CannotWrite(path, errno);
+  if (std::filesystem::exists(path, error)) {
+    errno = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) CannotWrite(path, errno ? errno : EACCES);
+    // An empty write reaches the device: /dev/full refuses even that, /dev/null takes it.
+    const bool refused = ::write(fd, "", 0) < 0;
+    const int why = errno;
+    ::close(fd);
+    if (refused) CannotWrite(path, why);
+    if (!std::filesystem::is_regular_file(path, error)) return;
+  } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    CannotWrite(path, errno);
+  }
+  // A full disk would fail the result only after the stores had saved.
+  struct statvfs space {};
+  if (::statvfs(folder.c_str(), &space) == 0 && (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
+    CannotWrite(path, ENOSPC);
 }
 
 // The store itself would refuse every password under a misspelt backend, and the panes would go on
@@ -48,7 +62,8 @@ void CheckResultWritable(const std::string& path) {
 void CheckCredentialBackendSetting() {
   const char* name = std::getenv("VQPDE_CREDENTIAL_BACKEND");
   CredentialBackend backend;
-  if (name && !CredentialBackendFromName(name, &backend))
+  // Empty means automatic, as for the store itself.
+  if (name && *name && !CredentialBackendFromName(name, &backend))
     throw HostError(std::string("VQPDE_CREDENTIAL_BACKEND: \"") + name +
                     "\" is not a credential store (automatic, secret-service or vault)");
 }
@@ -133,6 +148,9 @@ int main(int argc, char** argv) {
   } catch (const NotSubmitted& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
     return kExitNotSubmitted;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "pdehost: out of memory\n";
+    return kExitError;
   } catch (const std::exception& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
     return kExitError;

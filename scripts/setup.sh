@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
-  libcups2-dev libplist-dev libpugixml-dev libsecret-1-dev libglib2.0-dev libsodium-dev
+  libcups2-dev libplist-dev libpugixml-dev libsecret-1-dev libglib2.0-dev libsodium-dev zlib1g-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   openprinting-ppds cups-common

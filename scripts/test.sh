@@ -24,16 +24,29 @@ bash scripts/with-keyring.sh ctest --preset asan -j "$jobs"
 if compgen -G "fuzz/*.cpp" > /dev/null; then
   cmake --preset fuzz
   cmake --build --preset fuzz -j "$jobs"
+  # libcups leaks a few bytes on some malformed PPDs (a second *CustomPageSize, for one); ours
+  # must still be clean.
+  export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   for target in build/fuzz/fuzz/fuzz_*; do
-    echo "fuzzing $(basename "$target") for ${seconds}s"
+    name=$(basename "$target")
+    name=${name#fuzz_}
+    echo "fuzzing $name for ${seconds}s"
     corpus=$(mktemp -d)
     log=$(mktemp)
+    # New inputs go to a scratch directory; the seeds under fuzz/corpus/ are only read. Inputs may
+    # be long enough to reach every reader's depth limit.
+    seeds=()
+    [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+    # The entropic schedule spends most of its time weighing features when a target reaches the
+    # whole bundle; the plain schedule runs several times as many inputs in the same time.
+    options=(-max_total_time="$seconds" -max_len=65536 -timeout=10 -entropic=0 -print_final_stats=1
+      -artifact_prefix=build/fuzz/)
+    [ -f "fuzz/$name.dict" ] && options+=(-dict="fuzz/$name.dict")
     # A finding is kept in the build tree, not the source tree, and shown in full.
-    if ! "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build/fuzz/ \
-      "$corpus" >"$log" 2>&1; then
+    if ! "$target" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
       cat "$log"
       rm -rf "$corpus" "$log"
-      echo "test.sh: $(basename "$target") found a fault; the input that shows it is in build/fuzz/" >&2
+      echo "test.sh: fuzz_$name found a fault; the input that shows it is in build/fuzz/" >&2
       exit 1
     fi
     tail -n 3 "$log"

@@ -66,6 +66,7 @@ bool CCheckBoxControl::ConvertToTickectData(char* buffer) { return FormatChoiceB
 
 bool CCheckBoxControl::ConvertToPreferenceString(char* buffer) { return ConvertToTickectData(buffer); }
 
+// Only "0" and "1" are remembered values; anything else takes the default.
 bool CCheckBoxControl::ConvertFromPreferenceString(const char* text) {
-  return ParseChoiceBlock(value_.get(), text);
+  return ParseRememberedChoice(value_.get(), text, 0, 1);
 }

@@ -1,5 +1,6 @@
 #include "controls/ChoiceValue.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,16 @@ bool FormatChoiceBlock(const void* value, char* buffer) {
 bool ParseChoiceBlock(void* value, const char* text) {
   if (!value || !text) return false;
   WriteChoiceValue(value, ParseChoiceValue(text));
+  return true;
+}
+
+bool ParseRememberedChoice(void* value, const char* text, std::int32_t first, std::int32_t last) {
+  if (!value || !text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || parsed < first || parsed > last) return false;
+  WriteChoiceValue(value, std::int32_t(parsed));
   return true;
 }
 

@@ -54,6 +54,10 @@ bool StoreChoiceFromUI(ControlRef control, const void* uiValue, void* value);
 // The stored value in its ticket and preference form, and back from that form.
 bool FormatChoiceBlock(const void* value, char* buffer);
 bool ParseChoiceBlock(void* value, const char* text);
+// The same for a remembered value: false, leaving the block as it was, unless the whole text is a
+// decimal number from first to last (an older file, a hand edit may hold anything else), so
+// that the caller falls back to the control's default.
+bool ParseRememberedChoice(void* value, const char* text, std::int32_t first, std::int32_t last);
 
 // The screen value against the UI value the passes compare it with; changed only when both exist
 // and differ.

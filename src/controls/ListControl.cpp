@@ -79,6 +79,12 @@ bool CListControl::ConvertToTickectData(char* buffer) { return FormatChoiceBlock
 
 bool CListControl::ConvertToPreferenceString(char* buffer) { return ConvertToTickectData(buffer); }
 
+// A remembered item the menu does not have (a job type 99 from an older file) takes the default.
 bool CListControl::ConvertFromPreferenceString(const char* text) {
-  return ParseChoiceBlock(value_.get(), text);
+  std::int32_t items = 0;
+  if (iniData_ && iniData_->menuKeys)
+    while (iniData_->menuKeys[items]) ++items;
+  else if (controlRef_)
+    items = GetControlMaximum(controlRef_);
+  return ParseRememberedChoice(value_.get(), text, 1, items);
 }

@@ -113,8 +113,9 @@ bool CRadioButton::ConvertToTickectData(char* buffer) { return FormatChoiceBlock
 
 bool CRadioButton::ConvertToPreferenceString(char* buffer) { return ConvertToTickectData(buffer); }
 
+// Only "0" and "1" are remembered values; anything else takes the default.
 bool CRadioButton::ConvertFromPreferenceString(const char* text) {
-  return ParseChoiceBlock(value_.get(), text);
+  return ParseRememberedChoice(value_.get(), text, 0, 1);
 }
 
 // --- CRadioGroup ------------------------------------------------------------------------------

@@ -147,23 +147,27 @@ bool CTextEditControl::ConvertToPreferenceString(char* buffer) {
   return true;
 }
 
+// A remembered text the field's whole-text check would refuse (a name with a tab, a user ID too
+// long, a password that is not digits, from an older file or a hand edit) takes the default: the
+// field may be disabled now, and would otherwise hand it to the ticket unchecked.
 bool CTextEditControl::ConvertFromPreferenceString(const char* text) {
-  if (!value_ || !text) return false;
+  if (!value_ || !text || !TakesText(text, GetControlLength(text))) return false;
   TakeText(value_.get(), text);
   return true;
+}
+
+bool CTextEditControl::TakesText(const char* text, std::int32_t length) const {
+  if (!iniData_ || length == 0) return true;
+  if (length > iniData_->maxLength || length < iniData_->minLength) return false;
+  if (!filterData_ || !text) return true;
+  UniChar units[kTextValueSize + 1] = {};
+  return ConvertUTF8ToUnicode(text, units) && validateInput(units, *filterData_);
 }
 
 bool CTextEditControl::InvalidateData() {
   if (!iniData_) return true;
   GetValueFromUI();
-  const std::int32_t n = dataSize_;
-  if (n != 0 && (n > iniData_->maxLength || n < iniData_->minLength)) {
-    ShowErrMsg();
-    return false;
-  }
-  if (!filterData_ || n == 0 || !uiValue_) return true;
-  UniChar units[kTextValueSize + 1] = {};
-  if (!ConvertUTF8ToUnicode(GetUIText(), units) || !validateInput(units, *filterData_)) {
+  if (!TakesText(GetUIText(), dataSize_)) {
     ShowErrMsg();
     return false;
   }

@@ -57,6 +57,10 @@ class CTextEditControl : public CBaseControl {
   const char* GetStoredText() const { return reinterpret_cast<const char*>(value_.get()); }
 
  protected:
+  // The whole-text check without its message: the limits of the record for a text of that
+  // length in the printer's count, then the record's character ranges (when there is a text to
+  // screen). An empty text passes.
+  bool TakesText(const char* text, std::int32_t length) const;
   // Puts text into the stored or the UI value, cut to the buffer; the data size is its length.
   void TakeText(unsigned char* buffer, const char* text);
   // Writes a UTF-8 text into the field through the access info's set tag.

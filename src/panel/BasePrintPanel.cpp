@@ -29,9 +29,13 @@ bool SetPrinterString(PMPrintSession session, CFMutableStringRef printerString) 
 
 CBasePrintPanel::CBasePrintPanel() = default;
 
-CBasePrintPanel::~CBasePrintPanel() {
+CBasePrintPanel::~CBasePrintPanel() { RemovePrintButtonHook(); }
+
+void CBasePrintPanel::RemovePrintButtonHook() {
   if (printButtonHandler_) RemoveEventHandler(printButtonHandler_);
   if (printButtonHandlerProc_) DisposeEventHandlerUPP(printButtonHandlerProc_);
+  printButtonHandler_ = nullptr;
+  printButtonHandlerProc_ = nullptr;
 }
 
 OSStatus CBasePrintPanel::Open(unsigned long context) {
@@ -230,9 +234,11 @@ OSStatus CBasePrintPanel::InitializeUserPane(unsigned long context, ControlRef p
   InitilaizeChildWindow(context, parentPane, bundle, ppd);
 
   ControlRef container = nullptr;
+  containerShown_ = false;
   if (definitionWindow_ && GetControlByID(definitionWindow_, &containerID_, &container) == 0 && container) {
     AdjustControlBoundsCenter(container, &paneBounds);
     EmbedAndShowControl(container, parentPane);
+    containerShown_ = true;
   }
 
   OSStatus result = ConstrainPanelControlFromPPD(ppd);

@@ -100,6 +100,11 @@ class CBasePrintPanel {
   // The dialog's Print button: the pane may stop printing; otherwise values are taken from the
   // screen and child windows are put away before the dialog's own action runs.
   static OSStatus Control_DefaultPrintBtnHandler(EventHandlerCallRef call, EventRef event, void* panel);
+  // Takes the panel's hook off the Print button again, for a pane that failed to initialize
+  // after installing it: a pane that is not in the dialog must not decide whether it prints.
+  void RemovePrintButtonHook();
+  // Whether the last InitializeUserPane moved the definition's container into the dialog's pane.
+  bool ContainerShown() const { return containerShown_; }
   // Puts every child window's window away; false at the first that refuses.
   bool ReleaseChildWindow();
 
@@ -169,6 +174,7 @@ class CBasePrintPanel {
   std::int32_t callbackState_ = kPanelStateIdle;
   EventHandlerUPP printButtonHandlerProc_ = nullptr;
   EventHandlerRef printButtonHandler_ = nullptr;
+  bool containerShown_ = false;
   WindowRef definitionWindow_ = nullptr;
   PMPrintSession currentSession_ = nullptr;
 };

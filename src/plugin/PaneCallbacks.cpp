@@ -85,8 +85,17 @@ OSStatus PaneCallbacks<Pane>::Initialize(PMPDEContext context, PMPDEFlags*, PMPD
   ppdMarkDefaults(ppd);
 #pragma GCC diagnostic pop
 
-  if (panel.InitializeUserPane(PassedContext(context), parentPane, bundle, ppd) != 0) return fail();
-  if (Sync(context, session, 1) != 0) return fail();
+  // From here on the panel may have hooked the Print button; a failure takes the hook off again.
+  auto failBuilt = [&] {
+    panel.RemovePrintButtonHook();
+    return fail();
+  };
+  if (panel.InitializeUserPane(PassedContext(context), parentPane, bundle, ppd) != 0) return failBuilt();
+  // A definition without the pane's container leaves a pane the user can neither see nor use,
+  // whose checks would still refuse Print; it stays out of the dialog like one without its
+  // resources.
+  if (parentPane && !panel.ContainerShown()) return failBuilt();
+  if (Sync(context, session, 1) != 0) return failBuilt();
   panel.SetCallbackState(kPanelStateIdle);
   return 0;
 }

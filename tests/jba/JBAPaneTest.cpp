@@ -32,6 +32,12 @@ class JBAPaneTest : public JBAPaneFixture {
   void StoreChoice(const ControlID& id, const char* value) {
     ASSERT_TRUE(Control(id)->ConvertFromPreferenceString(value));
   }
+  // A stored item outside the menu, which a remembered value can no longer bring in: set in code.
+  void ForceChoice(const ControlID& id, std::int32_t item) {
+    auto* stored = static_cast<std::int32_t*>(Control(id)->GetValueFromControl());
+    ASSERT_NE(stored, nullptr);
+    *stored = item;
+  }
   std::vector<std::string> SummaryTitles(std::vector<std::string>* values = nullptr) {
     CFRef<CFMutableArrayRef> titles(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
     CFRef<CFMutableArrayRef> texts(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
@@ -112,7 +118,7 @@ TEST_F(JBAPaneTest, SummaryAndPromptFollowTheWindowOfTheAccountMode) {
 TEST_F(JBAPaneTest, NoSummaryLineReadsPastItsItemList) {
   Build();
   ShowStoredValues();
-  StoreChoice(jbaWndUserIDLboxID, "7");
+  ForceChoice(jbaWndUserIDLboxID, 7);
   const auto titles = SummaryTitles();
   EXPECT_EQ(std::count(titles.begin(), titles.end(), "User ID From"), 0);
 

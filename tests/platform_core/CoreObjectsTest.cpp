@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/CFArray.h"
 #include "core/CFData.h"
 #include "core/CFDictionary.h"
@@ -210,6 +213,84 @@ TEST(PropertyListTest, GarbageIsRefusedWithAReason) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(CFRef<CFTypeRef>(CFPropertyListCreateFromFile("/nonexistent/Info.plist", &error)));
   EXPECT_NE(error.find("/nonexistent/Info.plist"), std::string::npos);
+}
+
+std::string Nested(const char* open, const char* close, int depth, const char* inner = "") {
+  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (int i = 0; i < depth; ++i) xml += open;
+  xml += inner;
+  for (int i = 0; i < depth; ++i) xml += close;
+  return xml + "</plist>";
+}
+
+// Files any store or bundle may meet; each is refused with its reason, none brings the process down.
+TEST(PropertyListTest, HostileFilesAreRefusedWithTheirReason) {
+  using namespace std::string_literals;
+  const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"raw NUL in a string", head + "<dict><key>k</key><string>a\0b</string></dict></plist>"s, "NUL"},
+      {"raw NUL in an array's string", head + "<array><string>\0</string></array></plist>"s, "NUL"},
+      {"50,000 nested arrays", Nested("<array>", "</array>", 50000), "deeper"},
+      {"50,000 nested dictionaries", Nested("<dict><key>k</key>", "</dict>", 50000, "<true/>"), "deeper"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(CFRef<CFTypeRef>(CFPropertyListCreateFromBytes(c.bytes.data(), c.bytes.size(), &error))) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+  std::string error;
+  const std::string deepButFine = Nested("<array>", "</array>", 500);
+  EXPECT_TRUE(CFRef<CFTypeRef>(CFPropertyListCreateFromBytes(deepButFine.data(), deepButFine.size(), &error))) << error;
+}
+
+// Dates have no object of their own here; they are kept as they were read, so a file written back
+// from what was read still holds them.
+TEST(PropertyListTest, DatesMakeTheRoundTripUnchanged) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>when</key><date>2024-05-06T07:08:09Z</date>"
+      "<key>text</key><string>t</string></dict></plist>";
+  CFRef<CFTypeRef> read(CFPropertyListCreateFromBytes(xml.data(), xml.size(), nullptr));
+  ASSERT_TRUE(read);
+  std::string written;
+  ASSERT_TRUE(CFPropertyListWriteXML(read.get(), written));
+  EXPECT_NE(written.find("<date>2024-05-06T07:08:09Z</date>"), std::string::npos) << written;
+  CFRef<CFTypeRef> again(CFPropertyListCreateFromBytes(written.data(), written.size(), nullptr));
+  EXPECT_TRUE(again && CFEqual(again.get(), read.get()));
+}
+
+TEST(DictionaryTest, LargeDictionariesKeepTheOrderKeysWereFirstSetIn) {
+  constexpr int kCount = 100000;
+  CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable());
+  std::vector<CFRef<CFStringRef>> keys;
+  for (int i = 0; i < kCount; ++i) {
+    keys.emplace_back(CFStringCreateWithUTF8("printer" + std::to_string(i) + "Reference"));
+    CFDictionarySetValue(d.get(), keys.back().get(), keys.back().get());
+  }
+  // Replacing keeps the place; removing and setting again moves the key to the end.
+  CFDictionarySetValue(d.get(), keys[0].get(), kCFBooleanTrue);
+  for (int i = 1; i < kCount; i += 2) CFDictionaryRemoveValue(d.get(), keys[i].get());
+  CFDictionarySetValue(d.get(), keys[1].get(), kCFBooleanFalse);
+  ASSERT_EQ(CFDictionaryGetCount(d.get()), kCount / 2 + 1);
+
+  std::vector<CFTypeRef> order = CFDictionaryGetKeys(d.get());
+  ASSERT_EQ(order.size(), std::size_t(kCount / 2 + 1));
+  for (int i = 0; i < kCount / 2; ++i) EXPECT_TRUE(CFEqual(order[i], keys[2 * i].get())) << i;
+  EXPECT_TRUE(CFEqual(order.back(), keys[1].get()));
+  EXPECT_EQ(CFDictionaryGetValue(d.get(), keys[0].get()), kCFBooleanTrue);
+  EXPECT_EQ(CFDictionaryGetValue(d.get(), keys[3].get()), nullptr);
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(d.get(), keys[kCount - 2].get()), keys[kCount - 2].get()));
+
+  // Equal numbers are one key whatever their kind.
+  std::int32_t two = 2;
+  double twoReal = 2.0;
+  CFRef<CFNumberRef> integer(CFNumberCreate(kCFNumberSInt32Type, &two));
+  CFRef<CFNumberRef> real(CFNumberCreate(kCFNumberDoubleType, &twoReal));
+  CFDictionarySetValue(d.get(), integer.get(), CFSTR("two"));
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(d.get(), real.get()), CFSTR("two")));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +19,7 @@
 #include "credentials/CredentialStore.h"
 #include "plist/PropertyList.h"
 #include "prefs/CFPreferences.h"
+#include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
 #include "support/Administrators.h"
 #include "support/Children.h"
@@ -346,7 +351,14 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         TamperCase{"keyCut", [](VaultTest& t) { Spit(t.VaultDir() / "vault.key", "short"); }},
         TamperCase{"keyRemoved", [](VaultTest& t) { fs::remove(t.VaultDir() / "vault.key"); }},
-        TamperCase{"vaultNotAPropertyList", [](VaultTest& t) { Spit(t.VaultDir() / "vault.plist", "garbage"); }}),
+        TamperCase{"vaultNotAPropertyList", [](VaultTest& t) { Spit(t.VaultDir() / "vault.plist", "garbage"); }},
+        TamperCase{"vaultHoldsATextWithANul",
+                   [](VaultTest& t) {
+                     using namespace std::string_literals;
+                     Spit(t.VaultDir() / "vault.plist",
+                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Entries</key><dict>"
+                          "<key>k</key><string>a\0b</string></dict></dict></plist>"s);
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VaultTest, AnEntryCopiedUnderAnotherKeyDoesNotOpen) {
@@ -369,6 +381,59 @@ TEST_F(VaultTest, AVaultCopiedIntoTheOtherScopeDoesNotOpen) {
     fs::copy_file(VaultDir() / file, VaultDir(true) / file, fs::copy_options::overwrite_existing);
   EXPECT_EQ(Find(kUserKey, kCFPreferencesAnyUser), "<nothing>");
   EXPECT_EQ(Find(kUserKey), "123456");
+}
+
+TEST_F(VaultTest, ALockHeldElsewhereCostsOneBoundedWaitAndChangesNothing) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  const std::string before = Slurp(VaultDir() / "vault.plist");
+  StoreSetLockWait(200);
+  int holder = open((VaultDir() / "vault.lock").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(Store(kOtherKey, "654321"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(Find(kUserKey), "123456");
+  EXPECT_EQ(Slurp(VaultDir() / "vault.plist"), before);
+  close(holder);
+  EXPECT_TRUE(Store(kOtherKey, "654321"));
+  EXPECT_EQ(Find(kOtherKey), "654321");
+  StoreSetLockWait(2000);
+}
+
+TEST_F(VaultTest, TemporaryFilesOfAKilledSaveGoAtTheNextStore) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  Spit(VaultDir() / "vault.plist.tmp-Xy12Zw", "half an entry list");
+  Spit(VaultDir() / "vault.key.tmp-Xy12Zw", "half a key");
+  ASSERT_TRUE(Store(kOtherKey, "654321"));
+  EXPECT_FALSE(fs::exists(VaultDir() / "vault.plist.tmp-Xy12Zw"));
+  EXPECT_FALSE(fs::exists(VaultDir() / "vault.key.tmp-Xy12Zw"));
+}
+
+// A vault its owner cannot read now is kept for when it can be: no new key, nothing set aside.
+TEST_F(VaultTest, AVaultThatCannotBeReadNowIsLeftAlone) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  const std::string key = Slurp(VaultDir() / "vault.key");
+  for (const char* file : {"vault.key", "vault.plist"}) {
+    fs::permissions(VaultDir() / file, fs::perms::none);
+    const bool superuser = geteuid() == 0;
+    vqtest::RunInChildren(1, [&](int) {
+      if (superuser) {
+        for (auto& entry : fs::recursive_directory_iterator(root_)) lchown(entry.path().c_str(), 65534, 65534);
+        if (chown(root_.c_str(), 65534, 65534) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+            setuid(65534) != 0)
+          return false;
+      }
+      return Find(kUserKey) == "<nothing>" && !Store(kOtherKey, "654321");
+    });
+    fs::permissions(VaultDir() / file, fs::perms::owner_read | fs::perms::owner_write);
+    if (geteuid() == 0)
+      for (auto& entry : fs::recursive_directory_iterator(root_)) lchown(entry.path().c_str(), 0, 0);
+    EXPECT_EQ(Slurp(VaultDir() / "vault.key"), key) << file;
+    EXPECT_EQ(Find(kUserKey), "123456") << file;
+    for (auto& entry : fs::directory_iterator(VaultDir()))
+      EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(VaultTest, ADamagedVaultIsSetAsideNotOverwritten) {

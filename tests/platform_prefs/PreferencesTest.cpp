@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +20,7 @@
 #include "core/CFString.h"
 #include "plist/PropertyList.h"
 #include "prefs/CFPreferences.h"
+#include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
 #include "support/Administrators.h"
 #include "support/Children.h"
@@ -284,6 +290,18 @@ INSTANTIATE_TEST_SUITE_P(
     Damage, PreferencesDamageTest,
     ::testing::Values(DamageCase{"garbage", "\x01\x02 not a property list"}, DamageCase{"empty", ""},
                       DamageCase{"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"},
+                      DamageCase{"nulInAString",
+                                 std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>"
+                                             "<string>a\0b</string></dict></plist>",
+                                             95)},
+                      DamageCase{"nested50000Deep", std::string("<?xml version=\"1.0\"?><plist version=\"1.0\">") +
+                                                        [] {
+                                                          std::string s;
+                                                          for (int i = 0; i < 50000; ++i) s += "<array>";
+                                                          for (int i = 0; i < 50000; ++i) s += "</array>";
+                                                          return s;
+                                                        }() +
+                                                        "</plist>"},
                       DamageCase{"notADictionary",
                                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string>"
                                  "</array></plist>"}),
@@ -406,6 +424,138 @@ TEST_F(PreferencesTest, TheHostNameBecomesOneFileNameComponent) {
   SetString(CFSTR("key"), "value");
   ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
   EXPECT_TRUE(fs::exists(UserDir() / "ByHost" / "com.corvane.mrt.vqpde.test.%2E.%2F..%2Flab%2Fpc%207.plist"));
+}
+
+// Files a dialog can read, or will be able to read later, are not damage: their values are kept.
+const char kWithDate[] =
+    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>kept</key><string>from before</string>"
+    "<key>when</key><date>2024-05-06T07:08:09Z</date></dict></plist>";
+
+TEST_F(PreferencesTest, AValueOfAnUnsupportedKindIsSkippedAndKeptInTheFile) {
+  Spit(ByHostFile(), kWithDate);
+  EXPECT_EQ(CopyString(CFSTR("kept")), "from before");
+  EXPECT_EQ(CopyString(CFSTR("when")), "<not a string>");
+  SetString(CFSTR("new"), "value");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_TRUE(SetAsideFiles(ByHostFile().parent_path()).empty());
+  EXPECT_NE(Slurp(ByHostFile()).find("<date>2024-05-06T07:08:09Z</date>"), std::string::npos);
+  EXPECT_EQ(CopyString(CFSTR("kept")), "from before");
+}
+
+TEST_F(PreferencesTest, ALinkToTheUsersOwnFileIsFollowedAndStaysALink) {
+  const fs::path real = root_ / "dotfiles" / "prefs.plist";
+  Spit(real, kWithDate);
+  fs::create_directories(ByHostFile().parent_path());
+  fs::create_symlink(real, ByHostFile());
+  EXPECT_EQ(CopyString(CFSTR("kept")), "from before");
+  SetString(CFSTR("new"), "value");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_TRUE(fs::is_symlink(ByHostFile()));
+  EXPECT_EQ(FileEntries(real),
+            (std::map<std::string, std::string>{{"kept", "from before"}, {"when", "<other>"}, {"new", "value"}}));
+  EXPECT_TRUE(SetAsideFiles(ByHostFile().parent_path()).empty());
+}
+
+// A file the user cannot read now (mode 000) gives no values this time and is left as it is; the
+// save that would replace it fails instead.
+TEST_F(PreferencesTest, AFileThatCannotBeReadNowIsLeftAloneNotSetAside) {
+  Spit(ByHostFile(), kWithDate);
+  fs::permissions(ByHostFile(), fs::perms::none);
+  const bool superuser = geteuid() == 0;
+  RunInChild([&] {
+    // The superuser reads any file: act as nobody, owning the store as the user would.
+    if (superuser) {
+      for (auto& entry : fs::recursive_directory_iterator(root_)) lchown(entry.path().c_str(), 65534, 65534);
+      if (chown(root_.c_str(), 65534, 65534) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+          setuid(65534) != 0)
+        return false;
+    }
+    if (CopyString(CFSTR("kept")) != "<none>") return false;
+    SetString(CFSTR("new"), "value");
+    return !CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost) &&
+           CopyString(CFSTR("new")) == "value";
+  });
+  EXPECT_TRUE(SetAsideFiles(ByHostFile().parent_path()).empty());
+  fs::permissions(ByHostFile(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Slurp(ByHostFile()), kWithDate);
+}
+
+// Another process (a stuck dialog, a backup tool) keeps the lock: reads go on without it, a save
+// gives up after the bound and changes nothing, and the wait is paid once.
+TEST_F(PreferencesTest, ALockHeldElsewhereIsWaitedForABoundedTimeOnly) {
+  SetString(CFSTR("kept"), "stored");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  const std::string before = Slurp(ByHostFile());
+  StoreSetLockWait(200);
+  int holder = open((ByHostFile().string() + ".lock").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+  auto started = std::chrono::steady_clock::now();
+  SetString(CFSTR("kept"), "changed");
+  EXPECT_FALSE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(waited, std::chrono::seconds(2)) << "one bounded wait, then single tries";
+  EXPECT_EQ(Slurp(ByHostFile()), before);
+  EXPECT_EQ(CopyString(CFSTR("kept")), "changed");
+
+  close(holder);
+  EXPECT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"kept", "changed"}}));
+  StoreSetLockWait(2000);
+}
+
+TEST_F(PreferencesTest, TemporaryFilesOfAKilledSaveGoAtTheNextSave) {
+  const fs::path dir = ByHostFile().parent_path();
+  const std::string name = ByHostFile().filename().string();
+  Spit(dir / (name + ".tmp-Ab12Cd"), "half a save");
+  Spit(dir / (name + ".tmp-Ab12Cd.keep"), "not ours");
+  Spit(dir / "other.plist.tmp-Ab12Cd", "another store's");
+  SetString(CFSTR("k"), "v");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_FALSE(fs::exists(dir / (name + ".tmp-Ab12Cd")));
+  EXPECT_TRUE(fs::exists(dir / (name + ".tmp-Ab12Cd.keep")));
+  EXPECT_TRUE(fs::exists(dir / "other.plist.tmp-Ab12Cd"));
+}
+
+// Writers killed at any moment of their saves: the file is always whole, and the temporary files
+// they leave go at the next save.
+TEST_F(PreferencesTest, SavesKilledMidwayLeaveAWholeFileAndNoTemporaries) {
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        SetString(CFSTR("counter"), std::to_string(i).c_str());
+        CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost);
+      }
+    }
+    usleep(useconds_t(2000 + (round * 7919) % 15000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  SetString(CFSTR("after"), "the kills");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  EXPECT_EQ(FileEntries(ByHostFile())["after"], "the kills");
+  EXPECT_TRUE(SetAsideFiles(ByHostFile().parent_path()).empty());
+  for (auto& entry : fs::directory_iterator(ByHostFile().parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A file of a few hundred printers over years: opened whole, every entry found.
+TEST_F(PreferencesTest, AFileOfFiftyThousandEntriesOpens) {
+  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+  for (int i = 0; i < 50000; ++i)
+    xml += "<key>printer" + std::to_string(i) + "Reference</key><string>" + std::to_string(i) + "</string>";
+  Spit(ByHostFile(), xml + "</dict></plist>");
+  EXPECT_EQ(CopyString(CFSTR("printer49999Reference")), "49999");
+  SetString(CFSTR("printer0Reference"), "changed");
+  ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
+  auto entries = FileEntries(ByHostFile());
+  EXPECT_EQ(entries.size(), 50000u);
+  EXPECT_EQ(entries["printer0Reference"], "changed");
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(ToolkitTest, EveryShippedDefinitionLoads) {
 
 struct MalformedCase {
   const char* name;
-  const char* xml;
+  std::string xml;
   OSStatus referenceStatus;  // of CreateNibReferenceWithPath
 };
 
@@ -139,6 +139,13 @@ TEST_P(MalformedNib, IsRefusedWithoutAWindow) {
 
 #define WINDOW(body) "<nib><window name=\"W\" width=\"100\" height=\"100\">" body "</window></nib>"
 
+std::string NestedPanes(int depth) {
+  std::string xml = "<nib><window name=\"W\" width=\"100\" height=\"100\">";
+  for (int i = 0; i < depth; ++i) xml += "<control kind=\"userpane\">";
+  for (int i = 0; i < depth; ++i) xml += "</control>";
+  return xml + "</window></nib>";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedNib,
     ::testing::Values(
@@ -158,7 +165,21 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"itemsOnCheckBox", WINDOW("<control kind=\"checkbox\"><item>a</item></control>"), noErr},
         MalformedCase{"defaultNotButton", WINDOW("<control kind=\"checkbox\" default=\"true\"/>"), noErr},
         MalformedCase{"badFlag", WINDOW("<control kind=\"button\" enabled=\"no\"/>"), noErr},
-        MalformedCase{"textOnButton", WINDOW("<control kind=\"button\" text=\"x\"/>"), noErr}),
+        MalformedCase{"textOnButton", WINDOW("<control kind=\"button\" text=\"x\"/>"), noErr},
+        MalformedCase{"nested20000Deep", NestedPanes(20000), noErr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A definition path that is an endless device is refused without being read.
+TEST(NibDevice, IsRefusedUnread) {
+  IBNibRef nib = nullptr;
+  std::string error;
+  EXPECT_EQ(CreateNibReferenceWithPath("/dev/zero", &nib, &error), nibFileNotFoundErr);
+  EXPECT_EQ(nib, nullptr);
+  EXPECT_EQ(error, "/dev/zero: cannot be read (not a regular file)");
+}
 
 }  // namespace

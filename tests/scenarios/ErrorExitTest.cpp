@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"printerWithSlash", {"--printer", "../etc"}, "",
                   "--printer: \"../etc\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)"},
         ErrorCase{"emptyPrinter", {"--printer", ""}, "", "--printer: the printer ID is empty"},
+        ErrorCase{"printerNotUTF8", {"--printer", "Caf\xE9"}, "", "--printer: \"Caf\\xE9\" is not valid UTF-8"},
+        ErrorCase{"printerWithNewline", {"--printer", "Front\nDesk"}, "",
+                  "--printer: \"Front\\x0ADesk\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" "
+                  "#)"},
         ErrorCase{"languageAsPath", {"--lang", "../../etc"}, "",
                   "--lang: \"../../etc\" is not a language code (such as en, fr or pt_BR)"},
         ErrorCase{"missingScript", {"--script", "${work}/none.json"}, "",
@@ -74,15 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "--store: cannot create " + kSampleDir + "/print.script.json/store (Not a directory)"},
         ErrorCase{"unwritableResult", {"--out", "${work}/no/such/dir/result.json"}, "",
                   "--out: cannot write ${work}/no/such/dir/result.json (No such file or directory)"},
-        ErrorCase{"resultIsAFolder", {"--out", "${work}"}, "", "--out: cannot write ${work} (Is a directory)"}),
+        ErrorCase{"resultIsAFolder", {"--out", "${work}"}, "", "--out: cannot write ${work} (Is a directory)"},
+        ErrorCase{"resultOnAFullDevice", {"--out", "/dev/full"}, "[{\"print\": true}]",
+                  "--out: cannot write /dev/full (No space left on device)"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, ErrorExit,
     ::testing::Values(
         ErrorCase{"missingPPD", {"--ppd", "${work}/missing.ppd"}, "",
                   "--ppd: ${work}/missing.ppd: cannot be read (No such file or directory)"},
+        ErrorCase{"ppdIsAFolder", {"--ppd", "${work}"}, "", "--ppd: ${work}: cannot be read (Is a directory)"},
+        ErrorCase{"ppdIsAnEndlessDevice", {"--ppd", "/dev/zero"}, "", "--ppd: /dev/zero: cannot be read (not a regular file)"},
         ErrorCase{"notAPPD", {"--ppd", kSampleDir + "/print.script.json"}, "",
                   "--ppd: " + kSampleDir + "/print.script.json: line 1: Missing asterisk in column 1"},
         ErrorCase{"bundleWithoutInfo", {"--bundle", "${work}"}, "",
@@ -94,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--bundle: cannot load " + kBundles + "/Fixture.bundle: " + kBundles +
                       "/Fixture.bundle/Contents/Info.plist: no CFBundleExecutable"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ErrorExit,
     ::testing::Values(
@@ -127,8 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "script step 1: \"click\" must name a control as \"signature/number\", such as \"ssls/202\""},
         ErrorCase{"printFalse", {}, "[{\"print\": false}]", "script step 1: \"print\" must be true"},
         ErrorCase{"paneNotLoaded", {"--panes", "printtype"}, "[{\"show\": \"jba\"}]",
-                  "script step 1: \"jba\" is not a pane of this dialog"}),
+                  "script step 1: \"jba\" is not a pane of this dialog"},
+        ErrorCase{"paneNameOverLines", {}, "[{\"show\": \"print\\ntype\"}]",
+                  "script step 1: \"print\\ntype\" is not a pane of this dialog"},
+        ErrorCase{"stepNameOverLines", {}, "[{\"dr\\nag\": 1}]", "script step 1: unknown step \"dr\\nag\""},
+        ErrorCase{"numberBeyondRange", {}, "[{\"cancel\": true}, {\"pick\": \"ssls/202\", \"item\": 1e999}]",
+                  "script step 2: number overflow parsing '1e999'"},
+        ErrorCase{"numberBeyondRangeAsAStep", {}, "[{\"cancel\": true}, 1e999]",
+                  "script step 2: number overflow parsing '1e999'"},
+        ErrorCase{"nulInTheScript", {}, std::string("[{\"print\": true}]\0[{\"cancel\": true}]", 36),
+                  "script holds a NUL byte at byte 18"},
+        ErrorCase{"textBeyondAField", {},
+                  "[{\"paste\": \"spui/204\", \"text\": \"" + std::string(0x8000, 'a') + "\"}]",
+                  "script step 1: \"text\" is longer than 32767 characters"},
+        ErrorCase{"textBeyondAFieldInUnits", {},
+                  "[{\"type\": \"spui/204\", \"text\": \"" + std::string(0x7FFF, 'a') + "\\ud83d\\ude00\"}]",
+                  "script step 1: \"text\" is longer than 32767 characters"},
+        ErrorCase{"scriptBeyondItsBound", {}, "[" + std::string(256 << 10, ' ') + "]",
+                  "script is larger than 262144 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Printing through a queue: the arguments and the document are checked before any server is asked.
 // A case to a line where it fits.
@@ -199,6 +228,15 @@ TEST(CredentialSetting, AnUnknownBackendStopsPdehostBeforeTheDialog) {
             "pdehost: VQPDE_CREDENTIAL_BACKEND: \"keyring\" is not a credential store (automatic, secret-service "
             "or vault)\n");
   EXPECT_EQ(run.out, "");
+}
+
+TEST(CredentialSetting, AnEmptyBackendMeansAutomatic) {
+  ScratchDirectory work;
+  ASSERT_EQ(setenv("VQPDE_CREDENTIAL_BACKEND", "", 1), 0);
+  const PdehostRun run = RunPdehost({"--store", work.path(), "--script", "-"}, R"([{"print": true}])");
+  unsetenv("VQPDE_CREDENTIAL_BACKEND");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(ControlNames, SignaturesMayHoldBlanksAndNumbersMayBeNegative) {

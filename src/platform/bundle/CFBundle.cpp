@@ -95,7 +95,9 @@ std::vector<std::string> LocalizationOrder(const CFBundleObject* b) {
 
 const StringsTable* Table(CFBundleObject* b, const std::string& file) {
   auto [it, added] = b->tables.try_emplace(file);
-  if (added) {
+  // Only a regular file of a sane size: a device or a pipe in a bundle could be endless.
+  struct stat st {};
+  if (added && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (off_t(16) << 20)) {
     std::ifstream in(file, std::ios::binary);
     if (in) {
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

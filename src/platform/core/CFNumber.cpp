@@ -13,7 +13,12 @@ struct CFNumberObject : CFObject {
     if (isFloat || o.isFloat) return AsDouble() == o.AsDouble();
     return integer == o.integer;
   }
-  CFHashCode Hash() const override { return isFloat ? std::hash<double>{}(real) : CFHashCode(integer); }
+  // Equal numbers hash alike, so 2 and 2.0 find each other as dictionary keys.
+  CFHashCode Hash() const override {
+    if (!isFloat) return CFHashCode(integer);
+    if (std::trunc(real) == real && real >= -9.2e18 && real <= 9.2e18) return CFHashCode(std::int64_t(real));
+    return std::hash<double>{}(real);
+  }
   double AsDouble() const { return isFloat ? real : double(integer); }
 
   bool isFloat = false;

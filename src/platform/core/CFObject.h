@@ -23,6 +23,7 @@ enum CFTypeIDValue : CFTypeID {
   kCFTypeIDRunLoop,
   kCFTypeIDTimeZone,
   kCFTypeIDURL,
+  kCFTypeIDPropertyListOther,
   kCFTypeIDFirstCustom = 64,
 };
 

@@ -5,9 +5,13 @@
 #include <libsecret/secret.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "credentials/CredentialBackends.h"
 
@@ -120,8 +124,40 @@ void KeepProcessWhenBusCloses() {
 
 std::string StoreAttribute() { return StoresGetRootDirectory(); }
 
+// A service that answered the probe may still never answer a real call (a keyring waiting on its
+// unlock prompt looks like this), and D-Bus would wait 25 seconds for each. Every call is bounded
+// like the probe; after one call ran out of time, the service counts as not answering for the
+// rest of the process, so a dialog pays the bound once.
+std::atomic<bool> stalled{false};
+
+template <class Call>
+auto Bounded(Call call) {
+  GCancellable* cancellable = g_cancellable_new();
+  std::mutex lock;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    if (!finished.wait_for(guard, std::chrono::microseconds(kAnswerBoundMicroseconds), [&] { return done; })) {
+      stalled = true;
+      g_cancellable_cancel(cancellable);
+    }
+  });
+  auto result = call(cancellable);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    done = true;
+  }
+  finished.notify_one();
+  watchdog.join();
+  g_object_unref(cancellable);
+  return result;
+}
+
 }  // namespace
 
+// A service that stalled after answering the probe stays the chosen one, its calls failing at
+// once: moving to the vault halfway through would split a user's passwords over two stores.
 bool SecretServiceAnswers(std::string* why) {
   static std::mutex lock;
   static std::map<std::string, std::pair<bool, std::string>> answers;
@@ -143,25 +179,31 @@ bool SecretServiceAnswers(std::string* why) {
 
 // The text travels as bytes with its length, so a text holding U+0000 comes back whole.
 bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretText& text) {
+  if (stalled) return false;
   KeepProcessWhenBusCloses();
   std::string label = "VQPDE password " + key;
   SecretValue* value = secret_value_new(text.bytes().data(), gssize(text.bytes().size()), "text/plain");
   GError* error = nullptr;
-  gboolean stored = secret_password_store_binary_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                                      nullptr, &error, "key", key.c_str(), "scope",
-                                                      CredentialScopeName(scope), "store", StoreAttribute().c_str(),
-                                                      nullptr);
+  const std::string store = StoreAttribute();
+  gboolean stored = Bounded([&](GCancellable* cancellable) {
+    return secret_password_store_binary_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, cancellable,
+                                             &error, "key", key.c_str(), "scope", CredentialScopeName(scope), "store",
+                                             store.c_str(), nullptr);
+  });
   secret_value_unref(value);
   if (error) g_error_free(error);
   return stored;
 }
 
 std::optional<SecretText> SecretServiceFind(StoreScope scope, const std::string& key) {
+  if (stalled) return std::nullopt;
   KeepProcessWhenBusCloses();
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(Schema(), nullptr, &error, "key", key.c_str(), "scope",
-                                                          CredentialScopeName(scope), "store",
-                                                          StoreAttribute().c_str(), nullptr);
+  const std::string store = StoreAttribute();
+  SecretValue* value = Bounded([&](GCancellable* cancellable) {
+    return secret_password_lookup_binary_sync(Schema(), cancellable, &error, "key", key.c_str(), "scope",
+                                              CredentialScopeName(scope), "store", store.c_str(), nullptr);
+  });
   if (error) g_error_free(error);
   if (!value) return std::nullopt;
   gsize length = 0;
@@ -172,10 +214,14 @@ std::optional<SecretText> SecretServiceFind(StoreScope scope, const std::string&
 }
 
 bool SecretServiceRemove(StoreScope scope, const std::string& key) {
+  if (stalled) return false;
   KeepProcessWhenBusCloses();
   GError* error = nullptr;
-  secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), "scope", CredentialScopeName(scope),
-                             "store", StoreAttribute().c_str(), nullptr);
+  const std::string store = StoreAttribute();
+  Bounded([&](GCancellable* cancellable) {
+    return secret_password_clear_sync(Schema(), cancellable, &error, "key", key.c_str(), "scope",
+                                      CredentialScopeName(scope), "store", store.c_str(), nullptr);
+  });
   bool failed = error != nullptr;
   if (error) g_error_free(error);
   return !failed;

@@ -81,12 +81,16 @@ StoreReadResult ReadKey(StoreScope scope, const VaultPaths& paths, VaultKey& key
   return read;
 }
 
-// The entries dictionary of the vault file; *usable is false when the file is there but damaged.
-CFRef<CFMutableDictionaryRef> ReadEntries(StoreScope scope, const VaultPaths& paths, bool* usable) {
+// The entries dictionary of the vault file; *usable is false when the file is there but damaged,
+// and *readable false when it cannot be read now.
+CFRef<CFMutableDictionaryRef> ReadEntries(StoreScope scope, const VaultPaths& paths, bool* usable,
+                                          bool* readable = nullptr) {
   *usable = true;
+  if (readable) *readable = true;
   std::string bytes;
   StoreReadResult read = StoreReadFile(paths.entries, bytes, AccessOf(scope));
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  if (read == StoreReadResult::Unreadable && readable) *readable = false;
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> root(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
     if (root && CFGetTypeID(root.get()) == CFDictionaryGetTypeID()) {
@@ -159,9 +163,13 @@ bool Update(StoreScope scope, Change&& change) {
     return false;
   StoreLock lock(paths->lock, fileMode);
   if (!lock.held()) return false;
+  StoreRemoveStaleTemporaries(paths->entries);
+  StoreRemoveStaleTemporaries(paths->key);
 
   VaultKey key;
   StoreReadResult keyRead = ReadKey(scope, *paths, key);
+  // A key or vault that cannot be read now is kept for when it can: nothing is replaced.
+  if (keyRead == StoreReadResult::Unreadable) return false;
   if (keyRead != StoreReadResult::Read) {
     if (keyRead == StoreReadResult::Failed && !StoreSetFileAside(paths->key)) return false;
     if (access(paths->entries.c_str(), F_OK) == 0 && !StoreSetFileAside(paths->entries)) return false;
@@ -170,9 +178,9 @@ bool Update(StoreScope scope, Change&& change) {
                           fileMode))
       return false;
   }
-  bool usable = true;
-  CFRef<CFMutableDictionaryRef> entries = ReadEntries(scope, *paths, &usable);
-  if (!usable && !StoreSetFileAside(paths->entries)) return false;
+  bool usable = true, readable = true;
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(scope, *paths, &usable, &readable);
+  if (!readable || (!usable && !StoreSetFileAside(paths->entries))) return false;
   if (!change(key, entries.get())) return false;
   return WriteEntries(scope, *paths, entries.get());
 }

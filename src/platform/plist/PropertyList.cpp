@@ -1,8 +1,10 @@
 #include "plist/PropertyList.h"
 
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "core/CFData.h"
 #include "core/CFDictionary.h"
 #include "core/CFNumber.h"
+#include "core/CFObject.h"
 #include "core/CFString.h"
 
 namespace {
@@ -20,7 +23,46 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-CFTypeRef FromNode(plist_t node) {
+// A value of a kind the platform layer has no object for (a date, a UID): kept as the node it was
+// read as, so that a store writing the file back keeps it unchanged.
+struct CFPropertyListOtherValue : CFObject {
+  explicit CFPropertyListOtherValue(plist_t n) : CFObject(kCFTypeIDPropertyListOther), node(n) {}
+  ~CFPropertyListOtherValue() override { plist_free(node); }
+  bool Equals(const CFObject& other) const override {
+    return plist_compare_node_value(node, static_cast<const CFPropertyListOtherValue&>(other).node);
+  }
+  CFHashCode Hash() const override { return CFHashCode(plist_get_node_type(node)); }
+  const plist_t node;
+};
+
+// Why a tree could not become objects.
+enum class Refusal { None, Depth, Nul, Kind };
+
+const char* RefusalText(Refusal r) {
+  switch (r) {
+    case Refusal::Depth: return "property list nested deeper than 512 levels";
+    case Refusal::Nul: return "property list holds a text with a NUL character";
+    default: return "property list holds a value of an unsupported kind";
+  }
+}
+
+// Far deeper than any file of ours; deeper trees are refused before the recursion could exhaust
+// the stack.
+constexpr int kMaxDepth = 512;
+
+// libplist keeps the length beside each text and asserts that the two agree when asked for a
+// copy, so a text holding a NUL is caught here from its pointer first.
+bool TextHasNul(plist_t node) {
+  std::uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  return !text || std::strlen(text) != length;
+}
+
+CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
+  if (depth > kMaxDepth) {
+    refusal = Refusal::Depth;
+    return nullptr;
+  }
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
       std::uint8_t v = 0;
@@ -40,24 +82,24 @@ CFTypeRef FromNode(plist_t node) {
       return CFNumberCreate(kCFNumberDoubleType, &v);
     }
     case PLIST_STRING: {
-      char* v = nullptr;
-      plist_get_string_val(node, &v);
-      CFTypeRef s = CFStringCreateWithCString(v ? v : "", kCFStringEncodingUTF8);
-      std::free(v);
-      return s;
+      if (TextHasNul(node)) {
+        refusal = Refusal::Nul;
+        return nullptr;
+      }
+      std::uint64_t length = 0;
+      return CFStringCreateWithCString(plist_get_string_ptr(node, &length), kCFStringEncodingUTF8);
     }
     case PLIST_DATA: {
-      char* v = nullptr;
       std::uint64_t n = 0;
-      plist_get_data_val(node, &v, &n);
-      CFTypeRef d = CFDataCreate(reinterpret_cast<const std::uint8_t*>(v), CFIndex(n));
-      std::free(v);
-      return d;
+      const char* v = plist_get_data_ptr(node, &n);
+      return CFDataCreate(reinterpret_cast<const std::uint8_t*>(v), v ? CFIndex(n) : 0);
     }
+    case PLIST_DATE:
+    case PLIST_UID: return new CFPropertyListOtherValue(plist_copy(node));
     case PLIST_ARRAY: {
       CFMutableArrayRef a = CFArrayCreateMutable(0, &kCFTypeArrayCallBacks);
       for (std::uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
-        CFTypeRef item = FromNode(plist_array_get_item(node, i));
+        CFTypeRef item = FromNode(plist_array_get_item(node, i), depth + 1, refusal);
         if (!item) {
           CFRelease(a);
           return nullptr;
@@ -81,8 +123,9 @@ CFTypeRef FromNode(plist_t node) {
         }
         CFStringRef k = CFStringCreateWithCString(key ? key : "", kCFStringEncodingUTF8);
         std::free(key);
-        CFTypeRef v = FromNode(value);
+        CFTypeRef v = FromNode(value, depth + 1, refusal);
         if (!k || !v) {
+          if (refusal == Refusal::None) refusal = Refusal::Kind;
           CFRelease(k);
           CFRelease(v);
           std::free(it);
@@ -96,8 +139,7 @@ CFTypeRef FromNode(plist_t node) {
       std::free(it);
       return d;
     }
-    default:
-      return nullptr;
+    default: refusal = Refusal::Kind; return nullptr;
   }
 }
 
@@ -108,8 +150,10 @@ bool NodeText(CFTypeRef string, std::string& utf8) {
          utf8.find('\0') == std::string::npos;
 }
 
-plist_t ToNode(CFTypeRef object) {
+plist_t ToNode(CFTypeRef object, int depth) {
+  if (depth > kMaxDepth) return nullptr;
   CFTypeID type = CFGetTypeID(object);
+  if (type == kCFTypeIDPropertyListOther) return plist_copy(static_cast<const CFPropertyListOtherValue*>(object)->node);
   if (type == CFStringGetTypeID()) {
     std::string text;
     return NodeText(object, text) ? plist_new_string(text.c_str()) : nullptr;
@@ -134,7 +178,7 @@ plist_t ToNode(CFTypeRef object) {
     auto a = static_cast<CFArrayRef>(object);
     plist_t node = plist_new_array();
     for (CFIndex i = 0; i < CFArrayGetCount(a); ++i) {
-      plist_t item = ToNode(CFArrayGetValueAtIndex(a, i));
+      plist_t item = ToNode(CFArrayGetValueAtIndex(a, i), depth + 1);
       if (!item) {
         plist_free(node);
         return nullptr;
@@ -149,7 +193,7 @@ plist_t ToNode(CFTypeRef object) {
     for (CFTypeRef key : CFDictionaryGetKeys(d)) {
       std::string name;
       plist_t item = CFGetTypeID(key) == CFStringGetTypeID() && NodeText(key, name)
-                         ? ToNode(CFDictionaryGetValue(d, key))
+                         ? ToNode(CFDictionaryGetValue(d, key), depth + 1)
                          : nullptr;
       if (!item) {
         plist_free(node);
@@ -175,12 +219,19 @@ CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, s
   plist_from_memory(bytes, std::uint32_t(length), &root);
   PlistPtr holder(root);
   if (!root) return fail("not a property list");
-  CFTypeRef object = FromNode(root);
-  if (!object) return fail("property list holds a value of an unsupported kind");
+  Refusal refusal = Refusal::None;
+  CFTypeRef object = FromNode(root, 0, refusal);
+  if (!object) return fail(RefusalText(refusal));
   return object;
 }
 
 CFTypeRef CFPropertyListCreateFromFile(const std::string& path, std::string* error) {
+  // A device or a pipe could be endless; a property list of ours is a few kilobytes.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
+    if (error) *error = path + (S_ISREG(st.st_mode) ? ": larger than 16 MiB" : ": not a regular file");
+    return nullptr;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": cannot be read";
@@ -194,7 +245,7 @@ CFTypeRef CFPropertyListCreateFromFile(const std::string& path, std::string* err
 }
 
 bool CFPropertyListWriteXML(CFTypeRef object, std::string& xml) {
-  PlistPtr node(ToNode(object));
+  PlistPtr node(ToNode(object, 0));
   if (!node) return false;
   char* text = nullptr;
   std::uint32_t length = 0;

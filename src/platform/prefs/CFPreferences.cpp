@@ -105,13 +105,19 @@ bool DirectoryExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The file's dictionary. A file that cannot be read or is not a dictionary counts as empty; with
-// the lock held it is set aside, and *unusable tells whether a damaged file is still in the way.
+// The file's dictionary. A file that is damaged or not a dictionary counts as empty; with the lock
+// held it is set aside, and *unusable tells whether such a file is still in the way. A file that
+// cannot be read now (its mode, an I/O error) also counts as empty and stays in the way untouched:
+// its values are missing from this dialog, not lost.
 CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, bool* unusable) {
   *unusable = false;
   std::string bytes;
   StoreReadResult read = StoreReadFile(file, bytes);
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  if (read == StoreReadResult::Unreadable) {
+    *unusable = true;
+    return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  }
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> stored(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
     if (stored && CFGetTypeID(stored.get()) == CFDictionaryGetTypeID())
@@ -122,15 +128,16 @@ CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, b
   return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
 }
 
-// Reads the file under its lock when the directory is there; nothing is created for a read.
+// Reads the file, under its lock when that is free at once (a dialog that only reads is never
+// held up by another process), when the directory is there; nothing is created for a read.
 CFRef<CFMutableDictionaryRef> Refresh(const Location& location) {
   bool unusable = false;
   if (!DirectoryExists(location.directory)) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
   // The shared files of anyone who is not an administrator are read, never written: not even a
   // lock file is made for them, nor a damaged file set aside.
   const bool writable = StoreScopeWritable(location.scope);
-  StoreLock lock(location.file + ".lock", location.fileMode, writable);
-  return ReadStored(location.file, lock.held() && writable, &unusable);
+  StoreLock lock(location.file + ".lock", location.fileMode, writable, StoreLockWait::TryOnce);
+  return ReadStored(StoreFollowOwnLink(location.file), lock.held() && writable, &unusable);
 }
 
 void ApplyPending(CFMutableDictionaryRef values, const Domain& domain) {
@@ -208,13 +215,14 @@ bool CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, C
     return false;
   StoreLock lock(location->file + ".lock", location->fileMode);
   if (!lock.held()) return false;
+  const std::string file = StoreFollowOwnLink(location->file);
+  StoreRemoveStaleTemporaries(file);
   bool unusable = false;
-  CFRef<CFMutableDictionaryRef> merged = ReadStored(location->file, true, &unusable);
+  CFRef<CFMutableDictionaryRef> merged = ReadStored(file, true, &unusable);
   if (unusable) return false;
   ApplyPending(merged.get(), domain);
   std::string xml;
-  if (!CFPropertyListWriteXML(merged.get(), xml) || !StoreReplaceFile(location->file, xml, location->fileMode))
-    return false;
+  if (!CFPropertyListWriteXML(merged.get(), xml) || !StoreReplaceFile(file, xml, location->fileMode)) return false;
   domain.values = std::move(merged);
   domain.pending.clear();
   return true;

@@ -1,14 +1,19 @@
 #include "stores/StoreFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "system/CFDate.h"
@@ -61,27 +66,33 @@ bool StoreMakeDirectories(const std::string& path, mode_t mode) {
 
 StoreReadResult StoreReadFile(const std::string& path, std::string& bytes, StoreReadAccess access) {
   bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? StoreReadResult::Missing : StoreReadResult::Failed;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return StoreReadResult::Missing;
+    // A link where none may be, or a kind of file that cannot be opened as one.
+    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return StoreReadResult::Failed;
+    return StoreReadResult::Unreadable;
+  }
   struct stat st{};
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok && access == StoreReadAccess::OwnerOnly)
     ok = st.st_uid == geteuid() && ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0);
+  StoreReadResult result = ok ? StoreReadResult::Read : StoreReadResult::Failed;
   char buffer[8192];
-  while (ok) {
+  while (result == StoreReadResult::Read) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) result = StoreReadResult::Unreadable;
     if (n <= 0) break;
     bytes.append(buffer, std::size_t(n));
   }
   explicit_bzero(buffer, sizeof buffer);
   close(fd);
-  if (!ok) {
+  if (result != StoreReadResult::Read) {
     explicit_bzero(bytes.data(), bytes.size());
     bytes.clear();
   }
-  return ok ? StoreReadResult::Read : StoreReadResult::Failed;
+  return result;
 }
 
 bool StoreReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
@@ -102,6 +113,33 @@ bool StoreReplaceFile(const std::string& path, std::string_view bytes, mode_t mo
     close(dir);
   }
   return true;
+}
+
+std::string StoreFollowOwnLink(const std::string& path) {
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid != geteuid()) return path;
+  char* target = realpath(path.c_str(), nullptr);
+  if (!target) return path;
+  std::string resolved = target;
+  std::free(target);
+  struct stat st {};
+  if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return path;
+  return resolved;
+}
+
+void StoreRemoveStaleTemporaries(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-";
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    // mkostemp's six characters, nothing else: a file of any other name is not ours.
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 bool StoreSetFileAside(const std::string& path) {
@@ -141,7 +179,51 @@ std::string StoreFileNameComponent(std::string_view name) {
   return out;
 }
 
-StoreLock::StoreLock(const std::string& path, mode_t mode, bool create) {
+namespace {
+std::mutex lockWaitGuard;
+int lockWaitMilliseconds = 2000;
+std::set<std::string> stuckLocks;
+
+// Polls for the lock: flock has no timeout of its own, and a signal-based one would disturb the
+// host's own handlers.
+bool TakeLock(int fd, const std::string& path, StoreLockWait mode) {
+  if (mode == StoreLockWait::TryOnce) return flock(fd, LOCK_EX | LOCK_NB) == 0;
+  int wait;
+  {
+    std::lock_guard<std::mutex> guard(lockWaitGuard);
+    wait = stuckLocks.count(path) ? 0 : lockWaitMilliseconds;
+  }
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (long pause = 1;; pause = std::min(pause * 2, 50L)) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (wait == 0) {
+        std::lock_guard<std::mutex> guard(lockWaitGuard);
+        stuckLocks.erase(path);
+      }
+      return true;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (elapsed >= wait) break;
+    timespec nap{0, std::min(pause, long(wait) - elapsed) * 1000000};
+    nanosleep(&nap, nullptr);
+  }
+  std::lock_guard<std::mutex> guard(lockWaitGuard);
+  stuckLocks.insert(path);
+  return false;
+}
+}  // namespace
+
+void StoreSetLockWait(int milliseconds) {
+  std::lock_guard<std::mutex> guard(lockWaitGuard);
+  lockWaitMilliseconds = std::max(milliseconds, 0);
+  stuckLocks.clear();
+}
+
+StoreLock::StoreLock(const std::string& path, mode_t mode, bool create, StoreLockWait wait) {
   int fd = create ? open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode) : -1;
   if (fd >= 0) {
     fchmod(fd, mode);
@@ -150,10 +232,7 @@ StoreLock::StoreLock(const std::string& path, mode_t mode, bool create) {
     if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   }
   if (fd < 0) return;
-  int r;
-  do r = flock(fd, LOCK_EX);
-  while (r != 0 && errno == EINTR);
-  if (r != 0) {
+  if (!TakeLock(fd, path, wait)) {
     close(fd);
     return;
   }

@@ -11,18 +11,31 @@
 // is a directory afterwards (an existing one keeps its mode).
 bool StoreMakeDirectories(const std::string& path, mode_t mode);
 
-enum class StoreReadResult { Read, Missing, Failed };
+// Failed: the file is there but is no store file (another kind of file, another owner, a link
+// where none may be); Unreadable: it cannot be read now (no permission, an I/O error) and must be
+// left as it is.
+enum class StoreReadResult { Read, Missing, Failed, Unreadable };
 // OwnerOnly is for files holding secrets: the file must also belong to this user, and looser
 // modes are tightened to 0600.
 enum class StoreReadAccess { Anyone, OwnerOnly };
 // Reads the whole regular file; a symbolic link or any other kind of file is Failed. What passed
 // through the read buffer, and the bytes of a read that failed, are wiped.
+// Paths to files that are not secret go through StoreFollowOwnLink first.
 StoreReadResult StoreReadFile(const std::string& path, std::string& bytes,
                               StoreReadAccess access = StoreReadAccess::Anyone);
 
 // Writes a temporary file in the same directory, flushes it to disk, renames it over path and
 // flushes the directory, so that readers see the old or the new content and never a mix.
 bool StoreReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);
+
+// A store file that is a symbolic link (dotfile managers make them) stands for its target when the
+// link and the file it ends at belong to this user; the target's path is returned then, so reads
+// and atomic replacements go to the real file and keep the link. Any other path comes back as it is.
+std::string StoreFollowOwnLink(const std::string& path);
+
+// Removes "<path>.tmp-XXXXXX" files that a writer killed mid-save left behind. Only while the
+// store's lock is held: every live writer holds it.
+void StoreRemoveStaleTemporaries(const std::string& path);
 
 // Renames a file that cannot be used to "<path>.corrupt-<UTC time>" (a counter is added when that
 // name is taken), so that nothing is lost and the next write starts afresh. True when moved.
@@ -37,10 +50,19 @@ std::string StoreFileNameComponent(std::string_view name);
 // created when it can be; a store only read by this user (another user's shared files) is locked
 // through a read-only descriptor. Without create, an existing lock file is opened read-only and a
 // missing one leaves the lock not held: a reader that may not write the store changes nothing.
+// A lock that another process keeps is waited for a bounded time only (StoreSetLockWait); after
+// one such wait on a path, later attempts on it in this process only try once, so a stuck holder
+// costs a dialog one wait, not one per value.
+void StoreSetLockWait(int milliseconds);
+
+// Bounded: wait as above, for a save. TryOnce: for a read, which needs the lock only to set a
+// damaged file aside and reads the atomically replaced file as well without it.
+enum class StoreLockWait { Bounded, TryOnce };
+
 class StoreLock {
  public:
   StoreLock() = default;
-  StoreLock(const std::string& path, mode_t mode, bool create = true);
+  StoreLock(const std::string& path, mode_t mode, bool create = true, StoreLockWait wait = StoreLockWait::Bounded);
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
   StoreLock(StoreLock&& other) noexcept;

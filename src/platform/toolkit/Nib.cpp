@@ -1,11 +1,12 @@
 #include "toolkit/Nib.h"
 
-#include <pugixml.hpp>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cstring>
+#include <limits>
+#include <pugixml.hpp>
 #include <unordered_set>
 
 #include "toolkit/ToolkitModel.h"
@@ -116,7 +117,13 @@ struct Reader {
     return false;
   }
 
-  bool Control(const pugi::xml_node& node, OpaqueWindowPtr* window, OpaqueControlRef* parent) {
+  // Real definitions nest a few levels; the limit keeps the reader and every later walk of the
+  // control tree off the end of the stack.
+  static constexpr int kMaxNesting = 100;
+
+  bool Control(const pugi::xml_node& node, OpaqueWindowPtr* window, OpaqueControlRef* parent, int depth) {
+    if (depth > kMaxNesting)
+      return Fail(node, "controls nested deeper than " + std::to_string(kMaxNesting) + " levels");
     OSType kind;
     if (!node.attribute("kind")) return Fail(node, "no kind");
     if (!KindFromName(node.attribute("kind").value(), kind))
@@ -168,7 +175,7 @@ struct Reader {
       if (child.type() != pugi::node_element || std::strcmp(child.name(), "item") == 0) continue;
       if (std::strcmp(child.name(), "control") != 0) return Fail(child, "unknown element");
       if (!IsEmbedderKind(kind)) return Fail(node, "only userpane and groupbox hold controls");
-      if (!Control(child, window, c)) return false;
+      if (!Control(child, window, c, depth + 1)) return false;
     }
     return true;
   }
@@ -209,7 +216,8 @@ struct Reader {
       if (!ok) break;
       if (child.type() != pugi::node_element) continue;
       if (std::strcmp(child.name(), "control") != 0) ok = Fail(child, "unknown element");
-      else ok = Control(child, window, window->root.get());
+      else
+        ok = Control(child, window, window->root.get(), 1);
     }
     if (!ok) {
       DisposeWindow(window);
@@ -226,6 +234,12 @@ OSStatus CreateNibReferenceWithPath(const std::string& path, IBNibRef* nib, std:
   *nib = nullptr;
   auto loaded = std::make_unique<OpaqueIBNibRef>();
   loaded->path = path;
+  // A device or a pipe could be endless; a definition is a few kilobytes.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
+    if (error) *error = path + (S_ISREG(st.st_mode) ? ": larger than 16 MiB" : ": cannot be read (not a regular file)");
+    return nibFileNotFoundErr;
+  }
   pugi::xml_parse_result result = loaded->document.load_file(path.c_str());
   if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
     if (error) *error = path + ": cannot be read";
