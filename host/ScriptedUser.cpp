@@ -50,8 +50,12 @@ ControlRef FindOKButton(WindowRef window) {
 }  // namespace
 
 ScriptedUser::ScriptedUser(const std::vector<ScriptStep>& steps, DialogActions& dialog,
-                           std::vector<RecordedEvent>& events)
-    : steps_(steps), dialog_(dialog), events_(events), previous_(SetUserActionSource(this)) {}
+                           std::vector<RecordedEvent>& events, std::function<void()> beforeEachStep)
+    : steps_(steps),
+      dialog_(dialog),
+      events_(events),
+      beforeEachStep_(std::move(beforeEachStep)),
+      previous_(SetUserActionSource(this)) {}
 
 ScriptedUser::~ScriptedUser() { SetUserActionSource(previous_); }
 
@@ -70,6 +74,7 @@ void ScriptedUser::CollectEvents(int step) {
 
 void ScriptedUser::Run() {
   while (next_ < steps_.size() && !dialog_.Ended()) {
+    if (beforeEachStep_) beforeEachStep_();
     const ScriptStep& step = steps_[next_++];
     Perform(step, false);
     CollectEvents(step.number);
@@ -77,6 +82,7 @@ void ScriptedUser::Run() {
     CheckModalLoops();
   }
   if (next_ < steps_.size()) Fail(steps_[next_], "the dialog has already ended");
+  if (beforeEachStep_ && !dialog_.Ended()) beforeEachStep_();
   CollectEvents();
 }
 
@@ -91,6 +97,7 @@ void ScriptedUser::CheckModalLoops() {
 
 OSStatus ScriptedUser::PerformNextAction() {
   if (pending_) return kScriptFailed;
+  if (beforeEachStep_) beforeEachStep_();
   WindowRef front = FrontWindow();
   if (front && WindowName(front) == kMessageWindowName) {
     ControlRef ok = FindOKButton(front);
