@@ -79,6 +79,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       ->capture_default_str();
   app.add_option("--out", options.outPath, "Where the result goes (default: standard output)");
   app.add_option("--bundle", options.bundlePath, "The bundle to load")->capture_default_str();
+  app.add_flag("--gui", options.gui, "Show the dialog on the desktop (GTK 3) for a person to use");
 
   try {
     app.parse(argc, argv);
@@ -99,5 +100,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   CheckPrinterID(options.printerID);
   if (options.ppdPath.empty()) throw HostError("--ppd: no file given");
   if (options.bundlePath.empty()) throw HostError("--bundle: no directory given");
+  if (options.gui && !options.scriptPath.empty())
+    throw HostError("--gui: a person uses the window; it takes no --script");
   return true;
 }

@@ -21,6 +21,7 @@ struct HostOptions {
   ResultFormat format = ResultFormat::JSON;
   std::string outPath;          // empty: standard output
   std::string bundlePath;
+  bool gui = false;  // a desktop window instead of the scripted user
 };
 
 // The queue name pdehost plays when --printer is not given.

@@ -15,6 +15,7 @@
 #include "Options.h"
 #include "Result.h"
 #include "Script.h"
+#include "gui/DesktopUser.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
 #include "printing/PrintingHost.h"
@@ -88,7 +89,14 @@ int Run(int argc, char** argv) {
   if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
   PrepareStoreRoot(options.storeRoot);
 
-  const HostResult result = RunPrintDialog(options, holder.session, steps);
+  std::string noDesktop;
+  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  const HostResult result =
+      options.gui ? RunPrintDialog(options, holder.session,
+                                   [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                     return MakeDesktopUser(dialog, events, options.bundlePath);
+                                   })
+                  : RunPrintDialog(options, holder.session, steps);
 
   std::ofstream outFile;
   if (!options.outPath.empty()) {
