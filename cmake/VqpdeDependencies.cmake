@@ -14,7 +14,7 @@ if(VQPDE_TESTS)
   include(GoogleTest)
   # The desktop window's tests: a private X server's bell and windows, and the accessibility bus.
   find_package(X11 REQUIRED)
-  pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+  pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gio-2.0)
 endif()
 if(VQPDE_BENCH)
   find_package(benchmark REQUIRED)

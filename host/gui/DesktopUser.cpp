@@ -419,6 +419,8 @@ class DesktopUser : public DialogFrontEnd {
       gtk_widget_set_focus_on_click(widget, FALSE);
     }
     gtk_widget_set_name(widget, c.name.c_str());
+    // Tests and assistive technologies tell the controls apart by the interface definition's ID.
+    atk_object_set_accessible_id(gtk_widget_get_accessible(widget), c.name.c_str());
     w.widget = widget;
     w.kind = c.kind;
     return widget;
