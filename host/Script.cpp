@@ -33,6 +33,7 @@ const std::vector<StepForm>& StepForms() {
       {"paste", ScriptStep::Kind::Paste, {"text"}, {}},
       {"print", ScriptStep::Kind::Print, {}, {}},
       {"cancel", ScriptStep::Kind::Cancel, {}, {}},
+      {"close", ScriptStep::Kind::Close, {}, {}},
   };
   return forms;
 }
@@ -90,6 +91,7 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
   switch (form->kind) {
     case ScriptStep::Kind::Print:
     case ScriptStep::Kind::Cancel:
+    case ScriptStep::Kind::Close:
       if (target != true) Fail(number, std::string("\"") + form->action + "\" must be true");
       break;
     case ScriptStep::Kind::Show: {

@@ -18,7 +18,7 @@ struct ScriptControl {
 };
 
 struct ScriptStep {
-  enum class Kind { Show, Pick, Click, Type, Key, Paste, Print, Cancel };
+  enum class Kind { Show, Pick, Click, Type, Key, Paste, Print, Cancel, Close };
   Kind kind = Kind::Print;
   int number = 0;  // 1-based position in the script
   PaneName pane = PaneName::PrintType;  // show

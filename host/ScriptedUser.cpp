@@ -131,12 +131,15 @@ ControlRef ScriptedUser::FindControl(const ScriptStep& step, WindowRef window) {
 
 void ScriptedUser::Perform(const ScriptStep& step, bool modal) {
   using Kind = ScriptStep::Kind;
-  // While a modal window is open, the dialog behind it cannot be reached, as for a person.
-  if (modal && (step.kind == Kind::Show || step.kind == Kind::Print || step.kind == Kind::Cancel)) {
+  WindowRef window = modal ? FrontWindow() : dialog_.DialogWindowRef();
+  // While a modal window is open, the dialog behind it cannot be reached, as for a person; Cancel
+  // is the open window's own (Escape presses it), and a window without one is not cancelled.
+  ControlRef modalCancel = nullptr;
+  if (modal && step.kind == Kind::Cancel) GetWindowCancelButton(window, &modalCancel);
+  if (modal && (step.kind == Kind::Show || step.kind == Kind::Print || (step.kind == Kind::Cancel && !modalCancel))) {
     RecordEvent("ignored", {{"step", step.number}, {"why", "modal"}});
     return;
   }
-  WindowRef window = modal ? FrontWindow() : dialog_.DialogWindowRef();
   OSStatus status = noErr;
   switch (step.kind) {
     case Kind::Show:
@@ -147,7 +150,11 @@ void ScriptedUser::Perform(const ScriptStep& step, bool modal) {
       status = UserClickControl(dialog_.PrintButton());
       break;
     case Kind::Cancel:
-      status = UserClickControl(dialog_.CancelButton());
+      status = UserClickControl(modal ? modalCancel : dialog_.CancelButton());
+      break;
+    case Kind::Close:
+      // The dialog closed by its close box is cancelled; an open window ends as it ends itself.
+      status = modal ? UserCloseWindow(window) : UserClickControl(dialog_.CancelButton());
       break;
     case Kind::Pick:
       status = UserPickPopupItem(FindControl(step, window), MenuItemIndex(step.item));

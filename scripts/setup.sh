@@ -34,3 +34,9 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" "${apt[@]}" update -qq
   "${sudo_cmd[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The store shared by all users of the computer belongs to root and the administrators' group, so
+# only root can make it.
+if [ "$(id -u)" -eq 0 ]; then
+  bash "$(dirname "$0")/install-shared-store.sh" --group "${VQPDE_ADMIN_GROUP:-admin}"
+fi

@@ -6,7 +6,7 @@
 #include "codec/ZWTCodec.h"
 #include "credentials/CredentialStore.h"
 #include "panel/BasePrintPanel.h"
-#include "plugin/Identity.h"
+#include "panel/Identity.h"
 #include "prefs/CFPreferences.h"
 
 namespace {

@@ -117,6 +117,9 @@ class CBaseControl {
   // string through it.
   void SetOwnerPanel(CBasePrintPanel* panel) { ownerPanel_ = panel; }
   CBasePrintPanel* GetOwnerPanel() const { return ownerPanel_; }
+  // The owner panel's bundle; a control not yet added to a panel takes the bundle found by its
+  // identifier.
+  CFBundleRef GetBundle() const;
   // Null for controls without a screen control (radio group, installable option).
   const ControlID* GetControlID() const { return controlID_; }
   // The bound screen control, or null before binding and after its window went.

@@ -1,7 +1,6 @@
 #include "controls/CheckBoxControl.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
 
 CCheckBoxControl::CCheckBoxControl(const ControlID* controlID, const CheckBoxIniData* iniData,
                                    const ConstrainInfo* constrainInfo, const ControlAccessInfo* accessInfo)
@@ -21,7 +20,7 @@ bool CCheckBoxControl::InitializeCtrl(WindowRef window, ControlRef paneControl, 
 
 bool CCheckBoxControl::ReInitializeCtrl(WindowRef window) {
   if (!FindScreenControl(window)) return false;
-  return ReInitializeTitle(GetAppBundleRef());
+  return ReInitializeTitle(GetBundle());
 }
 
 bool CCheckBoxControl::InitializeTitle(WindowRef, ControlRef, CFBundleRef bundle, ppd_file_t*) {

@@ -5,6 +5,9 @@
 #include "controls/BaseControl.h"
 #include "controls/ChoiceValue.h"
 #include "panel/BasePrintPanel.h"
+#include "panel/Resources.h"
+
+CFBundleRef CBaseControl::GetBundle() const { return ownerPanel_ ? ownerPanel_->GetBundle() : GetAppBundleRef(); }
 
 CBaseControl* CBaseControl::FindPanelControl(const ControlID* id) const {
   if (!ownerPanel_ || !id) return nullptr;

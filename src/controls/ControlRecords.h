@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "core/CFString.h"
+#include "input/InputFilters.h"
 #include "toolkit/Controls.h"
 
 // A null-terminated array of references to the ControlID records of the controls that one value
@@ -62,26 +63,6 @@ struct TextEditIniData {
   std::int32_t maxLength;  // typing stops here
 };
 
-inline constexpr int kInputFilterRanges = 20;
-
-struct InputFilterRange {
-  std::int32_t low;  // inclusive
-  std::int32_t high;
-};
-
-// A code is admitted when it lies in one of the first `count` ranges; with count 0 nothing is.
-struct InputFilterData {
-  std::int32_t count;
-  InputFilterRange ranges[kInputFilterRanges];
-};
-
-struct TextEditFilterData {
-  InputFilterData keyRanges;      // character codes a typed key may produce
-  InputFilterData textRanges;     // UTF-16 code units the whole text may consist of
-  ControlKeyFilterUPP keyFilter;  // installed on the field; may be null
-  CFStringRef messageKey;         // shown when the field's text is rejected; may be null
-};
-
 struct InstallableOptionChoiceRow {
   const char* choice;  // a PPD choice keyword; null ends the table
   ConstraintList list;
@@ -91,15 +72,22 @@ struct InstallableOptionConstrainInfo {
   const InstallableOptionChoiceRow* choiceTable;
 };
 
-// Load-time initialisation of a table file's records. Each file that defines ControlAccessInfo
-// records ends with one namespace-scope ControlRecordsInit naming every record and the scope its
-// preference lives in; its constructor runs while the bundle loads, before any factory is called.
-// It must follow the records in the same file, because the records themselves are initialised
-// at load time (their keys are string objects) and an earlier initialiser would be overwritten.
+// Whose preference a control keeps.
 enum class PreferenceScope {
   kCurrentUser,  // kCFPreferencesCurrentUser
   kAnyUser,      // kCFPreferencesAnyUser: shared by all users of the host
+  kNone,         // the control keeps no preference
 };
+
+// Sets info's prefUser for the scope (kNone leaves it null).
+void SetPreferenceScope(ControlAccessInfo& info, PreferenceScope scope);
+
+// Load-time initialisation of records outside a control table (controls/ControlTable.h, which
+// fills in its own rows' scopes): a namespace-scope ControlRecordsInit names each record and its
+// scope, and can set a file's encoding for stored texts. Its constructor runs while the bundle
+// loads, before any factory is called. It must follow the records in the same file, because the
+// records themselves are initialised at load time (their keys are string objects) and an earlier
+// initialiser would be overwritten.
 
 struct PreferenceScopeEntry {
   ControlAccessInfo* info;

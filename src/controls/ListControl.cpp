@@ -1,7 +1,6 @@
 #include "controls/ListControl.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ bool CListControl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBu
 
 bool CListControl::ReInitializeCtrl(WindowRef window) {
   if (!FindScreenControl(window)) return false;
-  return InitializeMenu(GetAppBundleRef());
+  return InitializeMenu(GetBundle());
 }
 
 bool CListControl::InitializeMenu(WindowRef, ControlRef, CFBundleRef bundle, ppd_file_t*) {

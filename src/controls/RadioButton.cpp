@@ -1,7 +1,6 @@
 #include "controls/RadioButton.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
 
 CRadioButton::CRadioButton(const ControlID* controlID, const RadioButtonIniData* iniData,
                            const ConstrainInfo* constrainInfo, const ControlAccessInfo* accessInfo)
@@ -20,7 +19,7 @@ bool CRadioButton::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBu
 
 bool CRadioButton::ReInitializeCtrl(WindowRef window) {
   if (!FindScreenControl(window)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CRadioButton::InitializeTitle(WindowRef, ControlRef, CFBundleRef bundle, ppd_file_t*) {

@@ -1,7 +1,6 @@
 #include "controls/StaticTextControl.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
 
 CStaticTextControl::CStaticTextControl(const ControlID* controlID, const TextEditIniData* iniData,
                                        const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
@@ -13,15 +12,15 @@ CStaticTextControl::CStaticTextControl(const ControlID* controlID, const TextEdi
 
 CStaticTextControl::~CStaticTextControl() = default;
 
-// Labels always take the bundle's own texts, whichever bundle the panel passes.
+// Labels take the texts of their owner's bundle, both when bound and when their window is rebuilt.
 bool CStaticTextControl::InitializeCtrl(WindowRef window, ControlRef, CFBundleRef, ppd_file_t*) {
   if (!FindScreenControl(window)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CStaticTextControl::ReInitializeCtrl(WindowRef window) {
   if (!FindScreenControl(window)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CStaticTextControl::InitializeTitle(CFBundleRef bundle) {

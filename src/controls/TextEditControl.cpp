@@ -4,7 +4,6 @@
 
 #include "input/TextRules.h"
 #include "panel/AboutWindow.h"
-#include "plugin/Resources.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ bool CTextEditControl::CorrectCtrlUI() {
 
 bool CTextEditControl::ShowErrMsg() {
   if (!filterData_ || !filterData_->messageKey) return true;
-  AboutWindow::Present(GetAppBundleRef(), filterData_->messageKey);
+  AboutWindow::Present(GetBundle(), filterData_->messageKey);
   if (controlRef_)
     if (WindowRef window = GetControlOwner(controlRef_)) SetKeyboardFocus(window, controlRef_, kControlEditTextPart);
   return true;

@@ -3,7 +3,7 @@
 // key beeps and never reaches the field; there is no message.
 #pragma once
 
-#include "controls/ControlRecords.h"
+#include "input/InputFilters.h"
 #include "toolkit/Controls.h"
 
 // For an ordinary text field. The low byte of charCode is tested against keyRanges; a key in them

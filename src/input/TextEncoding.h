@@ -1,8 +1,5 @@
-// Text encodings: the one the panes keep their stored texts in, and the one a PPD file declares
-// for its own texts.
+// The text encoding the panes keep their stored texts in.
 #pragma once
-
-#include <cups/ppd.h>
 
 #include "core/CFString.h"
 
@@ -10,8 +7,3 @@
 CFStringEncoding GetCurrentPDEEncoding();
 // The same for the job-accounting pane (UTF-8).
 CFStringEncoding GetCurrentPDEEncodingJBA();
-
-// Sets *encoding to the encoding named by the PPD's LanguageEncoding keyword. The names are
-// compared exactly, as Adobe's PPD format spells them; an unknown name, a missing keyword or
-// a null PPD give Mac Roman, the PPD default.
-void GetCFStringEncodingFromPPD(ppd_file_t* ppd, CFStringEncoding* encoding);

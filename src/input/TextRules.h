@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "controls/ControlRecords.h"
+#include "input/InputFilters.h"
 #include "core/CFString.h"
 
 // U+0020 and U+3000, the blanks a user ID may not consist of.

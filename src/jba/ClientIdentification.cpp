@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/CFData.h"
-#include "plugin/Identity.h"
+#include "panel/Identity.h"
 #include "runloop/CFRunLoop.h"
 #include "system/HostName.h"
 #include "system/Resolver.h"

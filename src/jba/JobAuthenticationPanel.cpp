@@ -1,24 +1,63 @@
 #include "jba/JobAuthenticationPanel.h"
 
-#include "plugin/Identity.h"
+#include "jba/JBAInfoWindow.h"
+#include "jba/JBAInputWindow.h"
+#include "jba/JBAListCtrl.h"
+#include "jba/JBAPanelTables.h"
+#include "panel/Identity.h"
 
 CJobAuthenticationPanel::CJobAuthenticationPanel() {
-  containerID_ = {FourCC("jaup"), 1};
-  nibName_ = GetPDENibFileNameJBA();
-  windowName_ = CFSTR("Window");
-  extraHeight_ = 100;
+  Describe(jbaPaneDescription);
+  BuildControls(jbaPaneControlTable);
+  CFBundleRef bundle = GetBundle();
+  userWindow_ = std::make_unique<CJBAInfoWindow>(GetPDENibFileNameJBA(), CFSTR("Authentication"), bundle,
+                                                 CFSTR("User Window Title String"));
+  RunTimeAddNewWindow(userWindow_.get());
+  adminWindow_ = std::make_unique<CJBAInfoAdminWindow>(GetPDENibFileNameJBA(), CFSTR("AuthenticationAdmin"), bundle,
+                                                       CFSTR("Admin Window Title String"));
+  RunTimeAddNewWindow(adminWindow_.get());
+  inputWindow_ = std::make_unique<CJBAInputWindow>(GetPDENibFileNameJBA(), CFSTR("UserInput"), bundle,
+                                                   CFSTR("Input Window Title String"));
+  RunTimeAddNewWindow(inputWindow_.get());
 }
 
 CJobAuthenticationPanel::~CJobAuthenticationPanel() = default;
 
 CFArrayRef CJobAuthenticationPanel::GetPrinterSupporttedListRef() { return nullptr; }
 
+CJBAListCtrl* CJobAuthenticationPanel::GetModePopup() const { return BuiltControl<CJBAListCtrl>(jbaMngTypeLboxID); }
+
+OSStatus CJobAuthenticationPanel::InitilaizeChildWindow(unsigned long context, ControlRef parentPane,
+                                                         CFBundleRef bundle, ppd_file_t* ppd) {
+  for (CPopupWindowInPanel* window : ChildWindows())
+    if (window) window->InitializeUserPane(context, parentPane, bundle, ppd);
+  return 0;
+}
+
 bool CJobAuthenticationPanel::OnClickPrintCommand() {
-  // The print-time prompt decides when it is due; without one printing goes on.
-  if (!getbInputWndVisible()) printDecision_ = kPrintGoesOn;
+  if (getbInputWndVisible()) {
+    // Only the prompt's OK says otherwise: a prompt that closes any other way, or cannot be
+    // shown, never prints on an earlier press's decision.
+    printDecision_ = kPrintStops;
+    if (inputWindow_) inputWindow_->Present();
+  } else {
+    printDecision_ = kPrintGoesOn;
+  }
   return printDecision_ == kPrintGoesOn;
 }
 
-std::int32_t CJobAuthenticationPanel::getAccountMode() const { return -1; }
+std::int32_t CJobAuthenticationPanel::getAccountMode() const {
+  const CJBAListCtrl* popup = GetModePopup();
+  return popup ? popup->GetAccountMode() : -1;
+}
 
-bool CJobAuthenticationPanel::getbInputWndVisible() const { return false; }
+bool CJobAuthenticationPanel::getbInputWndVisible() const {
+  switch (getAccountMode()) {
+    case 1:
+      return userWindow_ && userWindow_->getbEnterUserDetails();
+    case 0:
+      return adminWindow_ && adminWindow_->getbEnterUserDetails();
+    default:
+      return false;
+  }
+}

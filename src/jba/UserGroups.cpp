@@ -1,6 +1,5 @@
 #include "jba/UserGroups.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,17 +11,10 @@ bool CheckUserGroups(const char* user, const char* group) {
     std::fputs("groups: no such user.\n", stderr);
     return false;
   }
-  if (!group) return false;
-  const std::optional<SystemGroup> entry = SystemLookupGroup(group);
-  if (!entry) return false;
-  if (entry->gid == account->primaryGroup) return true;
-  if (std::find(entry->members.begin(), entry->members.end(), account->name) != entry->members.end()) return true;
-  // A directory service may keep memberships that the group entry does not list.
-  const std::vector<gid_t> groups = SystemGetGroupsOfUser(*account);
-  return std::find(groups.begin(), groups.end(), entry->gid) != groups.end();
+  return group && SystemUserIsInGroup(*account, group);
 }
 
 bool IsUserAdmin() {
   const std::optional<std::string> login = SystemGetLoginName();
-  return CheckUserGroups(login ? login->c_str() : nullptr, "admin");
+  return CheckUserGroups(login ? login->c_str() : nullptr, SystemAdministratorsGroup());
 }

@@ -6,5 +6,7 @@
 // name) is reported on standard error and answers false.
 bool CheckUserGroups(const char* user, const char* group);
 
-// Whether the login user belongs to the group "admin". Asked afresh on every call.
+// Whether the user who runs the dialog (the account of the real user ID) belongs to the
+// administrators' group of the build (VQPDE_ADMIN_GROUP, "admin" unless configured otherwise).
+// Asked afresh on every call.
 bool IsUserAdmin();

@@ -1,7 +1,7 @@
 #include "panel/AboutWindow.h"
 
 #include "events/EventLog.h"
-#include "plugin/Identity.h"
+#include "panel/Identity.h"
 
 const ControlID aboutMsgWndStatictTextCtrlID = {FourCC("mste"), 600};
 const ControlAccessInfo aboutMsgWndStatictTextAccessInfo = {FourCC("text"), FourCC("text"), nullptr, nullptr,

@@ -1,8 +1,11 @@
 #include "panel/BasePrintPanel.h"
 
 #include "controls/BaseControl.h"
+#include "controls/InstallableControl.h"
+#include "controls/RadioButton.h"
 #include "panel/PopupWindowInPanel.h"
-#include "plugin/PrintingSession.h"
+#include "panel/Resources.h"
+#include "printing/PrintingSession.h"
 
 namespace {
 
@@ -201,6 +204,7 @@ OSStatus CBasePrintPanel::DoPanelControlUpdateConstrain() {
 
 OSStatus CBasePrintPanel::InitializeUserPane(unsigned long context, ControlRef parentPane, CFBundleRef bundle,
                                              ppd_file_t* ppd) {
+  bundle_ = bundle;
   IBNibRef nib = nullptr;
   Rect paneBounds{};
   if (CreateNibReferenceWithCFBundle(bundle, nibName_, &nib) == 0 &&
@@ -308,6 +312,39 @@ bool CBasePrintPanel::ReleaseChildWindow() {
   return true;
 }
 
+void CBasePrintPanel::Describe(const PaneDescription& description) {
+  containerID_ = description.containerID;
+  nibName_ = description.nibName;
+  windowName_ = description.windowName;
+  extraHeight_ = description.extraHeight;
+}
+
+void CBasePrintPanel::BuildControls(const ControlTable& table) {
+  table_ = &table;
+  for (const ControlRow& row : table.Rows()) {
+    if (!row.make) continue;
+    CBaseControl* control = builtControls_.emplace_back(row.make(row)).get();
+    RunTimeAddNewControl(control);
+    if (auto* button = dynamic_cast<CRadioButton*>(control); button && row.inRadioGroup) {
+      if (!radioGroup_) radioGroup_ = std::make_unique<CRadioGroup>();
+      radioGroup_->RunTimeAddNewControl(button);
+    }
+  }
+  for (const InstallableRow& row : table.InstallableRows()) {
+    CBaseControl* control =
+        builtControls_.emplace_back(std::make_unique<CInstallableControl>(row.optionKeyword, row.constraints)).get();
+    RunTimeAddNewInstallableControl(control);
+  }
+}
+
+void CBasePrintPanel::GetScrambledControls(std::vector<ControlID>& ids) const {
+  if (table_)
+    for (const ControlRow& row : table_->Rows())
+      if (row.scrambled && row.id) ids.push_back(*row.id);
+  for (const CBasePrintPanel* child : childWindows_)
+    if (child) child->GetScrambledControls(ids);
+}
+
 std::int32_t CBasePrintPanel::RunTimeAddNewControl(CBaseControl* control) {
   if (control) control->SetOwnerPanel(this);
   controls_.push_back(control);
@@ -336,6 +373,11 @@ bool CBasePrintPanel::SetCurrentPrinterString(PMPrintSession session) {
   for (CBasePrintPanel* child : childWindows_)
     if (child && !child->SetCurrentPrinterString(session)) return false;
   return true;
+}
+
+CFBundleRef CBasePrintPanel::GetBundle() const {
+  if (bundle_) return bundle_;
+  return parentPane_ ? parentPane_->GetBundle() : GetAppBundleRef();
 }
 
 ppd_file_t* CBasePrintPanel::GetPPDRefFromCurrentPrintSession() const {

@@ -1,12 +1,14 @@
 // The owner of a set of controls: a pane of the print dialog or a child window shown over one.
 // Every pane-level operation is a pass over the panel's controls in the order they were added,
-// then, where it applies, over its child windows. The lists only refer to the controls and child
-// windows; the derived panel creates and deletes them. The virtual slot order is fixed: derived
-// panels keep it and append their own operations after slot 30.
+// then, where it applies, over its child windows. A panel builds its controls from its window's
+// table (BuildControls) and owns them; the lists only refer to them, and to child windows, which
+// the derived panel creates and deletes. The virtual slot order is fixed: derived panels keep it
+// and append their own operations after slot 30.
 #pragma once
 
 #include <cups/ppd.h>
 
+#include <memory>
 #include <vector>
 
 #include "bundle/CFBundle.h"
@@ -18,8 +20,19 @@
 #include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
 
+#include "controls/ControlTable.h"
+
 class CBaseControl;
 class CPopupWindowInPanel;
+class CRadioGroup;
+
+// Where a pane sits in its interface definition and how much room it takes in the dialog.
+struct PaneDescription {
+  ControlID containerID;  // the control of the definition that is moved into the dialog's pane
+  CFStringRef nibName;
+  CFStringRef windowName;
+  std::int16_t extraHeight;  // added to the height of the dialog's pane area
+};
 
 // Which pane callback is running; the callbacks set it, Sync and some controls read it.
 enum PanelCallbackState : std::int32_t {
@@ -106,13 +119,38 @@ class CBasePrintPanel {
   std::int32_t GetCallbackState() const { return callbackState_; }
   void SetCallbackState(std::int32_t state) { callbackState_ = state; }
   CBasePrintPanel* GetParentPane() const { return parentPane_; }
+  // The bundle the panel was built with, or its parent pane's; before either, the bundle found by
+  // its identifier. Controls and child windows take their texts and definitions from it.
+  CFBundleRef GetBundle() const;
   std::int32_t GetControlCount() const { return std::int32_t(controls_.size()); }
   std::int32_t GetInstallableControlCount() const { return std::int32_t(installableControls_.size()); }
   std::int32_t GetChildWindowCount() const { return std::int32_t(childWindows_.size()); }
 
+  // The ControlIDs of the scrambled rows of this panel's table, then of each child window's, in
+  // that order: the pane's encode array.
+  void GetScrambledControls(std::vector<ControlID>& ids) const;
+
  protected:
   const std::vector<CBaseControl*>& Controls() const { return controls_; }
+  const std::vector<CPopupWindowInPanel*>& ChildWindows() const { return childWindows_; }
+  // Creates one control per row of table, in row order, adds it to the panel and keeps it: rows
+  // marked for it also join the panel's radio group, and each installable row becomes an
+  // installable control. The table outlives the panel.
+  void BuildControls(const ControlTable& table);
+  // The control built from the row with that ControlID, as its row's class; null when there is
+  // none or it is of another class. For a panel that talks to one of its controls.
+  template <class C>
+  C* BuiltControl(const ControlID& id) const {
+    for (const auto& control : builtControls_)
+      if (control->GetControlID() && *control->GetControlID() == id) return dynamic_cast<C*>(control.get());
+    return nullptr;
+  }
+  // Null unless a row put a radio button into it.
+  CRadioGroup* GetRadioGroup() const { return radioGroup_.get(); }
+  void Describe(const PaneDescription& description);
 
+  // Set by InitializeUserPane, and by a child window's constructor.
+  CFBundleRef bundle_ = nullptr;
   // The pane description, filled in by the derived panel's constructor.
   ControlID containerID_{};
   CFStringRef nibName_ = nullptr;
@@ -120,6 +158,9 @@ class CBasePrintPanel {
   std::int16_t extraHeight_ = 0;
 
  private:
+  const ControlTable* table_ = nullptr;
+  std::vector<std::unique_ptr<CBaseControl>> builtControls_;
+  std::unique_ptr<CRadioGroup> radioGroup_;
   std::vector<CBaseControl*> controls_;
   std::vector<CBaseControl*> installableControls_;
   std::vector<CPopupWindowInPanel*> childWindows_;

@@ -2,18 +2,34 @@
 
 #include "controls/BaseControl.h"
 #include "panel/TWindow.h"
-#include "plugin/Resources.h"
 
 namespace {
 
+// Sends the button the hit a click sends; false when no event could be made.
+bool PressButton(ControlRef button) {
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassControl, kEventControlHit, GetCurrentEventTime(), kEventAttributeNone, &event) !=
+      noErr)
+    return false;
+  SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof button, &button);
+  SendEventToEventTarget(event, GetControlEventTarget(button));
+  ReleaseEvent(event);
+  return true;
+}
+
 // A close (a close box, or a button with the close command) would make a plain wrapper destroy
-// itself while the child window still holds it. A child window's wrapper puts the window away
-// through its owner instead, as the pane's own buttons do after the modal loop.
+// itself while the child window still holds it. A child window's close is its Cancel: a window
+// with a cancel button has it pressed, so the window ends as Cancel ends it; one without is put
+// away through its owner, as the pane's own buttons do after the modal loop.
 class ChildTWindow : public TWindow {
  public:
   ChildTWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CPopupWindowInPanel* owner)
       : TWindow(nibName, windowName, bundle), owner_(owner) {}
-  void Close() override { owner_->DeactivateWindow(); }
+  void Close() override {
+    ControlRef cancel = nullptr;
+    if (GetWindowCancelButton(GetWindowRef(), &cancel) == noErr && cancel && PressButton(cancel)) return;
+    owner_->DeactivateWindow();
+  }
 
  private:
   CPopupWindowInPanel* owner_;
@@ -24,7 +40,9 @@ class ChildTWindow : public TWindow {
 CPopupWindowInPanel::CPopupWindowInPanel(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle)
     : window_(std::make_unique<ChildTWindow>(nibName, windowName, bundle, this)),
       childWindowName_(windowName ? CFStringCreateCopy(windowName) : nullptr),
-      childNibName_(nibName ? CFStringCreateCopy(nibName) : nullptr) {}
+      childNibName_(nibName ? CFStringCreateCopy(nibName) : nullptr) {
+  bundle_ = bundle;
+}
 
 // The subclass has deleted the controls by now, so only the window goes.
 CPopupWindowInPanel::~CPopupWindowInPanel() { window_.reset(); }
@@ -55,12 +73,15 @@ OSStatus CPopupWindowInPanel::ReInitializeUserPane(WindowRef window) {
   return 0;
 }
 
+void CPopupWindowInPanel::LoadWindowIfPutAway() {
+  if (window_) return;
+  window_ = std::make_unique<ChildTWindow>(childNibName_.get(), childWindowName_.get(), GetBundle(), this);
+  ReInitializeUserPane(window_->GetWindowRef());
+  SetUIDataToIniData();
+}
+
 OSStatus CPopupWindowInPanel::ActivateWindow() {
-  if (!window_) {
-    window_ = std::make_unique<ChildTWindow>(childNibName_.get(), childWindowName_.get(), GetAppBundleRef(), this);
-    ReInitializeUserPane(window_->GetWindowRef());
-    SetUIDataToIniData();
-  }
+  LoadWindowIfPutAway();
   SetCurrentValueToUI();
   window_->Show();
   return 0;

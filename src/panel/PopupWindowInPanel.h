@@ -32,6 +32,11 @@ class CPopupWindowInPanel : public CBasePrintPanel {
 
   TWindow* GetWindow() const { return window_.get(); }
 
+ protected:
+  // The first step of showing: a window that was put away is loaded again, its controls bound to
+  // it and given their initial data.
+  void LoadWindowIfPutAway();
+
  private:
   void DisposeWindow();
 

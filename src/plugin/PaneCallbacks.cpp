@@ -1,13 +1,14 @@
 #include "plugin/PaneCallbacks.h"
 
 #include <new>
+#include <vector>
 
 #include "bundle/CFBundle.h"
 #include "plugin/PaneContext.h"
 #include "plugin/PaneTraits.h"
-#include "plugin/PrintingSession.h"
-#include "plugin/Help.h"
-#include "plugin/Resources.h"
+#include "printing/PrintingSession.h"
+#include "panel/Help.h"
+#include "panel/Resources.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ OSStatus PaneCallbacks<Pane>::Initialize(PMPDEContext context, PMPDEFlags*, PMPD
 
   ReleaseEncodeArray(pane);
   pane->encodeArray.reset(CFArrayCreateMutable(0, nullptr));
-  for (const ControlID& entry : Pane::kEncodeEntries)
+  std::vector<ControlID> scrambled;
+  panel.GetScrambledControls(scrambled);
+  for (const ControlID& entry : scrambled)
     AddControlToEncodeArray(pane, entry.signature, entry.id, pane->encodeArray.get());
 
   // The printer's PPD is the pane's only source for its resource set and installable options;

@@ -4,8 +4,8 @@
 
 #include "jba/ClientIdentification.h"
 #include "jba/JobAuthenticationPanel.h"
-#include "plugin/Identity.h"
-#include "plugin/Resources.h"
+#include "panel/Identity.h"
+#include "panel/Resources.h"
 #include "printtype/PrintTypePanel.h"
 
 struct JBAPane {
@@ -17,9 +17,6 @@ struct JBAPane {
   static constexpr std::uint32_t kVerticalSize = 60;
   static constexpr bool kRegistersHelpBook = true;
   static constexpr PaneKind kPaneKind = PaneKind::kJobAccounting;
-  // The password fields of the user window, the administrator window and the print-time prompt.
-  static constexpr ControlID kEncodeEntries[] = {
-      {FourCC("uptt"), 303}, {FourCC("uptt"), 1303}, {FourCC("uptt"), 506}};
   static constexpr bool kValidatesBeforeWrite = false;
   static constexpr bool kClosesPanel = false;
 
@@ -38,8 +35,6 @@ struct PrintTypePane {
   static constexpr std::uint32_t kVerticalSize = 60;
   static constexpr bool kRegistersHelpBook = false;
   static constexpr PaneKind kPaneKind = PaneKind::kPrintType;
-  // The print-type password field.
-  static constexpr ControlID kEncodeEntries[] = {{FourCC("sppi"), 206}};
   static constexpr bool kValidatesBeforeWrite = true;
   static constexpr bool kClosesPanel = true;
 

@@ -5,6 +5,11 @@
 
 #include "core/CFString.h"
 
+// Sets *encoding to the encoding named by the PPD's LanguageEncoding keyword. The names are
+// compared exactly, as Adobe's PPD format spells them; an unknown name, a missing keyword or
+// a null PPD give Mac Roman, the PPD default.
+void GetCFStringEncodingFromPPD(ppd_file_t* ppd, CFStringEncoding* encoding);
+
 // The encoding the PPD's texts are in as libcups hands them over: the declared one
 // (GetCFStringEncodingFromPPD). libcups converts every text to UTF-8 while parsing and then
 // declares "UTF-8"; a PPD without a LanguageEncoding line declares nothing, but its texts have

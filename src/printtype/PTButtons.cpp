@@ -3,9 +3,9 @@
 #include "controls/ChoiceValue.h"
 #include "help/HelpViewer.h"
 #include "panel/BasePrintPanel.h"
-#include "plugin/Help.h"
-#include "plugin/Identity.h"
-#include "plugin/Resources.h"
+#include "panel/Help.h"
+#include "panel/Identity.h"
+#include "panel/Resources.h"
 
 // --- Titled button -----------------------------------------------------------------------------
 
@@ -28,7 +28,7 @@ bool CPTBaseButton::ReInitializeCtrl(WindowRef window) {
 
 bool CPTBaseButton::InitializeTitle() {
   if (!titleKey_) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), titleKey_));
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
   if (!title) return false;
   if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
   return true;

@@ -1,7 +1,6 @@
 #include "printtype/PTLabels.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ bool CGroupBoxCtrl::ReInitializeCtrl(WindowRef window) {
 
 bool CGroupBoxCtrl::InitializeTitle() {
   if (!titleKey_) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), titleKey_));
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
   if (!title) return false;
   if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
   return true;
@@ -54,12 +53,12 @@ CPTStaticTextEditControl::~CPTStaticTextEditControl() = default;
 bool CPTStaticTextEditControl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                                               ppd_file_t* ppd) {
   if (!CTextEditControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CPTStaticTextEditControl::ReInitializeCtrl(WindowRef window) {
   if (!CTextEditControl::ReInitializeCtrl(window)) return false;
-  return InitializeTitle(GetAppBundleRef());
+  return InitializeTitle(GetBundle());
 }
 
 bool CPTStaticTextEditControl::InitializeTitle(CFBundleRef bundle) {
@@ -75,7 +74,7 @@ bool CPTStaticTextEditControl::InitializeTitle(CFBundleRef bundle) {
 CPTVerStringSText::~CPTVerStringSText() = default;
 
 bool CPTVerStringSText::GetBundleShortVersionString(CFStringRef& version) {
-  CFBundleRef bundle = GetAppBundleRef();
+  CFBundleRef bundle = GetBundle();
   if (!bundle) return false;
   CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleShortVersionString"));
   // A version that is not a string (a hand-edited Info.plist) counts as none.

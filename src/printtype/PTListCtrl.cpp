@@ -1,7 +1,6 @@
 #include "printtype/PTListCtrl.h"
 
 #include "controls/ChoiceValue.h"
-#include "plugin/Resources.h"
 
 CPTListCtrl::CPTListCtrl(const ControlID* controlID, const ListPopupIniData* iniData,
                          const ConstrainInfo* constrainInfo, const ControlAccessInfo* accessInfo,
@@ -61,7 +60,7 @@ OSStatus CPTListCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef
     if (!iniData_->menuKeys[i]) return 0;
   CFStringRef itemKey = iniData_->menuKeys[index];
   if (!itemKey) return 0;
-  CFBundleRef bundle = GetAppBundleRef();
+  CFBundleRef bundle = GetBundle();
   CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, summaryTitleKey_.get()));
   CFRef<CFStringRef> value(CopyLocalizedControlText(bundle, itemKey));
   if (!title || !value) return 0;

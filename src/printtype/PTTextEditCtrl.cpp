@@ -7,7 +7,6 @@
 #include "input/TextRules.h"
 #include "panel/AboutWindow.h"
 #include "panel/BasePrintPanel.h"
-#include "plugin/Resources.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ void CPTTextEditCtrl::ClearFieldFocus() {
 
 void CPTTextEditCtrl::ShowErrMsg(CFStringRef messageKey) {
   if (!filterData_ || !messageKey) return;
-  AboutWindow::Present(GetAppBundleRef(), messageKey);
+  AboutWindow::Present(GetBundle(), messageKey);
   if (controlRef_)
     if (WindowRef window = GetControlOwner(controlRef_)) SetKeyboardFocus(window, controlRef_, kControlEditTextPart);
 }
@@ -90,7 +89,7 @@ OSStatus CPTTextEditCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArra
   } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextPasswordCFStringTag) {
     value.reset(CreatePasswordMask(GetControlLength(stored)));
   }
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetAppBundleRef(), titleKey_.get()));
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_.get()));
   if (!title || !value) return 0;
   CFArrayAppendValue(titles, title.get());
   CFArrayAppendValue(values, value.get());

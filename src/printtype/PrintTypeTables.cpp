@@ -1,5 +1,10 @@
 #include "printtype/PrintTypeTables.h"
 
+#include "panel/Identity.h"
+#include "printtype/PTButtons.h"
+#include "printtype/PTLabels.h"
+#include "printtype/PTListCtrl.h"
+#include "printtype/PTTextEditCtrl.h"
 #include "printtype/PrintTypeKeyFilters.h"
 
 const ControlID versionstringSTextCtrlID = {FourCC("vsst"), 123};
@@ -119,11 +124,44 @@ ControlAccessInfo printTypePasswordAccessInfo = {
 const char kPPDHardDiskKey[] = "VQHardDisk";
 const InstallableOptionConstrainInfo* const hardDiskOptionConstrainInfoPtr = &hardDiskOptionConstrainInfo;
 
-// Every remembered value of this pane belongs to the user who prints.
-static const ControlRecordsInit printTypeRecordsInit({
-    {&printTypeListAccessInfo, PreferenceScope::kCurrentUser},
-    {&printTypeUserNameAccessInfo, PreferenceScope::kCurrentUser},
-    {&documentNameListAccessInfo, PreferenceScope::kCurrentUser},
-    {&documentNameAccessInfo, PreferenceScope::kCurrentUser},
-    {&printTypePasswordAccessInfo, PreferenceScope::kCurrentUser},
-});
+const PaneDescription printTypePaneDescription = {{FourCC("joup"), 1}, GetPDENibFileName(), CFSTR("Window"), 270};
+
+// The pane's controls in the pane's order. Every remembered value of this pane belongs to the user
+// who prints; the password alone goes into the ticket scrambled.
+const ControlTable printTypeControlTable(
+    {
+        {.id = &versionstringSTextCtrlID, .make = MakeControl<CPTVerStringSText>},
+        {.id = &printtypeTextCtrlID, .make = MakeControl<CPTStaticTextEditControl>,
+         .titleKey = CFSTR("Print Type List")},
+        {.id = &restoredocunameTextCtrlID, .make = MakeControl<CPTStaticTextEditControl>,
+         .titleKey = CFSTR("Retrieve Document Name List")},
+        {.id = &printTypeListCtrlID, .make = MakeControl<CPTListCtrl>, .iniData = &printTypeListIniData,
+         .constrainInfo = printTypeConstrainInfoPtr, .accessInfo = &printTypeListAccessInfo,
+         .scope = PreferenceScope::kCurrentUser, .titleKey = CFSTR("Print Type List"),
+         .summaryKey = CFSTR("PDE Menu Summary"), .list = printTypeValidateArray},
+        {.id = &printTypeUserNameCtrlID, .make = MakeControl<CPTUITextEditCtrl>, .iniData = &printTypeUserNameIniData,
+         .filterData = &printTypeUserNameFilterData, .accessInfo = &printTypeUserNameAccessInfo,
+         .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("User ID")},
+        {.id = &documentNameListCtrlID, .make = MakeControl<CPTListCtrl>, .iniData = &documentNameListIniData,
+         .constrainInfo = documentNameListConstrainInfoPtr, .accessInfo = &documentNameListAccessInfo,
+         .scope = PreferenceScope::kCurrentUser, .titleKey = CFSTR("Retrieve Document Name List"),
+         .summaryKey = CFSTR("Retrieve Document Name"), .list = documentNameListValidateArray},
+        {.id = &documentNameCtrlID, .make = MakeControl<CPTTextEditCtrlExt1>, .iniData = &documentNameIniData,
+         .filterData = &documentNameFilterData, .accessInfo = &documentNameAccessInfo,
+         .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("Document Name")},
+        {.id = &printTypePasswordCtrlID, .make = MakeControl<CPTTextEditCtrlExt>,
+         .iniData = &printTypePasswordIniData, .filterData = &printTypePasswordFilterData,
+         .accessInfo = &printTypePasswordAccessInfo, .scope = PreferenceScope::kCurrentUser, .scrambled = true,
+         .summaryKey = CFSTR("Password")},
+        {.id = &restoreButtonCtrlID, .make = MakeControl<CPTRestoreButton>, .titleKey = CFSTR("Restore Button Title")},
+        {.id = &printTypeGroupBoxID, .make = MakeControl<CGroupBoxCtrl>,
+         .titleKey = CFSTR("Print Type Group Control Title")},
+        {.id = &printTypeUserNameTextCtrlID, .make = MakeControl<CPTStaticTextEditControl>,
+         .titleKey = CFSTR("Print Type User Name Text")},
+        {.id = &printTypePasswordTextCtrlID, .make = MakeControl<CPTStaticTextEditControl>,
+         .titleKey = CFSTR("Password Text")},
+        {.id = &documentNameTextCtrlID, .make = MakeControl<CPTStaticTextEditControl>,
+         .titleKey = CFSTR("Document Name Text")},
+        {.id = &helpButtonCtrlID, .make = MakeControl<CPrintTypeWndHelpBtn>, .titleKey = CFSTR("Help Button Title")},
+    },
+    {{kPPDHardDiskKey, hardDiskOptionConstrainInfoPtr}});

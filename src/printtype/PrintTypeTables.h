@@ -1,27 +1,31 @@
-// The print-type pane's whole description: the identity of each of its screen controls, the
-// records its controls are built from, the controls each job type and document-name mode acts
-// on, the fields checked before a popup may change, and what the missing hard disk withdraws.
+// The print-type pane's whole description (PrintTypeTables.cpp): where the pane sits, each of its
+// controls with its class, records and keys, the controls each job type and document-name mode
+// acts on, the fields checked before a popup may change, and what the missing hard disk withdraws.
 #pragma once
 
 #include "controls/ControlRecords.h"
+#include "panel/BasePrintPanel.h"
 #include "toolkit/ToolkitTypes.h"
 
-// --- Screen controls, in the pane's control order ----------------------------------------------
+// The pane's description and its controls, row by row in the pane's order.
+extern const PaneDescription printTypePaneDescription;
+extern const ControlTable printTypeControlTable;
 
-extern const ControlID versionstringSTextCtrlID;     // vsst 123  version text
-extern const ControlID printtypeTextCtrlID;          // ptst 220  label of the job-type popup
-extern const ControlID restoredocunameTextCtrlID;    // rtst 221  label of the document-name popup
-extern const ControlID printTypeListCtrlID;          // ssls 202  job-type popup
-extern const ControlID printTypeUserNameCtrlID;      // spui 204  user ID
-extern const ControlID documentNameListCtrlID;       // dnls 310  document-name popup
-extern const ControlID documentNameCtrlID;           // dnui 210  document name
-extern const ControlID printTypePasswordCtrlID;      // sppi 206  password
-extern const ControlID restoreButtonCtrlID;          // rsdf 300  restore defaults
-extern const ControlID printTypeGroupBoxID;          // sspg 200  group box
-extern const ControlID printTypeUserNameTextCtrlID;  // sput 211  label of the user ID
-extern const ControlID printTypePasswordTextCtrlID;  // sppt 212  label of the password
-extern const ControlID documentNameTextCtrlID;       // dntt 213  label of the document name
-extern const ControlID helpButtonCtrlID;             // hpbn 301  help
+// The screen controls, each a named record that the rows and the constraint lists refer to.
+extern const ControlID versionstringSTextCtrlID;
+extern const ControlID printtypeTextCtrlID;
+extern const ControlID restoredocunameTextCtrlID;
+extern const ControlID printTypeListCtrlID;
+extern const ControlID printTypeUserNameCtrlID;
+extern const ControlID documentNameListCtrlID;
+extern const ControlID documentNameCtrlID;
+extern const ControlID printTypePasswordCtrlID;
+extern const ControlID restoreButtonCtrlID;
+extern const ControlID printTypeGroupBoxID;
+extern const ControlID printTypeUserNameTextCtrlID;
+extern const ControlID printTypePasswordTextCtrlID;
+extern const ControlID documentNameTextCtrlID;
+extern const ControlID helpButtonCtrlID;
 
 // --- Job-type popup: "Job Type None", "Job Type Secure", "Job Type Sample" ---------------------
 

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "support/Administrators.h"
 #include "ControlFixture.h"
 #include "codec/ZWTCodec.h"
 #include "controls/ListControl.h"
@@ -143,6 +144,7 @@ TEST(ControlHelpers, NumstrtocharUndoesTheEscaping) {
 // --- Preferences ------------------------------------------------------------------------------
 
 TEST_F(ControlFixture, PreferenceKeyIsThePrinterIDFollowedByTheReferenceKeyInItsScope) {
+  vqtest::ScopedAdministrator administrator;  // who may write what all users share
   const ControlAccessInfo mine = TextAccess(kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.MineReference"));
   const ControlAccessInfo shared = TextAccess(kCFPreferencesAnyUser, nullptr, CFSTR("com.test.SharedReference"));
   CTextEditControl a(&kField1, &kTextIni, nullptr, nullptr, &mine);

@@ -4,18 +4,22 @@
 
 #include "jba/UserGroups.h"
 #include "system/SystemSeams.h"
+#include "system/UserDatabase.h"
 
 namespace {
 
-// A small user and group database: gid 80 is "admin".
+// A small user and group database: gid 80 is the administrators' group of the build ("admin"
+// unless configured otherwise).
 class UserGroupsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     users_ = {{"anna", {"anna", 501, 80}},      // primary group admin
               {"ben", {"ben", 502, 20}},        // listed as a member of admin
               {"carla", {"carla", 503, 20}},    // admin only through the directory service
-              {"dave", {"dave", 504, 20}}};     // no administrator
-    groups_ = {{"admin", {"admin", 80, {"root", "ben"}}}, {"staff", {"staff", 20, {}}}};
+              {"dave", {"dave", 504, 20}},      // no administrator
+              {"root", {"root", 0, 0}}};        // the superuser, an administrator only as a member
+    const std::string admin = SystemAdministratorsGroup();
+    groups_ = {{admin, {admin, 80, {"ben"}}}, {"staff", {"staff", 20, {}}}, {"wheel", {"wheel", 10, {"root"}}}};
     directoryGroups_ = {{"carla", {20, 80}}};
     SystemSeams seams;
     seams.loginName = [this]() -> std::optional<std::string> { return login_; };
@@ -49,9 +53,11 @@ TEST_F(UserGroupsTest, PrimaryGroupMemberListAndDirectoryAllCount) {
     const char* group;
     bool expected;
   } cases[] = {
-      {"anna", "admin", true},  {"ben", "admin", true},   {"carla", "admin", true}, {"dave", "admin", false},
-      {"dave", "staff", true},  {"ben", "nogroup", false}, {"anna", nullptr, false},
+      {"anna", "admin", true},  {"ben", "admin", true},    {"carla", "admin", true}, {"dave", "admin", false},
+      {"root", "admin", false}, {"root", "wheel", true},   {"dave", "staff", true},  {"ben", "nogroup", false},
+      {"anna", nullptr, false},
   };
+  ASSERT_STREQ(SystemAdministratorsGroup(), "admin") << "the cases name the default group";
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(CheckUserGroups(c.user, c.group), c.expected) << c.user << " in " << (c.group ? c.group : "(null)");
@@ -68,7 +74,7 @@ TEST_F(UserGroupsTest, UnknownUserIsReportedOnStandardError) {
 }
 
 TEST_F(UserGroupsTest, IsUserAdminAsksAfreshEachTime) {
-  for (const char* login : {"anna", "ben"}) {
+  for (const char* login : {"anna", "ben", "carla"}) {
     login_ = login;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(IsUserAdmin()) << login;
   }
@@ -78,10 +84,26 @@ TEST_F(UserGroupsTest, IsUserAdminAsksAfreshEachTime) {
   EXPECT_FALSE(IsUserAdmin());
   EXPECT_EQ(userLookups_, before + 1) << "nothing is cached between calls";
 
+  // The superuser is no administrator until the group lists it.
+  login_ = "root";
+  EXPECT_FALSE(IsUserAdmin());
+  groups_[SystemAdministratorsGroup()].members.push_back("root");
+  EXPECT_TRUE(IsUserAdmin());
+
   login_.reset();
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(IsUserAdmin());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "groups: no such user.\n");
+}
+
+// The stores ask the same question without the pane: both answers agree for every user.
+TEST_F(UserGroupsTest, StoresAndPaneAgreeOnWhoIsAdministrator) {
+  for (const char* login : {"anna", "ben", "carla", "dave", "root", "nobody-here"}) {
+    login_ = login;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SystemRealUserIsAdministrator(), IsUserAdmin()) << login;
+    ::testing::internal::GetCapturedStderr();
+  }
 }
 
 }  // namespace

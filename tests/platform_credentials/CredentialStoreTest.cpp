@@ -16,6 +16,7 @@
 #include "plist/PropertyList.h"
 #include "prefs/CFPreferences.h"
 #include "stores/StoreRoot.h"
+#include "support/Administrators.h"
 #include "support/Children.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -78,6 +79,8 @@ class StoreRootTest : public ::testing::Test {
 
   vqtest::TempDir dir_{"credentials"};
   const fs::path root_ = dir_.path();
+  // Texts for all users are written by administrators only.
+  vqtest::ScopedAdministrator administrator_;
 };
 
 // Both backends keep the same promises.
@@ -121,6 +124,7 @@ TEST_P(CredentialStoreTest, KeepsOneTextPerKeyAndScope) {
   if (GetParam() == kCredentialBackendSecretService) {
     EXPECT_FALSE(fs::exists(VaultDir())) << "the Secret Service backend must not fall back to the vault";
   }
+  EXPECT_TRUE(fs::exists(VaultDir(true) / "vault.plist")) << "texts for all users go to no one person's keyring";
 }
 
 TEST_P(CredentialStoreTest, EmptyTextsAndEmbeddedNulsComeBackWhole) {
@@ -256,19 +260,30 @@ TEST_F(VaultTest, TwoProcessesStoringAtOnceKeepEveryEntry) {
     }
 }
 
-TEST_F(VaultTest, FilesArePrivateToTheirOwner) {
+// The current user's vault is its owner's alone; the one for all users is read by everyone and
+// written by the administrators' group, which the setgid directory hands on to every file.
+TEST_F(VaultTest, FilesArePrivateToTheirOwnerOrSharedForAllUsers) {
   ASSERT_TRUE(Store(kUserKey, "123456"));
-  ASSERT_TRUE(Store(kUserKey, "123456", kCFPreferencesAnyUser));
-  for (bool anyUser : {false, true}) {
-    EXPECT_EQ(fs::status(VaultDir(anyUser)).permissions(), fs::perms::owner_all);
-    for (const char* file : {"vault.plist", "vault.key"})
-      EXPECT_EQ(fs::status(VaultDir(anyUser) / file).permissions(), fs::perms::owner_read | fs::perms::owner_write)
-          << file;
-    EXPECT_EQ(fs::file_size(VaultDir(anyUser) / "vault.key"), 32u);
+  ASSERT_TRUE(Store(kUserKey, "654321", kCFPreferencesAnyUser));
+  using fs::perms;
+  const struct {
+    bool anyUser;
+    perms directory, file;
+  } cases[] = {{false, perms::owner_all, perms::owner_read | perms::owner_write},
+               {true, perms::owner_all | perms::group_all | perms::others_read | perms::others_exec | perms::set_gid,
+                perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::status(VaultDir(c.anyUser)).permissions(), c.directory) << c.anyUser;
+    for (const char* file : {"vault.plist", "vault.key", "vault.lock"})
+      EXPECT_EQ(fs::status(VaultDir(c.anyUser) / file).permissions(), c.file) << file << " " << c.anyUser;
+    EXPECT_EQ(fs::file_size(VaultDir(c.anyUser) / "vault.key"), 32u);
+    // The text is nowhere in the clear.
+    for (const char* file : {"vault.plist", "vault.key"}) {
+      const std::string bytes = Slurp(VaultDir(c.anyUser) / file);
+      EXPECT_EQ(bytes.find("123456"), std::string::npos) << file;
+      EXPECT_EQ(bytes.find("654321"), std::string::npos) << file;
+    }
   }
-  // The text is nowhere in the clear.
-  EXPECT_EQ(Slurp(VaultDir() / "vault.plist").find("123456"), std::string::npos);
-  EXPECT_EQ(Slurp(VaultDir() / "vault.key").find("123456"), std::string::npos);
 }
 
 TEST_F(VaultTest, LooserModesAreTightenedBeforeUse) {

@@ -17,6 +17,7 @@
 #include "prefs/CFPreferences.h"
 #include "stores/StoreRoot.h"
 #include "support/Children.h"
+#include "support/Administrators.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "system/SystemSeams.h"
@@ -86,6 +87,7 @@ class PreferencesTest : public ::testing::Test {
       return true;
     };
     seams.clock = [] { return kNow; };
+    vqtest::SetAdministrator(seams, true);  // the shared scope is written by administrators
     SetSystemSeams(seams);
   }
   void TearDown() override {
@@ -134,9 +136,10 @@ TEST_P(PreferencesScopeTest, SetValueIsSeenAtOnceAndSynchronizeWritesTheDomainFi
 
 constexpr auto kPrivateDir = fs::perms::owner_all;
 constexpr auto kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
-constexpr auto kSharedDir = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec;
-constexpr auto kSharedFile = kPrivateFile | fs::perms::group_read | fs::perms::others_read;
+// Setgid and group-writable: the administrators' group that owns the top directory owns all within.
+constexpr auto kSharedDir = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                            fs::perms::others_exec | fs::perms::set_gid;
+constexpr auto kSharedFile = kPrivateFile | fs::perms::group_read | fs::perms::group_write | fs::perms::others_read;
 
 INSTANTIATE_TEST_SUITE_P(
     Scopes, PreferencesScopeTest,

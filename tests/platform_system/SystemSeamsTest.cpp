@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "system/CFDate.h"
 #include "system/HostName.h"
@@ -113,7 +116,7 @@ TEST(RealSystemServices, AnswerWithoutSeams) {
   EXPECT_TRUE(machine);
 
   const auto login = SystemGetLoginName();
-  ASSERT_TRUE(login) << "the real user's name stands in for a missing login session";
+  ASSERT_TRUE(login) << "the real user has an entry in the user database";
   const auto user = SystemLookupUser(*login);
   ASSERT_TRUE(user);
   const auto groups = SystemGetGroupsOfUser(*user);
@@ -128,6 +131,53 @@ TEST(RealSystemServices, AnswerWithoutSeams) {
   EXPECT_FALSE(SystemLookupUser("no-such-user-vqpde"));
   EXPECT_FALSE(SystemLookupGroup("no-such-group-vqpde"));
   EXPECT_FALSE(SystemLookupUser(""));
+}
+
+// Who runs the dialog is the account of the real user ID: not the terminal's login, not the
+// effective user, not what the environment says.
+class IdentityTest : public ::testing::Test {
+ protected:
+  static std::optional<std::string> NameOf(uid_t uid) {
+    passwd* entry = getpwuid(uid);
+    return entry ? std::optional<std::string>(entry->pw_name) : std::nullopt;
+  }
+  // Runs body in a child whose real user ID is uid (its effective ID stays the superuser's).
+  static void AsRealUser(uid_t uid, const std::function<bool()>& body) {
+    if (geteuid() != 0) GTEST_SKIP() << "changing the real user ID needs the superuser";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(setresuid(uid, 0, 0) == 0 && body() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as real user " << uid;
+  }
+};
+
+TEST_F(IdentityTest, EnvironmentNamesNobody) {
+  const std::optional<std::string> own = NameOf(getuid());
+  ASSERT_TRUE(own);
+  for (const char* variable : {"LOGNAME", "USER", "SUDO_USER"}) setenv(variable, "someone-else", 1);
+  EXPECT_EQ(SystemGetLoginName(), own);
+  const auto user = SystemGetRealUser();
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->uid, getuid());
+  for (const char* variable : {"LOGNAME", "USER", "SUDO_USER"}) unsetenv(variable);
+}
+
+TEST_F(IdentityTest, RealUserIDCountsNotTheEffectiveOne) {
+  const uid_t other = 65534;
+  const std::optional<std::string> name = NameOf(other);
+  if (!name) GTEST_SKIP() << "no account with user ID 65534";
+  AsRealUser(other, [&] {
+    const auto user = SystemGetRealUser();
+    return SystemGetLoginName() == name && user && user->uid == other;
+  });
+}
+
+TEST_F(IdentityTest, UserIDWithoutAccountHasNoNameAndIsNoAdministrator) {
+  uid_t unknown = 2147000000;
+  while (getpwuid(unknown)) ++unknown;
+  AsRealUser(unknown, [] { return !SystemGetLoginName() && !SystemGetRealUser() && !SystemRealUserIsAdministrator(); });
 }
 
 struct DateCase {

@@ -1,11 +1,24 @@
 #include "JsonDiff.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 namespace {
 
 using json = nlohmann::ordered_json;
+
+// The name the panes show for whoever runs them: the real user ID's account, when the printer
+// could take it (printable ASCII, at most its first 32 characters).
+std::string RunningLoginName() {
+  const passwd* entry = getpwuid(getuid());
+  std::string name = entry && entry->pw_name ? entry->pw_name : "";
+  const bool printable = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+  if (!printable) return "UnknownUser";
+  return name.substr(0, 32);
+}
 
 std::string Brief(const json& value) {
   std::string text = value.dump();
@@ -59,6 +72,11 @@ void CompareArrays(const json& expected, const json& actual, const std::string& 
 void Compare(const json& expected, const json& actual, const std::string& path, std::string& report) {
   const std::string where = path.empty() ? "/" : path;
   if (expected.is_string() && expected.get_ref<const std::string&>() == "${any}") return;
+  if (expected.is_string() && expected.get_ref<const std::string&>() == "${login}") {
+    static const std::string login = RunningLoginName();
+    if (actual != login) report += where + ": expected the login name " + login + ", got " + Brief(actual) + "\n";
+    return;
+  }
   if (expected.type() != actual.type() && !(expected.is_number() && actual.is_number())) {
     report += where + ": expected " + Brief(expected) + ", got " + Brief(actual) + "\n";
     return;

@@ -30,7 +30,8 @@ ScratchDirectory::ScratchDirectory() : dir_("scenario") {
   if (dir_.path().empty()) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
 }
 
-PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText) {
+PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText,
+                      const std::function<bool()>& asUser) {
   ScratchDirectory scratch;
   const std::string inPath = scratch.path() + "/stdin";
   const std::string outPath = scratch.path() + "/stdout";
@@ -53,6 +54,7 @@ PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& s
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (asUser && !asUser()) _exit(126);
     execv(pointers[0], pointers.data());
     _exit(127);
   }

@@ -1,6 +1,7 @@
 // Runs the built pdehost as a user would and keeps what it wrote and how it ended.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ struct PdehostRun {
 
 // The pdehost next to the tests in the build tree.
 std::string PdehostPath();
-// stdinText is what standard input holds (empty: nothing).
-PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText = "");
+// stdinText is what standard input holds (empty: nothing). asUser runs in the child just before
+// pdehost starts (to become another account); false from it ends the child with status 126.
+PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText = "",
+                      const std::function<bool()>& asUser = {});
 
 // A directory of its own for one test, removed when the holder goes; a run never goes on without
 // one, so failing to make it throws.

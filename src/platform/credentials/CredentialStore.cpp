@@ -33,6 +33,12 @@ std::optional<std::string> KeyText(CFStringRef key) {
   return text;
 }
 
+// What is kept for all users is no one person's secret: it goes to the vault shared by all users,
+// never into the keyring of whoever saved it, where nobody else's dialog could read it.
+CredentialBackend BackendFor(StoreScope scope) {
+  return scope == StoreScope::AnyUser ? kCredentialBackendVault : CredentialStoreGetActiveBackend();
+}
+
 }  // namespace
 
 SecretText::SecretText(SecretText&& other) noexcept : bytes_(std::move(other.bytes_)) {}
@@ -111,7 +117,7 @@ bool CredentialStoreSetText(CFStringRef key, CFStringRef text, CFStringRef userN
     return false;
   }
   SecretText secret(std::move(bytes));
-  switch (CredentialStoreGetActiveBackend()) {
+  switch (BackendFor(*scope)) {
     case kCredentialBackendSecretService: return SecretServiceStore(*scope, *name, secret);
     case kCredentialBackendVault: return VaultStore(*scope, *name, secret);
     default: return false;
@@ -123,7 +129,7 @@ CFStringRef CredentialStoreCopyText(CFStringRef key, CFStringRef userName) {
   auto name = KeyText(key);
   if (!scope || !name) return nullptr;
   std::optional<SecretText> found;
-  switch (CredentialStoreGetActiveBackend()) {
+  switch (BackendFor(*scope)) {
     case kCredentialBackendSecretService: found = SecretServiceFind(*scope, *name); break;
     case kCredentialBackendVault: found = VaultFind(*scope, *name); break;
     default: break;
@@ -136,7 +142,7 @@ bool CredentialStoreRemoveText(CFStringRef key, CFStringRef userName) {
   auto scope = ScopeOf(userName);
   auto name = KeyText(key);
   if (!scope || !name) return false;
-  switch (CredentialStoreGetActiveBackend()) {
+  switch (BackendFor(*scope)) {
     case kCredentialBackendSecretService: return SecretServiceRemove(*scope, *name);
     case kCredentialBackendVault: return VaultRemove(*scope, *name);
     default: return false;

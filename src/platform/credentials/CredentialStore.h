@@ -34,7 +34,9 @@ void CredentialStoreSetBackend(CredentialBackend backend);
 CredentialBackend CredentialStoreGetActiveBackend(std::string* why = nullptr);
 
 // userName is kCFPreferencesCurrentUser or kCFPreferencesAnyUser (prefs/CFPreferences.h), the
-// scope of the preference the text belongs to. Keys and texts are never logged.
+// scope of the preference the text belongs to. Keys and texts are never logged. Texts for all users
+// always go to the vault shared by all users, whatever the backend: every local user reads it, only
+// administrators write it (stores/StoreRoot.h).
 
 // Stores text under key, replacing what was there; true when the backend accepted it.
 bool CredentialStoreSetText(CFStringRef key, CFStringRef text, CFStringRef userName);

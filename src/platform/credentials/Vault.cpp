@@ -2,6 +2,11 @@
 // XChaCha20-Poly1305 ciphertext of the text; the 32-byte key lives in "vault.key". The associated
 // data names the scope and the key, so an entry copied under another key or into the other
 // scope's vault fails to open, like any tampered entry, and reads as nothing stored.
+//
+// The current user's vault is readable by its owner only. The vault shared by all users holds
+// what every local user's jobs must carry (the administrator window's password), so every local
+// user reads it, key included: its encryption keeps the texts out of plain sight (backups, a
+// search through the files), not from the computer's own users. Only administrators write it.
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,16 +58,23 @@ std::optional<VaultPaths> PathsFor(StoreScope scope) {
   return paths;
 }
 
-// The vault directory must be a real directory of this user; looser modes are tightened.
-bool DirectoryIsPrivate(const std::string& path) {
+// The vault directory must be a real directory; the current user's must also be this user's, and
+// looser modes are tightened.
+bool DirectoryIsUsable(StoreScope scope, const std::string& path) {
   struct stat st{};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (scope == StoreScope::AnyUser) return true;
+  if (st.st_uid != geteuid()) return false;
   return (st.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
 }
 
-StoreReadResult ReadKey(const VaultPaths& paths, VaultKey& key) {
+StoreReadAccess AccessOf(StoreScope scope) {
+  return scope == StoreScope::AnyUser ? StoreReadAccess::Anyone : StoreReadAccess::OwnerOnly;
+}
+
+StoreReadResult ReadKey(StoreScope scope, const VaultPaths& paths, VaultKey& key) {
   std::string bytes;
-  StoreReadResult read = StoreReadFile(paths.key, bytes, StoreReadAccess::OwnerOnly);
+  StoreReadResult read = StoreReadFile(paths.key, bytes, AccessOf(scope));
   if (read == StoreReadResult::Read && bytes.size() != kKeyBytes) read = StoreReadResult::Failed;
   if (read == StoreReadResult::Read) std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
   sodium_memzero(bytes.data(), bytes.size());
@@ -70,10 +82,10 @@ StoreReadResult ReadKey(const VaultPaths& paths, VaultKey& key) {
 }
 
 // The entries dictionary of the vault file; *usable is false when the file is there but damaged.
-CFRef<CFMutableDictionaryRef> ReadEntries(const VaultPaths& paths, bool* usable) {
+CFRef<CFMutableDictionaryRef> ReadEntries(StoreScope scope, const VaultPaths& paths, bool* usable) {
   *usable = true;
   std::string bytes;
-  StoreReadResult read = StoreReadFile(paths.entries, bytes, StoreReadAccess::OwnerOnly);
+  StoreReadResult read = StoreReadFile(paths.entries, bytes, AccessOf(scope));
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> root(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
@@ -125,14 +137,14 @@ std::optional<SecretText> Open(const VaultKey& key, StoreScope scope, const std:
   return SecretText(std::move(plain));
 }
 
-bool WriteEntries(const VaultPaths& paths, CFDictionaryRef entries) {
+bool WriteEntries(StoreScope scope, const VaultPaths& paths, CFDictionaryRef entries) {
   std::int32_t version = kFormatVersion;
   CFRef<CFNumberRef> number(CFNumberCreate(kCFNumberSInt32Type, &version));
   CFRef<CFMutableDictionaryRef> root(CFDictionaryCreateMutable());
   CFDictionarySetValue(root.get(), CFSTR("Version"), number.get());
   CFDictionarySetValue(root.get(), CFSTR("Entries"), entries);
   std::string xml;
-  return CFPropertyListWriteXML(root.get(), xml) && StoreReplaceFile(paths.entries, xml, 0600);
+  return CFPropertyListWriteXML(root.get(), xml) && StoreReplaceFile(paths.entries, xml, StoreFileMode(scope));
 }
 
 // Runs change on the entries under the vault's lock, with the key (made on first use), and writes
@@ -141,29 +153,28 @@ bool WriteEntries(const VaultPaths& paths, CFDictionaryRef entries) {
 template <class Change>
 bool Update(StoreScope scope, Change&& change) {
   auto paths = PathsFor(scope);
-  if (!paths || !SodiumReady()) return false;
-  std::string parent = paths->directory.substr(0, paths->directory.find_last_of('/'));
-  if (!StoreMakeDirectories(parent, scope == StoreScope::AnyUser ? 0755 : 0700) ||
-      !StoreMakeDirectories(paths->directory, 0700) || !DirectoryIsPrivate(paths->directory))
+  if (!paths || !SodiumReady() || !StoreScopeWritable(scope)) return false;
+  const mode_t directoryMode = StoreDirectoryMode(scope), fileMode = StoreFileMode(scope);
+  if (!StoreMakeDirectories(paths->directory, directoryMode) || !DirectoryIsUsable(scope, paths->directory))
     return false;
-  StoreLock lock(paths->lock, 0600);
+  StoreLock lock(paths->lock, fileMode);
   if (!lock.held()) return false;
 
   VaultKey key;
-  StoreReadResult keyRead = ReadKey(*paths, key);
+  StoreReadResult keyRead = ReadKey(scope, *paths, key);
   if (keyRead != StoreReadResult::Read) {
     if (keyRead == StoreReadResult::Failed && !StoreSetFileAside(paths->key)) return false;
     if (access(paths->entries.c_str(), F_OK) == 0 && !StoreSetFileAside(paths->entries)) return false;
     randombytes_buf(key.bytes.data(), key.bytes.size());
     if (!StoreReplaceFile(paths->key, std::string_view(reinterpret_cast<const char*>(key.bytes.data()), kKeyBytes),
-                          0600))
+                          fileMode))
       return false;
   }
   bool usable = true;
-  CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable);
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(scope, *paths, &usable);
   if (!usable && !StoreSetFileAside(paths->entries)) return false;
   if (!change(key, entries.get())) return false;
-  return WriteEntries(*paths, entries.get());
+  return WriteEntries(scope, *paths, entries.get());
 }
 
 }  // namespace
@@ -193,11 +204,11 @@ bool VaultRemove(StoreScope scope, const std::string& key) {
 
 std::optional<SecretText> VaultFind(StoreScope scope, const std::string& key) {
   auto paths = PathsFor(scope);
-  if (!paths || !SodiumReady() || !DirectoryIsPrivate(paths->directory)) return std::nullopt;
+  if (!paths || !SodiumReady() || !DirectoryIsUsable(scope, paths->directory)) return std::nullopt;
   VaultKey vaultKey;
-  if (ReadKey(*paths, vaultKey) != StoreReadResult::Read) return std::nullopt;
+  if (ReadKey(scope, *paths, vaultKey) != StoreReadResult::Read) return std::nullopt;
   bool usable = true;
-  CFRef<CFMutableDictionaryRef> entries = ReadEntries(*paths, &usable);
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(scope, *paths, &usable);
   CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
   if (!usable || !name) return std::nullopt;
   return Open(vaultKey, scope, key, CFDictionaryGetValue(entries.get(), name.get()));

@@ -30,6 +30,7 @@ struct Location {
   // The current user's files are private; the shared ones must stay readable by every user.
   mode_t directoryMode;
   mode_t fileMode;
+  StoreScope scope;
 };
 
 struct Domain {
@@ -93,8 +94,9 @@ std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, 
     application += "." + StoreFileNameComponent(HostName());
   }
   location.file = location.directory + "/" + application + ".plist";
-  location.directoryMode = scope == StoreScope::AnyUser ? 0755 : 0700;
-  location.fileMode = scope == StoreScope::AnyUser ? 0644 : 0600;
+  location.directoryMode = StoreDirectoryMode(scope);
+  location.fileMode = StoreFileMode(scope);
+  location.scope = scope;
   return location;
 }
 
@@ -124,8 +126,11 @@ CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, b
 CFRef<CFMutableDictionaryRef> Refresh(const Location& location) {
   bool unusable = false;
   if (!DirectoryExists(location.directory)) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
-  StoreLock lock(location.file + ".lock", location.fileMode);
-  return ReadStored(location.file, lock.held(), &unusable);
+  // The shared files of anyone who is not an administrator are read, never written: not even a
+  // lock file is made for them, nor a damaged file set aside.
+  const bool writable = StoreScopeWritable(location.scope);
+  StoreLock lock(location.file + ".lock", location.fileMode, writable);
+  return ReadStored(location.file, lock.held() && writable, &unusable);
 }
 
 void ApplyPending(CFMutableDictionaryRef values, const Domain& domain) {
@@ -199,7 +204,8 @@ bool CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, C
     return true;
   }
 
-  if (!StoreMakeDirectories(location->directory, location->directoryMode)) return false;
+  if (!StoreScopeWritable(location->scope) || !StoreMakeDirectories(location->directory, location->directoryMode))
+    return false;
   StoreLock lock(location->file + ".lock", location->fileMode);
   if (!lock.held()) return false;
   bool unusable = false;

@@ -15,7 +15,8 @@ extern const CFStringRef kCFPreferencesAnyApplication;
 extern const CFStringRef kCFPreferencesCurrentApplication;
 // The user who runs the process; files private to that user.
 extern const CFStringRef kCFPreferencesCurrentUser;
-// All users of the computer; one file that everyone reads and only those allowed write.
+// All users of the computer; one file that everyone reads and only administrators write
+// (stores/StoreRoot.h, StoreScopeWritable).
 extern const CFStringRef kCFPreferencesAnyUser;
 extern const CFStringRef kCFPreferencesCurrentHost;
 extern const CFStringRef kCFPreferencesAnyHost;
@@ -29,5 +30,6 @@ CFTypeRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicationID, CFS
                                  CFStringRef hostName);
 // Writes the changes made in this process since the last synchronize into the file, under the
 // file's lock, keeping every key another process wrote meanwhile, and reads back the result.
-// False when the changes could not be written (they stay pending and visible here).
+// False when the changes could not be written (they stay pending and visible here), which is
+// always so for the shared scope of a user who is not an administrator.
 bool CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName);

@@ -141,12 +141,12 @@ std::string StoreFileNameComponent(std::string_view name) {
   return out;
 }
 
-StoreLock::StoreLock(const std::string& path, mode_t mode) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+StoreLock::StoreLock(const std::string& path, mode_t mode, bool create) {
+  int fd = create ? open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode) : -1;
   if (fd >= 0) {
     fchmod(fd, mode);
   } else {
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (create) fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   }
   if (fd < 0) return;

@@ -33,13 +33,14 @@ bool StoreSetFileAside(const std::string& path);
 // stay distinct, and no name can climb out of its directory.
 std::string StoreFileNameComponent(std::string_view name);
 
-// An exclusive flock on "<path>", held until the object goes. The lock file is created when it
-// can be; a store only read by this user (another user's shared files) is locked through a
-// read-only descriptor.
+// An exclusive flock on "<path>", held until the object goes. With create, the lock file is
+// created when it can be; a store only read by this user (another user's shared files) is locked
+// through a read-only descriptor. Without create, an existing lock file is opened read-only and a
+// missing one leaves the lock not held: a reader that may not write the store changes nothing.
 class StoreLock {
  public:
   StoreLock() = default;
-  explicit StoreLock(const std::string& path, mode_t mode);
+  StoreLock(const std::string& path, mode_t mode, bool create = true);
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
   StoreLock(StoreLock&& other) noexcept;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "system/UserDatabase.h"
+
 namespace {
 
 std::mutex rootLock;
@@ -56,3 +58,11 @@ std::string StoreDirectory(StoreScope scope, const char* store) {
                                   : root + (scope == StoreScope::AnyUser ? "/any-user" : "/current-user");
   return base.empty() ? base : base + "/" + store;
 }
+
+bool StoreScopeWritable(StoreScope scope) {
+  return scope == StoreScope::CurrentUser || SystemRealUserIsAdministrator();
+}
+
+mode_t StoreDirectoryMode(StoreScope scope) { return scope == StoreScope::AnyUser ? 02775 : 0700; }
+
+mode_t StoreFileMode(StoreScope scope) { return scope == StoreScope::AnyUser ? 0664 : 0600; }

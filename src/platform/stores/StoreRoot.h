@@ -2,6 +2,8 @@
 // so a test or a sandbox (pdehost --store DIR) confines everything they write to one directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 // The two user scopes of the stores: the user who runs the process, and all users of the host.
@@ -18,3 +20,16 @@ std::string StoresGetRootDirectory();
 // The directory of one store ("preferences", "credentials") for a scope under the current setting.
 // Empty when no location can be found (no home directory).
 std::string StoreDirectory(StoreScope scope, const char* store);
+
+// Whether this process may change what the scope keeps: the current user's own files always; the
+// files shared by all users only when the real user belongs to the administrators' group
+// (SystemRealUserIsAdministrator). Anyone else's process writes nothing there, not even a lock or
+// a temporary file, whatever the file permissions would let it do (the superuser included).
+bool StoreScopeWritable(StoreScope scope);
+
+// Modes of what the stores create. The current user's: 0700 directories, 0600 files. The shared
+// ones: 02775 directories (setgid, so everything made inside keeps the group the install step gave
+// the top directory, the administrators' group) and 0664 files: every local user reads them, the
+// group's members write them.
+mode_t StoreDirectoryMode(StoreScope scope);
+mode_t StoreFileMode(StoreScope scope);

@@ -47,6 +47,7 @@ struct SystemSeams {
   std::function<int(const std::string& name, SystemAddressList& addresses)> resolve;
   // How long an asynchronous resolution may take before it is given up; 0 or less: no bound.
   std::optional<double> resolveTimeout;
+  // The name of the real user's account; SystemGetRealUser then finds it through lookupUser.
   std::function<std::optional<std::string>()> loginName;
   std::function<std::optional<SystemUser>(const std::string& name)> lookupUser;
   std::function<std::optional<SystemGroup>(const std::string& name)> lookupGroup;

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -30,17 +31,24 @@ std::optional<SystemUser> UserFromEntry(const passwd& entry) {
 
 }  // namespace
 
-std::optional<std::string> SystemGetLoginName() {
-  if (const auto& source = CurrentSystemSeams().loginName) return source();
-  char name[256] = {};
-  if (getlogin_r(name, sizeof name) == 0 && name[0]) return std::string(name);
+std::optional<SystemUser> SystemGetRealUser() {
+  // Tests name the user through the login seam and give the account through the user seam.
+  if (const auto& source = CurrentSystemSeams().loginName) {
+    const std::optional<std::string> name = source();
+    return name ? SystemLookupUser(*name) : std::nullopt;
+  }
   passwd entry{};
   std::vector<char> buffer;
   const uid_t uid = getuid();
   if (!LookUp([uid](passwd* e, char* b, std::size_t n, passwd** r) { return getpwuid_r(uid, e, b, n, r); }, entry,
               buffer))
     return std::nullopt;
-  if (auto user = UserFromEntry(entry)) return user->name;
+  return UserFromEntry(entry);
+}
+
+std::optional<std::string> SystemGetLoginName() {
+  if (const auto& source = CurrentSystemSeams().loginName) return source();
+  if (auto user = SystemGetRealUser()) return user->name;
   return std::nullopt;
 }
 
@@ -83,4 +91,21 @@ std::vector<gid_t> SystemGetGroupsOfUser(const SystemUser& user) {
     else groups.resize(std::size_t(count));
     if (groups.size() > 65536) return {user.primaryGroup};
   }
+}
+
+bool SystemUserIsInGroup(const SystemUser& user, const std::string& group) {
+  const std::optional<SystemGroup> entry = SystemLookupGroup(group);
+  if (!entry) return false;
+  if (entry->gid == user.primaryGroup) return true;
+  if (std::find(entry->members.begin(), entry->members.end(), user.name) != entry->members.end()) return true;
+  // A directory service may keep memberships that the group entry does not list.
+  const std::vector<gid_t> groups = SystemGetGroupsOfUser(user);
+  return std::find(groups.begin(), groups.end(), entry->gid) != groups.end();
+}
+
+const char* SystemAdministratorsGroup() { return VQPDE_ADMIN_GROUP; }
+
+bool SystemRealUserIsAdministrator() {
+  const std::optional<SystemUser> user = SystemGetRealUser();
+  return user && SystemUserIsInGroup(*user, SystemAdministratorsGroup());
 }

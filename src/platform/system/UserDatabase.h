@@ -8,11 +8,24 @@
 
 #include "system/SystemSeams.h"
 
-// The name of the login session's user (getlogin); without a login session, as in a service or a
-// CI job, the name of the process's real user. Never taken from the environment.
+// The account of the process's real user ID (getuid), from the user database; nothing when the
+// user database has no entry for it. Never the terminal's login (getlogin), which after su, sudo
+// or runuser names someone else, and never taken from the environment.
+std::optional<SystemUser> SystemGetRealUser();
+// The name of that account.
 std::optional<std::string> SystemGetLoginName();
 
 std::optional<SystemUser> SystemLookupUser(const std::string& name);
 std::optional<SystemGroup> SystemLookupGroup(const std::string& name);
 // Every group the user belongs to, the primary group included (getgrouplist).
 std::vector<gid_t> SystemGetGroupsOfUser(const SystemUser& user);
+
+// True when the group exists and the user belongs to it: as primary group, as a listed member, or
+// through a directory service's memberships. The superuser gets no exception.
+bool SystemUserIsInGroup(const SystemUser& user, const std::string& group);
+
+// The name of the computer's administrators' group, a build setting (VQPDE_ADMIN_GROUP).
+const char* SystemAdministratorsGroup();
+// Whether the real user belongs to the administrators' group, asked afresh on every call. Only
+// administrators may change what is kept for all users of the computer.
+bool SystemRealUserIsAdministrator();

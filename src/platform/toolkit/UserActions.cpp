@@ -254,3 +254,22 @@ OSStatus UserPasteText(ControlRef field, std::string_view utf8) {
   SetFieldText(c, std::move(units));
   return noErr;
 }
+
+OSStatus UserCloseWindow(WindowRef window) {
+  OpaqueWindowPtr* w = LiveWindow(window);
+  if (!w) return paramErr;
+  const char* why = nullptr;
+  OpaqueWindowPtr* modal = ModalWindow();
+  if (!w->visible) why = "hidden";
+  else if (modal && modal != w) why = "modal";
+  if (why) {
+    RecordEvent("ignored", {{"window", WindowDisplayName(w)}, {"why", why}});
+    return userActionIgnoredErr;
+  }
+  EventRef event = nullptr;
+  CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeNone, &event);
+  SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+  SendEventToEventTarget(event, GetWindowEventTarget(window));
+  ReleaseEvent(event);
+  return noErr;
+}

@@ -43,6 +43,10 @@ OSStatus UserFocusField(ControlRef field);
 OSStatus UserTypeText(ControlRef field, std::string_view utf8, EventModifiers modifiers = 0);
 // Presses one key with that character code in the field (focusing it first).
 OSStatus UserPressKey(ControlRef field, std::uint16_t charCode, EventModifiers modifiers = 0);
+// Closes the window as its close box does: the window gets its close event. A window that is not
+// shown, or not the one a running modal loop is for, is ignored like an unusable control, with
+// {"window": name} in place of the control.
+OSStatus UserCloseWindow(WindowRef window);
 // Pastes: the command-key "v" goes through the key filter, and when it passes, the UTF-8 text
 // replaces the field's text, with the insertion point at its end.
 OSStatus UserPasteText(ControlRef field, std::string_view utf8);

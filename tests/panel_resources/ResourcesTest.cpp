@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "events/EventLog.h"
-#include "plugin/Help.h"
-#include "plugin/Resources.h"
+#include "panel/Help.h"
+#include "panel/Resources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/PrintingSession.h"
+#include "printing/PrintingSession.h"
 
 #include <cstring>
 

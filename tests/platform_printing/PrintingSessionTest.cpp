@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin/PrintingSession.h"
+#include "printing/PrintingSession.h"
 #include "printing/PrintingHost.h"
 
 namespace {

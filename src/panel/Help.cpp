@@ -1,7 +1,7 @@
-#include "plugin/Help.h"
+#include "panel/Help.h"
 
 #include "help/HelpViewer.h"
-#include "plugin/Resources.h"
+#include "panel/Resources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/Identity.h"
+#include "panel/Identity.h"
 
 const char* const kVQProductTypeJBA = "VQZAccountingSettings";
 const char* const kVQProductTypePrintType = "VQZPrintTypeSettings";

@@ -1,9 +1,9 @@
-#include "plugin/Resources.h"
+#include "panel/Resources.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "plugin/Identity.h"
+#include "panel/Identity.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeControl.h"
+#include "panel/FakeControl.h"
 #include "bundle/CFBundle.h"
 #include "events/EventLog.h"
 #include "jba/JobAuthenticationPanel.h"

@@ -1,0 +1,51 @@
+#include "jba/JBAPanelTables.h"
+
+#include "jba/JBAButtons.h"
+#include "jba/JBAInfoAdminWindowTables.h"
+#include "jba/JBALabels.h"
+#include "jba/JBAListCtrl.h"
+#include "panel/Identity.h"
+
+const ControlID jbaMngTypeLboxID = {FourCC("jals"), 101};
+const ControlID jbaInfoWndPushID = {FourCC("jibt"), 102};
+const ControlID versionstringSTextCtrlIDJBA = {FourCC("vsst"), 123};
+const ControlID jbaHelpBtnID = {FourCC("help"), 103};
+const ControlID jbaAcountMODETTID = {FourCC("jatt"), 104};
+
+namespace {
+
+const CFStringRef jbaListIniMenu[] = {CFSTR("Job Authentication Type User Mode"),
+                                      CFSTR("Job Authentication Type Administration Mode"), nullptr};
+
+// Picking a mode changes which settings window the details button opens, nothing on the pane.
+const ConstrainInfo jbaMngTypeLboxCnstrnInfo = {nullptr, nullptr, nullptr};
+
+}  // namespace
+
+const ListPopupIniData jbaMngTypeLboxIniData = {2, -1, jbaListIniMenu};
+const ConstrainInfo* const jbaMngTypeLboxCnstrnInfoPtr = &jbaMngTypeLboxCnstrnInfo;
+ControlAccessInfo jbaMngTypeLboxAcssInfo = {0, 0, nullptr,
+                                            CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListTicketKey"),
+                                            CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListReference")};
+// OK, Cancel and help stay usable, so such a user can look and leave.
+const ControlID* const jbaMngTypeAdminCnstrnArray[] = {
+    &jbaWndAdminRstrPushID,     &jbaWndAdminJobInfoRdioID,   &jbaWndAdminUserIDLboxStxtID,
+    &jbaWndAdminUserIDLboxID,   &jbaWndAdminUserIDStxtID,    &jbaWndAdminUserIDEtxtID,
+    &jbaWndAdminLoginEtxtID,    &jbaWndAdminUserIDPwStxtID,  &jbaWndAdminUserIDPwEtxtID,
+    &jbaWndAdminJobInputRdioID, nullptr};
+
+const PaneDescription jbaPaneDescription = {{FourCC("jaup"), 1}, GetPDENibFileNameJBA(), CFSTR("Window"), 100};
+
+// The account mode is the computer's, chosen by an administrator for everybody; the details
+// button opens the settings window of the mode.
+const ControlTable jbaPaneControlTable({
+    {.id = &jbaMngTypeLboxID, .make = MakeControl<CJBAListCtrl>, .iniData = &jbaMngTypeLboxIniData,
+     .constrainInfo = &jbaMngTypeLboxCnstrnInfo, .accessInfo = &jbaMngTypeLboxAcssInfo,
+     .scope = PreferenceScope::kAnyUser, .list = jbaMngTypeAdminCnstrnArray},
+    {.id = &jbaInfoWndPushID, .make = MakeControl<CJBAInfoWndButton>, .titleKey = CFSTR("Detailed User Settings Btn")},
+    {.id = &versionstringSTextCtrlIDJBA, .make = MakeControl<CJBAVerStringSText>},
+    {.id = &jbaHelpBtnID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Wnd HELP Btn"),
+     .pageName = CFSTR("JBA.htm")},
+    {.id = &jbaAcountMODETTID, .make = MakeControl<CJBAStaticTextEditControl>,
+     .titleKey = CFSTR("JBA Account Mode Text")},
+});

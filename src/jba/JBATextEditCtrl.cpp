@@ -1,0 +1,191 @@
+#include "jba/JBATextEditCtrl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "controls/ChoiceValue.h"
+#include "input/TextEncoding.h"
+#include "input/TextRules.h"
+#include "jba/JBAInfoWindow.h"
+#include "jba/JBAOwners.h"
+#include "panel/AboutWindow.h"
+#include "panel/Identity.h"
+#include "panel/Resources.h"
+#include "system/UserDatabase.h"
+
+namespace {
+
+CFStringEncoding currentPDEEncoding;
+const ControlRecordsInit jbaTextEncodingInit(currentPDEEncoding, GetCurrentPDEEncodingJBA);
+
+// U+FF65 HALFWIDTH KATAKANA MIDDLE DOT, the printer's own password mask.
+constexpr UniChar kPasswordMaskCharacter = 0xFF65;
+constexpr std::int32_t kPasswordMaskMax = 255;
+
+CFStringRef CreatePasswordMask(std::size_t length) {
+  std::u16string mask(std::min<std::size_t>(length, kPasswordMaskMax), char16_t(kPasswordMaskCharacter));
+  return CFStringCreateWithUTF16(mask);
+}
+
+constexpr char kUnknownUser[] = "UnknownUser";
+
+}  // namespace
+
+CJBAWndTextEditCtrl::CJBAWndTextEditCtrl(const ControlID* controlID, const TextEditIniData* iniData,
+                                         const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
+                                         const ControlAccessInfo* accessInfo, CFStringRef summaryTitleKey,
+                                         bool blanksPass)
+    : CTextEditControl(controlID, iniData, constrainInfo, filterData, accessInfo),
+      summaryTitleKey_(summaryTitleKey ? CFStringCreateCopy(summaryTitleKey) : nullptr),
+      blanksPass_(blanksPass) {}
+
+CJBAWndTextEditCtrl::~CJBAWndTextEditCtrl() = default;
+
+bool CJBAWndTextEditCtrl::ToValidate() {
+  return GetValueFromUI() != nullptr && disableCount_ == 0 && hideCount_ == 0;
+}
+
+bool CJBAWndTextEditCtrl::InvalidateData() {
+  if (!ToValidate()) return true;
+  if (!blanksPass_ && dataSize_ != 0) {
+    UniChar units[kTextValueSize + 1] = {};
+    if (ConvertUTF8ToUnicode(GetUIText(), units) && IsAllSpace(units)) {
+      ShowErrMsg();
+      return false;
+    }
+  }
+  return CTextEditControl::InvalidateData();
+}
+
+bool CJBAWndTextEditCtrl::ShowErrMsg() {
+  if (!filterData_ || !filterData_->messageKey) return true;
+  Display(GetBundle(), filterData_->messageKey);
+  if (controlRef_)
+    if (WindowRef window = GetControlOwner(controlRef_)) SetKeyboardFocus(window, controlRef_, kControlEditTextPart);
+  return true;
+}
+
+void CJBAWndTextEditCtrl::Display(CFBundleRef bundle, CFStringRef messageKey) {
+  AboutWindow window(GetPDENibFileNameJBA(), CFSTR("About"), bundle);
+  window.RunModal(bundle, messageKey);
+}
+
+bool CJBAWndTextEditCtrl::SetValueToPreference() {
+  if (hideCount_ != 0) return true;
+  return CBaseControl::SetValueToPreference();
+}
+
+bool CJBAWndTextEditCtrl::DetailsAtPrint() const {
+  const CJBAInfoWindow* window = JBASettingsWindowOf(*this);
+  return window && window->getbEnterUserDetails();
+}
+
+bool CJBAWndTextEditCtrl::LoginNameChosen() const {
+  const CJBAInfoWindow* window = JBASettingsWindowOf(*this);
+  return window && window->getbUseLoginNameSelect();
+}
+
+bool CJBAWndTextEditCtrl::InAccountMode() const {
+  const std::int32_t mode = JBAAccountModeOf(*this);
+  return mode == 0 || mode == 1;
+}
+
+bool CJBAWndTextEditCtrl::ToGetSummaryText() {
+  return hideCount_ == 0 && summaryTitleKey_ && InAccountMode() && !DetailsAtPrint();
+}
+
+OSStatus CJBAWndTextEditCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
+  if (!ToGetSummaryText() || !titles || !values || !summaryTitleKey_) return 0;
+  const char* stored = GetStoredText();
+  CFRef<CFStringRef> value;
+  if (!stored || !*stored) {
+    value.reset(CFStringCreateWithUTF8(""));
+  } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextCFStringTag) {
+    value.reset(CFStringCreateWithCString(stored, currentPDEEncoding));
+  } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextPasswordCFStringTag) {
+    value.reset(CreatePasswordMask(std::strlen(stored)));
+  }
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), summaryTitleKey_.get()));
+  if (!title || !value) return 0;
+  CFArrayAppendValue(titles, title.get());
+  CFArrayAppendValue(values, value.get());
+  return 0;
+}
+
+// --- User ID of a settings window ---------------------------------------------------------------
+
+CJBAWndTextEditCtrlExt::~CJBAWndTextEditCtrlExt() = default;
+
+bool CJBAWndTextEditCtrlExt::InvalidateData() {
+  if (!ToValidate()) return true;
+  if (iniData_ && (dataSize_ < iniData_->minLength || dataSize_ > iniData_->maxLength)) {
+    ShowErrMsg();
+    return false;
+  }
+  return CJBAWndTextEditCtrl::InvalidateData();
+}
+
+bool CJBAWndTextEditCtrlExt::ToGetSummaryText() {
+  return InAccountMode() && !DetailsAtPrint() && !LoginNameChosen();
+}
+
+// --- Password of a settings window --------------------------------------------------------------
+
+CJBAWndTextEditCtrlExtPwd::~CJBAWndTextEditCtrlExtPwd() = default;
+
+// --- Login name ---------------------------------------------------------------------------------
+
+CJBAWndLoginTECtrl::CJBAWndLoginTECtrl(const ControlID* controlID, const TextEditIniData* iniData,
+                                       const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
+                                       const ControlAccessInfo* accessInfo, CFStringRef summaryTitleKey,
+                                       bool blanksPass)
+    : CJBAWndTextEditCtrl(controlID, nullptr, constrainInfo, filterData, accessInfo, summaryTitleKey, blanksPass) {
+  if (iniData) loginIniData_ = *iniData;
+  iniData_ = &loginIniData_;
+  SetLoginName();
+}
+
+CJBAWndLoginTECtrl::~CJBAWndLoginTECtrl() = default;
+
+void CJBAWndLoginTECtrl::SetLoginName() {
+  std::memset(loginIniData_.initialText, 0, sizeof loginIniData_.initialText);
+  std::memset(loginIniData_.defaultText, 0, sizeof loginIniData_.defaultText);
+  std::string name = kUnknownUser;
+  if (const std::optional<std::string> login = SystemGetLoginName(); login && !login->empty()) {
+    UniChar units[kTextValueSize + 1] = {};
+    // A name too long for the field's buffer is not one the printer could take either.
+    if (ConvertUTF8ToUnicode(login->c_str(), units) && filterData_ && validateInput(units, *filterData_)) {
+      name = *login;
+      // Printable ASCII: bytes and characters are the same, so the cut splits nothing.
+      const auto max = std::size_t(std::max(loginIniData_.maxLength, 0));
+      if (name.size() > max) name.resize(max);
+    }
+  }
+  const std::size_t n = std::min(name.size(), sizeof loginIniData_.initialText - 1);
+  std::memcpy(loginIniData_.initialText, name.data(), n);
+  std::memcpy(loginIniData_.defaultText, name.data(), n);
+}
+
+bool CJBAWndLoginTECtrl::GetValueToPreference() { return false; }
+
+bool CJBAWndLoginTECtrl::InvalidateData() { return true; }
+
+bool CJBAWndLoginTECtrl::ToGetSummaryText() { return InAccountMode() && !DetailsAtPrint() && LoginNameChosen(); }
+
+// --- The prompt's fields ------------------------------------------------------------------------
+
+CJBAInputWndTextEditCtrl::~CJBAInputWndTextEditCtrl() = default;
+
+bool CJBAInputWndTextEditCtrl::SetValueToPreference() { return CBaseControl::SetValueToPreference(); }
+
+CJBAInputWndTextEditCtrlExt::~CJBAInputWndTextEditCtrlExt() = default;
+
+bool CJBAInputWndTextEditCtrlExt::PreInvalidateData() {
+  if (!ToValidate()) return true;
+  if (iniData_ && (dataSize_ < iniData_->minLength || dataSize_ > iniData_->maxLength)) {
+    ShowErrMsg();
+    return false;
+  }
+  return true;
+}

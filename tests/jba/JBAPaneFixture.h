@@ -1,0 +1,135 @@
+// The job-accounting pane built into a dialog from the shipped bundle, with a user who
+// acknowledges every message window, and the login name and group database of the test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <cups/ppd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bundle/CFBundle.h"
+#include "credentials/CredentialStore.h"
+#include "events/EventLog.h"
+#include "jba/JobAuthenticationPanel.h"
+#include "printing/PrintingHost.h"
+#include "stores/StoreRoot.h"
+#include "support/TempDir.h"
+#include "system/SystemSeams.h"
+#include "toolkit/Toolkit.h"
+
+// Presses the OK button of whatever message window is in front, as a person acknowledging it.
+class AcknowledgeMessages : public UserActionSource {
+ public:
+  OSStatus PerformNextAction() override {
+    const ControlID ok{FourCC("ok  "), 1};
+    ControlRef button = nullptr;
+    if (GetControlByID(FrontWindow(), &ok, &button) != noErr) return userActionsExhaustedErr;
+    return UserClickControl(button);
+  }
+};
+
+struct JBAPaneFixture : ::testing::Test {
+  // The user who runs the dialog, and whether the administrators' group lists them.
+  void SetUser(const std::string& login, bool administrator) {
+    SystemSeams seams;
+    seams.loginName = [login] { return std::optional<std::string>(login); };
+    seams.lookupUser = [login](const std::string& name) -> std::optional<SystemUser> {
+      if (name != login) return std::nullopt;
+      return SystemUser{login, 1001, 1001};
+    };
+    seams.lookupGroup = [login, administrator](const std::string& name) -> std::optional<SystemGroup> {
+      SystemGroup group{name, 50, {}};
+      if (administrator) group.members.push_back(login);
+      return group;
+    };
+    seams.groupsOfUser = [](const SystemUser& user) { return std::vector<gid_t>{user.primaryGroup}; };
+    SetSystemSeams(std::move(seams));
+  }
+
+  void SetUp() override {
+    SetUser("carol", false);
+    ASSERT_FALSE(stores_.path().empty());
+    StoresSetRootDirectory(stores_.path().string());
+    CredentialStoreSetBackend(kCredentialBackendVault);
+    session_ = PMHostCreateSession("Q");
+    std::string error;
+    bundle_.reset(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &error));
+    ASSERT_TRUE(bundle_) << error;
+    ASSERT_TRUE(CFBundleSetPreferredLanguage("en"));
+    Rect dialogBounds{100, 100, 600, 800}, paneBounds{40, 10, 100, 610};
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &dialogBounds, &dialog_), noErr);
+    ASSERT_EQ(CreateUserPaneControl(dialog_, &paneBounds, 0, &pane_), noErr);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ppd_ = ppdOpenFile(VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd");
+    ASSERT_NE(ppd_, nullptr);
+    ppdMarkDefaults(ppd_);
+#pragma GCC diagnostic pop
+    previous_ = SetUserActionSource(&user_);
+  }
+  void TearDown() override {
+    panel_.reset();
+    SetUserActionSource(previous_);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (ppd_) ppdClose(ppd_);
+#pragma GCC diagnostic pop
+    DisposeWindow(dialog_);
+    PMHostReleaseSession(session_);
+    CFBundleSetPreferredLanguage(nullptr);
+    ResetSystemSeams();
+    TakeRecordedEvents();
+  }
+
+  // Constructs the pane (so the login name is read now) and builds it into the dialog.
+  void Build() {
+    panel_ = std::make_unique<CJobAuthenticationPanel>();
+    ASSERT_EQ(panel_->InitializeUserPane(0, pane_, bundle_.get(), ppd_), 0);
+    ASSERT_TRUE(panel_->SetCurrentPrinterString(session_));
+    ShowWindow(dialog_);
+    TakeRecordedEvents();
+  }
+
+  // What Sync towards the controls does: counts cleared, initial data, stored values or
+  // defaults, every value shown with its constraint passes.
+  void ShowStoredValues() {
+    panel_->ResetControlStatus();
+    panel_->SetUIDataToIniData();
+    panel_->GetValueFromPreference();
+    panel_->SetCurrentValueToUI();
+  }
+
+  CBaseControl* Control(const ControlID& id) const { return panel_->GetPanelControl(&id); }
+
+  void SetScreenText(const ControlID& id, const std::string& utf8, OSType tag) {
+    CFRef<CFStringRef> text(CFStringCreateWithUTF8(utf8));
+    CFStringRef value = text.get();
+    ASSERT_EQ(SetControlData(Control(id)->GetControlRef(), kControlEditTextPart, tag, sizeof value, &value), noErr);
+  }
+  std::string ScreenText(const ControlID& id) {
+    CFStringRef text = nullptr;
+    GetControlData(Control(id)->GetControlRef(), kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text,
+                   nullptr);
+    CFRef<CFStringRef> owned(text);
+    return text ? CFStringGetUTF8(text) : "";
+  }
+  // The message keys shown since the last call.
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> keys;
+    for (const RecordedEvent& event : TakeRecordedEvents())
+      if (event["event"] == "message") keys.push_back(event["key"].get<std::string>());
+    return keys;
+  }
+
+  vqtest::TempDir stores_{"jba"};
+  PMPrintSession session_ = nullptr;
+  CFRef<CFBundleRef> bundle_;
+  WindowRef dialog_ = nullptr;
+  ControlRef pane_ = nullptr;
+  ppd_file_t* ppd_ = nullptr;
+  std::unique_ptr<CJobAuthenticationPanel> panel_;
+  AcknowledgeMessages user_;
+  UserActionSource* previous_ = nullptr;
+};

@@ -1,0 +1,151 @@
+// The job-accounting pane's own decisions: who may change the account mode, which window's
+// details the summary and the print-time prompt follow, what a prompt that ends without OK
+// decides, and that one child window's failure does not leave the others unbound.
+#include "JBAPaneFixture.h"
+
+#include <map>
+
+#include "controls/ChoiceValue.h"
+#include "jba/JBAInfoAdminWindowTables.h"
+#include "jba/JBAInfoWindow.h"
+#include "jba/JBAInfoWindowTables.h"
+#include "jba/JBAInputWindow.h"
+#include "jba/JBAInputWindowTables.h"
+#include "jba/JBAListCtrl.h"
+#include "jba/JBAPanelTables.h"
+
+namespace {
+
+std::vector<std::string> Strings(CFArrayRef array) {
+  std::vector<std::string> texts;
+  for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
+    texts.push_back(CFStringGetUTF8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(array, i))));
+  return texts;
+}
+
+class JBAPaneTest : public JBAPaneFixture {
+ protected:
+  // The account mode as its popup stores it: 1 all users, 2 each user's own.
+  void StoreMode(const char* item) {
+    ASSERT_TRUE(Control(jbaMngTypeLboxID)->ConvertFromPreferenceString(item));
+    panel_->SetCurrentValueToUI();
+  }
+  void StoreChoice(const ControlID& id, const char* value) {
+    ASSERT_TRUE(Control(id)->ConvertFromPreferenceString(value));
+  }
+  std::vector<std::string> SummaryTitles(std::vector<std::string>* values = nullptr) {
+    CFRef<CFMutableArrayRef> titles(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
+    CFRef<CFMutableArrayRef> texts(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
+    panel_->GetSummaryText(titles.get(), texts.get());
+    if (values) *values = Strings(texts.get());
+    return Strings(titles.get());
+  }
+  bool Active(const ControlID& id) { return IsControlActive(Control(id)->GetControlRef()); }
+};
+
+TEST_F(JBAPaneTest, OnlyAnAdministratorMayChangeTheAccountMode) {
+  for (bool administrator : {false, true}) {
+    SCOPED_TRACE(administrator);
+    SetUser("carol", administrator);
+    Build();
+    ShowStoredValues();
+    EXPECT_EQ(Active(jbaMngTypeLboxID), administrator);
+    ControlRef popup = Control(jbaMngTypeLboxID)->GetControlRef();
+    // The administrator picks all users; the popup stays usable for them only.
+    if (administrator) {
+      ASSERT_EQ(UserPickPopupItem(popup, 1), noErr);
+      EXPECT_EQ(panel_->getAccountMode(), 0);
+      EXPECT_TRUE(Active(jbaMngTypeLboxID));
+    } else {
+      EXPECT_EQ(UserPickPopupItem(popup, 1), userActionIgnoredErr);
+      EXPECT_EQ(panel_->getAccountMode(), 1);
+    }
+  }
+}
+
+TEST_F(JBAPaneTest, TheAdministratorWindowIsLockedForOthersWhileAllUsersShareIt) {
+  const ControlID* locked[] = {&jbaWndAdminRstrPushID,      &jbaWndAdminJobInfoRdioID, &jbaWndAdminUserIDLboxStxtID,
+                               &jbaWndAdminUserIDLboxID,    &jbaWndAdminUserIDStxtID,  &jbaWndAdminUserIDEtxtID,
+                               &jbaWndAdminLoginEtxtID,     &jbaWndAdminUserIDPwStxtID, &jbaWndAdminUserIDPwEtxtID,
+                               &jbaWndAdminJobInputRdioID};
+  const ControlID* usable[] = {&jbaWndAdminOKPushID, &jbaWndAdminCnclPushID, &jbaWndAdminHelpPushID};
+  // Disable counts of the locked controls at each of two showings: the lock is applied at each
+  // showing, and a window loaded anew starts from the stored values' own disables.
+  std::map<bool, std::vector<std::int32_t>> counts;
+  for (bool administrator : {false, true}) {
+    SCOPED_TRACE(administrator);
+    SetUser("carol", administrator);
+    Build();
+    ShowStoredValues();
+    StoreMode("1");
+    ASSERT_EQ(panel_->getAccountMode(), 0);
+    for (int showing = 0; showing < 2; ++showing) {
+      panel_->GetInfoAdminWindow()->ActivateWindow();
+      for (const ControlID* id : locked) counts[administrator].push_back(Control(*id)->GetDisableCount());
+      for (const ControlID* id : usable) EXPECT_EQ(Control(*id)->GetDisableCount(), 0) << FormatControlID(*id);
+      panel_->GetInfoAdminWindow()->DeactivateWindow();
+    }
+  }
+  for (std::size_t i = 0; i < counts[true].size(); ++i)
+    EXPECT_EQ(counts[false][i], counts[true][i] + 1) << FormatControlID(*locked[i % std::size(locked)]);
+}
+
+TEST_F(JBAPaneTest, SummaryAndPromptFollowTheWindowOfTheAccountMode) {
+  Build();
+  ShowStoredValues();
+  StoreChoice(jbaWndJobInfoRdioID, "0");  // the user's window asks at print
+  StoreChoice(jbaWndJobInputRdioID, "1");
+  std::vector<std::string> values;
+  EXPECT_EQ(SummaryTitles(&values), (std::vector<std::string>{"Account Mode", "User Details"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"Each user's own settings", "Enter the user details when printing"}));
+  EXPECT_TRUE(panel_->getbInputWndVisible());
+
+  StoreMode("1");
+  EXPECT_FALSE(panel_->getbInputWndVisible());
+  EXPECT_EQ(SummaryTitles(&values),
+            (std::vector<std::string>{"Account Mode", "User Details", "User ID From", "User ID", "Password"}));
+  EXPECT_EQ(values[0], "One set of settings for all users, kept by an administrator");
+  StoreChoice(jbaWndAdminJobInputRdioID, "1");
+  StoreChoice(jbaWndAdminJobInfoRdioID, "0");
+  EXPECT_TRUE(panel_->getbInputWndVisible());
+}
+
+TEST_F(JBAPaneTest, NoSummaryLineReadsPastItsItemList) {
+  Build();
+  ShowStoredValues();
+  StoreChoice(jbaWndUserIDLboxID, "7");
+  const auto titles = SummaryTitles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "User ID From"), 0);
+
+  const CFStringRef keys[] = {CFSTR("one"), CFSTR("two"), nullptr};
+  EXPECT_EQ(MenuKeyAt(keys, 1), keys[0]);
+  EXPECT_EQ(MenuKeyAt(keys, 2), keys[1]);
+  for (std::int32_t item : {0, -1, 3, 1000}) EXPECT_EQ(MenuKeyAt(keys, item), nullptr) << item;
+  EXPECT_EQ(MenuKeyAt(nullptr, 1), nullptr);
+}
+
+TEST_F(JBAPaneTest, APromptThatEndsWithoutOKStopsPrinting) {
+  Build();
+  ShowStoredValues();
+  EXPECT_TRUE(panel_->OnClickPrintCommand());  // no prompt due: printing goes on
+
+  StoreChoice(jbaWndJobInfoRdioID, "0");
+  StoreChoice(jbaWndJobInputRdioID, "1");
+  // The user here only acknowledges messages: the prompt's loop ends without OK or Cancel.
+  EXPECT_FALSE(panel_->OnClickPrintCommand());
+  TakeModalLoopFailure(nullptr);
+  EXPECT_EQ(panel_->GetInputWindow()->GetWindow(), nullptr);  // put away again
+}
+
+TEST_F(JBAPaneTest, AWindowThatFailsDoesNotLeaveTheLaterOnesUnbound) {
+  panel_ = std::make_unique<CJobAuthenticationPanel>();
+  // Without its window the user window can neither bind nor take its title.
+  panel_->GetInfoWindow()->ReleaseWindow();
+  ASSERT_EQ(panel_->InitializeUserPane(0, pane_, bundle_.get(), ppd_), 0);
+  EXPECT_NE(panel_->GetInfoWindow()->InitializeUserPane(0, pane_, bundle_.get(), ppd_), 0);
+  EXPECT_EQ(Control(jbaWndUserIDEtxtID)->GetControlRef(), nullptr);
+  EXPECT_NE(Control(jbaWndAdminUserIDEtxtID)->GetControlRef(), nullptr);
+  EXPECT_NE(Control(jbaInputWndUserIDEtxtID)->GetControlRef(), nullptr);
+}
+
+}  // namespace

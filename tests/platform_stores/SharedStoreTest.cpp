@@ -1,0 +1,104 @@
+// What is kept for all users of the computer: administrators write it, everyone else only reads
+// it, and a dialog of someone who is not an administrator leaves every byte under it as it was.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/CFString.h"
+#include "credentials/CredentialStore.h"
+#include "prefs/CFPreferences.h"
+#include "stores/StoreRoot.h"
+#include "support/Administrators.h"
+#include "support/Children.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const CFStringRef kModeKey = CFSTR("VQZ_Officecom.corvane.mrt.printsettings.JBAManageTypeListReference");
+const CFStringRef kPasswordKey = CFSTR("VQZ_Officecom.corvane.mrt.printsettings.JBAAdminUserPasswordTextEditReference");
+
+std::string Mode() {
+  CFRef<CFTypeRef> value(
+      CFPreferencesCopyValue(kModeKey, kCFPreferencesAnyApplication, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
+  return value && CFGetTypeID(value.get()) == CFStringGetTypeID() ? CFStringGetUTF8(static_cast<CFStringRef>(value.get()))
+                                                                 : "<none>";
+}
+
+bool SaveMode(const char* mode) {
+  CFRef<CFStringRef> value(CFStringCreateWithUTF8(mode));
+  CFPreferencesSetValue(kModeKey, value.get(), kCFPreferencesAnyApplication, kCFPreferencesAnyUser,
+                        kCFPreferencesCurrentHost);
+  return CFPreferencesSynchronize(kCFPreferencesAnyApplication, kCFPreferencesAnyUser, kCFPreferencesCurrentHost);
+}
+
+std::string Password() {
+  CFRef<CFStringRef> text(CredentialStoreCopyText(kPasswordKey, kCFPreferencesAnyUser));
+  return text ? CFStringGetUTF8(text.get()) : "<none>";
+}
+
+bool SavePassword(const char* password) {
+  CFRef<CFStringRef> text(CFStringCreateWithUTF8(password));
+  return CredentialStoreSetText(kPasswordKey, text.get(), kCFPreferencesAnyUser);
+}
+
+class SharedStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root_.empty());
+    StoresSetRootDirectory(root_.string());
+    // The administrator's dialog, in a process of its own as a dialog would be.
+    vqtest::RunInChildren(1, [](int) {
+      vqtest::ScopedAdministrator administrator;
+      return SaveMode("1") && SavePassword("adm1nPw");
+    });
+  }
+  void TearDown() override { StoresSetRootDirectory(""); }
+
+  vqtest::TempDir dir_{"shared-store"};
+  const fs::path root_ = dir_.path();
+  const fs::path shared_ = root_ / "any-user";
+};
+
+// The sandbox lets this user write the directory, so only the stores' own refusal holds here.
+TEST_F(SharedStoreTest, SomeoneElseReadsItAndChangesNoByte) {
+  // Not even a lock file may appear: take away the ones the administrator's saves left.
+  for (const auto& entry : fs::recursive_directory_iterator(shared_))
+    if (entry.path().extension() == ".lock") fs::remove(entry.path());
+  const auto before = vqtest::Snapshot(shared_);
+
+  vqtest::RunInChildren(1, [](int) {
+    vqtest::ScopedAdministrator notAdministrator(false);
+    return Mode() == "1" && Password() == "adm1nPw" && !SaveMode("2") && Mode() == "2" && !SavePassword("m1ne") &&
+           !CredentialStoreRemoveText(kPasswordKey, kCFPreferencesAnyUser) && Password() == "adm1nPw";
+  });
+  EXPECT_EQ(vqtest::Snapshot(shared_), before);
+}
+
+// Another account reads the administrator's values through the files' modes alone, and the modes
+// keep it from writing there even when it goes around the stores.
+TEST_F(SharedStoreTest, AnotherAccountReadsButTheFileModesKeepItOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another account needs the superuser";
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  const auto before = vqtest::Snapshot(shared_);
+  const fs::path preferences = shared_ / "preferences" / "ByHost";
+  const fs::path vault = shared_ / "credentials" / "vault.plist";
+  vqtest::RunInChildren(1, [&](int) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return false;
+    if (Mode() != "1" || Password() != "adm1nPw" || SaveMode("2") || SavePassword("m1ne")) return false;
+    const std::string planted = (preferences / "planted").string();
+    return open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && open(vault.c_str(), O_WRONLY) < 0;
+  });
+  EXPECT_EQ(vqtest::Snapshot(shared_), before);
+}
+
+}  // namespace
