@@ -214,4 +214,31 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   }
 }
 
+// A user ID that the user database does not know: no name to claim, no administrator.
+TEST_F(RealAccountsTest, UserIDWithoutAccountPrintsAsUnknownUser) {
+  uid_t unknown = 2147000000;
+  while (getpwuid(unknown)) ++unknown;
+  const fs::path store = root_ / "store-unknown";
+  fs::create_directories(store);
+  ASSERT_EQ(chown(store.c_str(), unknown, 65534), 0);
+  const std::string script = (root_ / "unknown.script.json").string();
+  vqtest::Spit(script, R"([{"show": "jba"}, {"pick": "jals/101", "item": 1}, {"print": true}])");
+  fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+
+  const PdehostRun run = RunPdehost(
+      {"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba", "--store", store.string(), "--script",
+       script},
+      "", [unknown] {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(unknown) == 0 &&
+               access(PdehostPath().c_str(), X_OK) == 0;
+      });
+  ASSERT_EQ(run.exitStatus, 0) << run.err << run.failure;
+  const json result = json::parse(run.out, nullptr, false);
+  EXPECT_EQ(Ignored(result), (std::map<int, std::string>{{2, "inactive"}}));
+  EXPECT_EQ(Entry(result, "JBAManageTypeListTicketKey"), "2");
+  EXPECT_EQ(Entry(result, "JBALoginTextEditTicket"), "UnknownUser");
+  EXPECT_EQ(Entry(result, "JBAAdminLoginTextEditTicket"), "UnknownUser");
+}
+
 }  // namespace
