@@ -413,6 +413,19 @@ class DesktopUser : public DialogFrontEnd {
       default:
         return nullptr;  // user panes only hold other controls
     }
+    // A text longer than its control's place is cut short with an ellipsis rather than widening
+    // the control past the place the interface definition gives it.
+    if (GTK_IS_BUTTON(widget))
+      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget)); label && GTK_IS_LABEL(label))
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    if (GTK_IS_COMBO_BOX(widget)) {
+      GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
+      for (GList* cell = cells; cell; cell = cell->next) g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+      g_list_free(cells);
+      // The shown item sizes the popup, not the widest item of its menu.
+      if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(widget)); view && GTK_IS_CELL_VIEW(view))
+        gtk_cell_view_set_fit_model(GTK_CELL_VIEW(view), FALSE);
+    }
     // Keyboard focus belongs to the fields, as in the model; buttons and popups take clicks.
     if (c.kind != kControlKindEditText && c.kind != kControlKindPasswordText) {
       gtk_widget_set_can_focus(widget, FALSE);

@@ -68,6 +68,13 @@ class Accessibility {
     });
   }
 
+  // Where the application's windows are, for a failure's message.
+  std::string Places() {
+    std::string places;
+    for (const Ref& window : Children(app_)) places += " " + vqtest::Describe(Extents(window));
+    return places;
+  }
+
   // Everything in the application's window at those screen bounds.
   std::vector<Seen> WindowAt(const Rect& bounds) {
     std::vector<Seen> all;
@@ -186,21 +193,31 @@ class DesktopAccessibilityTest : public ::testing::Test {
       int ours = 0;
       for (const Seen& s : seen) ours += !s.id.empty() && s.showing;
       return ours > 0;
-    })) << "no accessible window at the model's place";
+    })) << "no accessible window at the model's place " << vqtest::Describe(model.bounds) << "; windows:"
+        << a11y_->Places();
 
     WindowView measured = model;  // the model's tree, with what the screen shows
     int fields = 0, buttons = 0, passwords = 0;
     for (ControlView& c : measured.controls) {
-      const Seen* found = nullptr;
-      for (const Seen& s : seen)
-        if (s.id == c.name) found = &s;
       if (c.kind == kControlKindUserPane) continue;  // holds others, draws nothing
-      ASSERT_NE(found, nullptr) << c.name << " has no accessible";
-      c.visible = found->showing;
-      if (!c.visible) continue;
       const Rect expected{std::int16_t(model.bounds.top + c.frame.top), std::int16_t(model.bounds.left + c.frame.left),
                           std::int16_t(model.bounds.top + c.frame.bottom),
                           std::int16_t(model.bounds.left + c.frame.right)};
+      // Two panes may use one ID (each has its version text): the one at the model's place, or
+      // failing that the one shown as the model shows it, is this control.
+      const Seen* found = nullptr;
+      int best = -1;
+      for (const Seen& s : seen) {
+        if (s.id != c.name) continue;
+        const int score = (s.showing == c.visible) * 2 + (vqtest::Inside(s.frame, expected) && vqtest::Inside(expected, s.frame));
+        if (score > best) {
+          best = score;
+          found = &s;
+        }
+      }
+      ASSERT_NE(found, nullptr) << c.name << " has no accessible";
+      c.visible = found->showing;
+      if (!c.visible) continue;
       EXPECT_TRUE(vqtest::Inside(found->frame, expected) && vqtest::Inside(expected, found->frame))
           << c.name << " is drawn at " << vqtest::Describe(found->frame) << ", the model has "
           << vqtest::Describe(expected);
@@ -255,12 +272,12 @@ TEST(DesktopAccessibility, RunsInAPrivateSession) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   // The accessibility bus puts its socket in the runtime directory; ours is private too.
   vqtest::TempDir runtime("a11y-runtime");
-  const int status = vqtest::RunCommand({"dbus-run-session", "--", self, "--gtest_filter=DesktopAccessibilityTest.*"},
-                                        vqtest::Environment({{kInsideSession, "1"},
-                                                             {"DBUS_SESSION_BUS_ADDRESS", ""},
-                                                             {"NO_AT_BRIDGE", ""},
-                                                             {"XDG_RUNTIME_DIR", runtime.path().string()}}));
-  EXPECT_EQ(status, 0);
+  Child inside({"dbus-run-session", "--", self, "--gtest_filter=DesktopAccessibilityTest.*"},
+               vqtest::Environment({{kInsideSession, "1"},
+                                    {"DBUS_SESSION_BUS_ADDRESS", ""},
+                                    {"NO_AT_BRIDGE", ""},
+                                    {"XDG_RUNTIME_DIR", runtime.path().string()}}));
+  EXPECT_EQ(inside.Wait(std::chrono::minutes(4)), 0);
 }
 
 TEST_F(DesktopAccessibilityTest, FieldsAreNamedButtonsTitledAndThePasswordNeverInClear) {
@@ -291,6 +308,22 @@ TEST_F(DesktopAccessibilityTest, FieldsAreNamedButtonsTitledAndThePasswordNeverI
 
   hands_->Pick(dialog, "pane/1", 1, 2);
   Look("Print / jba", "jba-pane.png");
+
+  const WindowView& settings = Model().at("Authentication");
+  hands_->Click(Model().at("Print / jba"), "jibt/102");
+  Look("Authentication", "jba-user-settings.png");
+  hands_->Click(settings, "jirb/402");
+  hands_->Click(settings, "aiob/211");
+
+  const WindowView& prompt = Model().at("UserInput");
+  hands_->Click(dialog, "prnt/1");
+  ASSERT_TRUE(vqtest::WaitFor([&] { return server_->WindowAt(prompt.bounds).has_value(); })) << "no prompt";
+  hands_->Click(prompt, "uitt/504");
+  hands_->Type("acct-4711");
+  hands_->Click(prompt, "uptt/506");
+  hands_->Type("4711");
+  Look("UserInput", "jba-prompt.png", "4711");
+  hands_->Click(prompt, "aicb/602");
 
   hands_->Click(dialog, "cncl/2");
   EXPECT_EQ(pdehost.Wait(), 1);

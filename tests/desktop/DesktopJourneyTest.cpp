@@ -125,6 +125,45 @@ TEST_F(DesktopJourneyTest, ARefusedPrintShowsTheMessageWindowUntilOK) {
   EXPECT_TRUE(shown);
 }
 
+TEST_F(DesktopJourneyTest, DetailsAskedForAtPrintTimeComeFromThePromptAndArePrinted) {
+  const WindowView& dialog = ModelWindow("Print / printtype");
+  const WindowView& pane = ModelWindow("Print / jba");
+  const WindowView& settings = ModelWindow("Authentication");
+  const WindowView& prompt = ModelWindow("UserInput");
+  Child pdehost = StartDialog();
+  ExpectShown(dialog);
+  hands_.Pick(dialog, "pane/1", 1, 2);
+  hands_.Click(pane, "jibt/102");
+  ExpectShown(settings);
+  hands_.Click(settings, "jirb/402");
+  hands_.Click(settings, "aiob/211");
+  ExpectGone(settings);
+  hands_.Click(dialog, "prnt/1");
+  ExpectShown(prompt);
+  hands_.Click(prompt, "uitt/504");
+  hands_.Type("acct-4711");
+  hands_.Click(prompt, "uptt/506");
+  hands_.Type("s3cret");
+  hands_.Click(prompt, "aiob/601");
+  ASSERT_EQ(pdehost.Wait(), 0);
+
+  const json person = ReadJSON(result());
+  const auto scripted = dir_.path() / "scripted.json";
+  ASSERT_EQ(vqtest::RunCommand({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--store",
+                                (dir_.path() / "scripted-store").string(), "--script",
+                                std::string(VQPDE_SOURCE_DIR) + "/samples/account-at-print.script.json", "--out",
+                                scripted.string()},
+                               server_.DesktopEnvironment()),
+            0);
+  const json script = ReadJSON(scripted);
+  EXPECT_TRUE(person["printed"].get<bool>());
+  EXPECT_EQ(Timeless(person["ticket"]), Timeless(script["ticket"]));
+  bool prompted = false;
+  for (const json& event : person["events"])
+    prompted = prompted || (event["event"] == "window" && event["name"] == "UserInput" && event["shown"] == true);
+  EXPECT_TRUE(prompted);
+}
+
 TEST_F(DesktopJourneyTest, CancelPrintsNothing) {
   struct Case {
     const char* how;

@@ -51,12 +51,20 @@ inline std::map<std::string, WindowView> TourWindows(const std::string& script) 
   return seen;
 }
 
-// Every pane in front once, and a rejected entry for the message window.
+// Every pane in front once, a rejected entry for the message window, the job-accounting pane's
+// user settings window and, with details asked for at print time, its prompt.
 constexpr const char* kWindowTour = R"([
   {"show": "printtype"},
   {"pick": "ssls/202", "item": 2},
   {"print": true},
+  {"type": "spui/204", "text": "alice"},
+  {"type": "sppi/206", "text": "1234"},
   {"show": "jba"},
+  {"click": "jibt/102"},
+  {"click": "jirb/402"},
+  {"click": "aiob/211"},
+  {"print": true},
+  {"click": "aicb/602"},
   {"cancel": true}
 ])";
 

@@ -30,8 +30,11 @@ inline bool EmbeddedIn(const std::vector<ControlView>& controls, int index, int 
   return false;
 }
 
-// One line per fault, naming the window and the controls.
-inline std::vector<std::string> LayoutFaults(const WindowView& window) {
+// One line per fault, naming the window and the controls. Overlaps count only between controls that
+// are shown together, so a definition as it stands, before its pane hides what it hides, is
+// checked for places only.
+enum class Overlaps { Checked, Ignored };
+inline std::vector<std::string> LayoutFaults(const WindowView& window, Overlaps overlaps = Overlaps::Checked) {
   std::vector<std::string> faults;
   const Rect content{0, 0, std::int16_t(window.bounds.bottom - window.bounds.top),
                      std::int16_t(window.bounds.right - window.bounds.left)};
@@ -45,6 +48,7 @@ inline std::vector<std::string> LayoutFaults(const WindowView& window) {
       faults.push_back(window.name + ": " + c.name + " " + Describe(c.frame) + " is outside " +
                        controls[c.parent].name + " " + Describe(controls[c.parent].frame));
   }
+  if (overlaps == Overlaps::Ignored) return faults;
   for (std::size_t i = 0; i < controls.size(); ++i)
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
       const ControlView &a = controls[i], &b = controls[j];
