@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
+#include "CupsQueue.h"
 #include "Dialog.h"
 #include "HostError.h"
 #include "Options.h"
@@ -82,21 +84,35 @@ int Run(int argc, char** argv) {
   CheckCredentialBackendSetting();
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
+  std::optional<PrintDocument> document;
+  if (!options.queue.empty()) document.emplace(options.documentPath);
+
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
   SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
-  std::string error;
-  if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+  std::optional<CupsQueue> queue;
+  std::string documentFormat;
+  if (document) {
+    queue.emplace(options.queue);
+    queue->OpenPPD(holder.session);
+    documentFormat = queue->DocumentFormat(*document, options.documentFormat);
+  } else {
+    std::string error;
+    if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+  }
   PrepareStoreRoot(options.storeRoot);
 
   std::string noDesktop;
   if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
-  const HostResult result =
+  HostResult result =
       options.gui ? RunPrintDialog(options, holder.session,
                                    [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
                                      return MakeDesktopUser(dialog, events, options.bundlePath);
                                    })
                   : RunPrintDialog(options, holder.session, steps);
+  if (queue && result.printed)
+    result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
+                               documentFormat);
 
   std::ofstream outFile;
   if (!options.outPath.empty()) {
@@ -122,6 +138,9 @@ int main(int argc, char** argv) {
   } catch (const HostError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
     return kExitError;
+  } catch (const NotSubmitted& e) {
+    std::cerr << "pdehost: " << e.what() << '\n';
+    return kExitNotSubmitted;
   } catch (const std::exception& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
     return kExitError;

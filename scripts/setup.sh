@@ -4,13 +4,14 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libcups2-dev libplist-dev libpugixml-dev libsecret-1-dev libglib2.0-dev libsodium-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   openprinting-ppds cups-common
   libgtk-3-dev xdg-utils desktop-file-utils
   xvfb xdotool imagemagick at-spi2-core libatspi2.0-dev libx11-dev
+  cups-daemon cups-client
 )
 
 missing=()

@@ -13,6 +13,7 @@ fi
 seconds=$((10#$seconds))
 
 bash scripts/setup.sh
+bash scripts/format-check.sh
 jobs=$(nproc)
 
 cmake --preset asan

@@ -195,33 +195,23 @@ bool CBaseControl::GetValueToPreference() {
 
 // --- Defaults and value copies ----------------------------------------------------------------
 
+void CBaseControl::CopyValueBlock(unsigned char* buffer, const void* block, std::int32_t size) {
+  if (!value_ || !buffer || !block || size <= 0) return;
+  std::memcpy(buffer, block, std::size_t(size));
+}
+
 bool CBaseControl::SetControlValueToDefault() {
-  const void* block = GetDefaultDataBlk();
-  const std::int32_t size = GetDefaultDataSize();
-  if (value_ && block && size > 0) {
-    std::memcpy(value_.get(), block, std::size_t(size));
-    dataSize_ = size;
-  }
+  CopyValueBlock(value_.get(), GetDefaultDataBlk(), GetDefaultDataSize());
   return true;
 }
 
 bool CBaseControl::SetUIValueToDefault() {
-  const void* block = GetDefaultDataBlk();
-  const std::int32_t size = GetDefaultDataSize();
-  if (value_ && uiValue_ && block && size > 0) {
-    std::memcpy(uiValue_.get(), block, std::size_t(size));
-    dataSize_ = size;
-  }
+  CopyValueBlock(uiValue_.get(), GetDefaultDataBlk(), GetDefaultDataSize());
   return true;
 }
 
 bool CBaseControl::SetUIValueToIniData() {
-  const void* block = GetIniDataBlk();
-  const std::int32_t size = GetIniDataSize();
-  if (value_ && uiValue_ && block && size > 0) {
-    std::memcpy(uiValue_.get(), block, std::size_t(size));
-    dataSize_ = size;
-  }
+  CopyValueBlock(uiValue_.get(), GetIniDataBlk(), GetIniDataSize());
   return true;
 }
 

@@ -135,6 +135,9 @@ class CBaseControl {
   explicit CBaseControl(const ControlID* controlID, const ConstrainInfo* constrainInfo = nullptr,
                         const ControlAccessInfo* accessInfo = nullptr);
 
+  // Copies size bytes of block into buffer (one of the value buffers); nothing without the stored
+  // value, the buffer or the block.
+  void CopyValueBlock(unsigned char* buffer, const void* block, std::int32_t size);
   // The value buffers, zero-filled; replaces any there were.
   void AllocateValueBuffers(std::size_t size);
   bool HasValueBuffers() const { return value_ && uiValue_; }
@@ -146,16 +149,24 @@ class CBaseControl {
   static ConstraintList TableEntry(ConstraintTable table, std::int32_t index);
   // The four passes of UIEventHandler and SimulationUIEventHandler.
   void RunConstraintPasses();
-  // The hide and disable passes of the two-state kinds (check box, radio button): when the screen
-  // value differs from the UI value, the new state's list is applied before the old state's is
-  // released; the UI value follows later, from GetValueFromUI.
-  OSStatus TwoStateHidePass();
-  OSStatus TwoStateDisablePass();
+  // The passes of the choice kinds (popup, check box, radio button), which act only when the
+  // screen value differs from the UI value; index maps a value to its place in the tables
+  // (ItemIndex, SwitchIndex). The update pass is the base one. The hide pass hides the new value's
+  // list and shows the old one's. The disable pass of a popup releases the old value's list,
+  // takes the new value as its UI value and then applies the new list; that of a check box or
+  // radio button applies the new list before it releases the old, and its UI value follows later,
+  // from GetValueFromUI.
+  enum class DisableOrder { kReleaseFirst, kApplyFirst };
+  OSStatus ChoiceUpdatePass();
+  OSStatus ChoiceHidePass(std::int32_t (*index)(std::int32_t value));
+  OSStatus ChoiceDisablePass(std::int32_t (*index)(std::int32_t value), DisableOrder order);
 
   CBasePrintPanel* ownerPanel_ = nullptr;
   const ControlID* controlID_ = nullptr;
   std::int32_t disableCount_ = 0;
   std::int32_t hideCount_ = 0;
+  // The size of the value, in the control's own unit: 4 bytes for the choice controls, set once;
+  // a text field's length in the printer's count (TextEditControl.h says where it is written).
   std::int32_t dataSize_ = 0;
   std::unique_ptr<unsigned char[]> value_;
   std::unique_ptr<unsigned char[]> uiValue_;

@@ -28,7 +28,7 @@ bool CCheckBoxControl::InitializeTitle(WindowRef, ControlRef, CFBundleRef bundle
 }
 
 bool CCheckBoxControl::ReInitializeTitle(CFBundleRef bundle) {
-  return !iniData_ || ShowLocalizedTitle(bundle, iniData_->titleKey, controlRef_);
+  return !iniData_ || ShowLocalizedTitle(bundle, iniData_->titleKey, controlRef_) != TitleShown::kNoKey;
 }
 
 bool CCheckBoxControl::SetControlValueToUI() { return ShowChoiceBlock(controlRef_, value_.get()); }
@@ -51,14 +51,11 @@ bool CCheckBoxControl::SetValueFromUIToControl() {
   return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get());
 }
 
-OSStatus CCheckBoxControl::DoControlUpdateConstrain() {
-  if (!CompareChoice(controlRef_, uiValue_.get()).changed) return 0;
-  return CBaseControl::DoControlUpdateConstrain();
-}
+OSStatus CCheckBoxControl::DoControlUpdateConstrain() { return ChoiceUpdatePass(); }
 
-OSStatus CCheckBoxControl::DoControlHideConstrain() { return TwoStateHidePass(); }
+OSStatus CCheckBoxControl::DoControlHideConstrain() { return ChoiceHidePass(SwitchIndex); }
 
-OSStatus CCheckBoxControl::DoControlConstrain() { return TwoStateDisablePass(); }
+OSStatus CCheckBoxControl::DoControlConstrain() { return ChoiceDisablePass(SwitchIndex, DisableOrder::kApplyFirst); }
 
 const void* CCheckBoxControl::GetDefaultDataBlk() { return iniData_ ? &iniData_->defaultValue : nullptr; }
 std::int32_t CCheckBoxControl::GetDefaultDataSize() { return iniData_ ? kChoiceValueSize : 0; }

@@ -59,9 +59,26 @@ ChoiceChange CompareChoice(ControlRef control, const void* uiValue) {
   return change;
 }
 
-bool ShowLocalizedTitle(CFBundleRef bundle, CFStringRef titleKey, ControlRef control) {
+void SetLabelText(ControlRef control, CFStringRef text) {
+  if (!control) return;
+  ::SetControlData(control, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof text, &text);
+}
+
+bool ShowLocalizedLabel(CFBundleRef bundle, CFStringRef titleKey, ControlRef control, bool redraw) {
+  if (!bundle) return true;
   if (!titleKey) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, titleKey));
-  if (title && control) SetControlTitleWithCFString(control, title.get());
+  CFRef<CFStringRef> text(CopyLocalizedControlText(bundle, titleKey));
+  if (text && control) {
+    SetLabelText(control, text.get());
+    if (redraw) Draw1Control(control);
+  }
   return true;
+}
+
+TitleShown ShowLocalizedTitle(CFBundleRef bundle, CFStringRef titleKey, ControlRef control) {
+  if (!titleKey) return TitleShown::kNoKey;
+  CFRef<CFStringRef> title(CopyLocalizedControlText(bundle, titleKey));
+  if (!title) return TitleShown::kNoText;
+  if (control) SetControlTitleWithCFString(control, title.get());
+  return TitleShown::kShown;
 }

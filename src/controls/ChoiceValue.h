@@ -35,8 +35,10 @@ std::int32_t ParseChoiceValue(const char* text);
 // bundle or key. The caller releases it.
 CFStringRef CopyLocalizedControlText(CFBundleRef bundle, CFStringRef key);
 
-// Check boxes and radio buttons: off (0) and on (1) index their tables; -1 (nothing shown yet)
-// has no list, nor has any other value.
+// The constraint-table index of a value. Popups: items count from 1, and a value below 1 (an empty
+// menu) has no list. Check boxes and radio buttons: off (0) and on (1) index their tables; -1
+// (nothing shown yet) has no list, nor has any other value.
+inline std::int32_t ItemIndex(std::int32_t value) { return value >= 1 ? value - 1 : -1; }
 inline std::int32_t SwitchIndex(std::int32_t value) { return value == 0 || value == 1 ? value : -1; }
 
 // The bodies the three choice controls share. Each answers as the override that calls it does:
@@ -62,5 +64,14 @@ struct ChoiceChange {
 };
 ChoiceChange CompareChoice(ControlRef control, const void* uiValue);
 
-// A check box's or radio button's title from the localized text of titleKey; false without a key.
-bool ShowLocalizedTitle(CFBundleRef bundle, CFStringRef titleKey, ControlRef control);
+// A control's title from the localized text of titleKey (set when there is a screen control).
+// Check boxes and radio buttons accept a missing text, titled buttons and group boxes do not.
+enum class TitleShown { kNoKey, kNoText, kShown };
+TitleShown ShowLocalizedTitle(CFBundleRef bundle, CFStringRef titleKey, ControlRef control);
+
+// Sets a label's text: labels and the version texts are text controls, their text goes into the
+// edit-text part.
+void SetLabelText(ControlRef control, CFStringRef text);
+// A label's text from the localized text of titleKey, redrawn when asked: true without a bundle
+// (nothing happens), false without a key, otherwise true, also when the bundle has no text.
+bool ShowLocalizedLabel(CFBundleRef bundle, CFStringRef titleKey, ControlRef control, bool redraw);

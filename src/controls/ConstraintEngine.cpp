@@ -73,20 +73,33 @@ OSStatus CBaseControl::DoControlUpdateConstrain() {
   return 0;
 }
 
-OSStatus CBaseControl::TwoStateHidePass() {
+OSStatus CBaseControl::ChoiceUpdatePass() {
+  if (!CompareChoice(controlRef_, uiValue_.get()).changed) return 0;
+  return CBaseControl::DoControlUpdateConstrain();
+}
+
+OSStatus CBaseControl::ChoiceHidePass(std::int32_t (*index)(std::int32_t)) {
   if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
   const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
   if (!change.changed) return 0;
-  HideControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.now)));
-  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, SwitchIndex(change.before)));
+  HideControlConstrains(TableEntry(constrainInfo_->hideTable, index(change.now)));
+  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, index(change.before)));
   return 0;
 }
 
-OSStatus CBaseControl::TwoStateDisablePass() {
+OSStatus CBaseControl::ChoiceDisablePass(std::int32_t (*index)(std::int32_t), DisableOrder order) {
   if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
   const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
   if (!change.changed) return 0;
-  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.now)));
-  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, SwitchIndex(change.before)));
+  const ConstraintList before = TableEntry(constrainInfo_->disableTable, index(change.before));
+  const ConstraintList now = TableEntry(constrainInfo_->disableTable, index(change.now));
+  if (order == DisableOrder::kReleaseFirst) {
+    EnableControlConstrains(before);
+    WriteChoiceValue(uiValue_.get(), change.now);
+    DisableControlConstrains(now);
+  } else {
+    DisableControlConstrains(now);
+    EnableControlConstrains(before);
+  }
   return 0;
 }

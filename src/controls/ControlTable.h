@@ -53,15 +53,15 @@ struct ControlRow {
   ControlIniRecord iniData{};
   const ConstrainInfo* constrainInfo = nullptr;
   const TextEditFilterData* filterData = nullptr;
-  ControlAccessInfo* accessInfo = nullptr;  // where the value goes in the ticket and the preferences
+  ControlAccessInfo* accessInfo = nullptr;         // where the value goes in the ticket and the preferences
   PreferenceScope scope = PreferenceScope::kNone;  // whose preference accessInfo's key names
-  bool scrambled = false;           // the ticket value goes through the codec (a password field)
-  CFStringRef titleKey = nullptr;   // a label's, button's or popup's title
-  CFStringRef summaryKey = nullptr;  // the heading of the control's summary line
-  ConstraintList list = nullptr;    // the class's own list: a validate, clear or lock list
-  bool spacesOnly = false;          // text fields that take it: a text of spaces only passes
-  CFStringRef pageName = nullptr;   // a help button's page
-  bool inRadioGroup = false;        // a radio button of the window's one radio group
+  bool scrambled = false;                          // the ticket value goes through the codec (a password field)
+  CFStringRef titleKey = nullptr;                  // a label's, button's or popup's title
+  CFStringRef summaryKey = nullptr;                // the heading of the control's summary line
+  ConstraintList list = nullptr;                   // the class's own list: a validate, clear or lock list
+  bool spacesOnly = false;                         // text fields that take it: a text of spaces only passes
+  CFStringRef pageName = nullptr;                  // a help button's page
+  bool inRadioGroup = false;                       // a radio button of the window's one radio group
 };
 
 // An installable PPD option: the choices of the option and the controls each one disables.
@@ -120,8 +120,7 @@ CBaseControl* MakeControl(const ControlRow& r) {
   else if constexpr (std::is_constructible_v<C, Id, Radio, Cinfo, Access>)
     return new C(r.id, r.iniData.As<RadioButtonIniData>(), r.constrainInfo, r.accessInfo);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access, CFStringRef, bool>)
-    return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key,
-                 r.spacesOnly);
+    return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key, r.spacesOnly);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access, CFStringRef>)
     return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access>)

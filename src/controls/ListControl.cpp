@@ -2,13 +2,6 @@
 
 #include "controls/ChoiceValue.h"
 
-namespace {
-
-// Items count from 1; a value below 1 (an empty menu) has no list.
-std::int32_t ItemIndex(std::int32_t value) { return value >= 1 ? value - 1 : -1; }
-
-}  // namespace
-
 CListControl::CListControl(const ControlID* controlID, const ListPopupIniData* iniData,
                            const ConstrainInfo* constrainInfo, const ControlAccessInfo* accessInfo)
     : CBaseControl(controlID, constrainInfo, accessInfo), iniData_(iniData) {
@@ -70,30 +63,12 @@ std::int32_t CListControl::GetCurrentControlArrayNumber() {
   return ItemIndex(ReadScreenValue(controlRef_));
 }
 
-OSStatus CListControl::DoControlUpdateConstrain() {
-  if (!CompareChoice(controlRef_, uiValue_.get()).changed) return 0;
-  return CBaseControl::DoControlUpdateConstrain();
-}
+OSStatus CListControl::DoControlUpdateConstrain() { return ChoiceUpdatePass(); }
 
-OSStatus CListControl::DoControlHideConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->hideTable) return 0;
-  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
-  if (!change.changed) return 0;
-  HideControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(change.now)));
-  ShowControlConstrains(TableEntry(constrainInfo_->hideTable, ItemIndex(change.before)));
-  return 0;
-}
+OSStatus CListControl::DoControlHideConstrain() { return ChoiceHidePass(ItemIndex); }
 
 // The old item's list is released before the new item's is applied.
-OSStatus CListControl::DoControlConstrain() {
-  if (!constrainInfo_ || !constrainInfo_->disableTable) return 0;
-  const ChoiceChange change = CompareChoice(controlRef_, uiValue_.get());
-  if (!change.changed) return 0;
-  EnableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(change.before)));
-  WriteChoiceValue(uiValue_.get(), change.now);
-  DisableControlConstrains(TableEntry(constrainInfo_->disableTable, ItemIndex(change.now)));
-  return 0;
-}
+OSStatus CListControl::DoControlConstrain() { return ChoiceDisablePass(ItemIndex, DisableOrder::kReleaseFirst); }
 
 const void* CListControl::GetDefaultDataBlk() { return iniData_ ? &iniData_->defaultValue : nullptr; }
 std::int32_t CListControl::GetDefaultDataSize() { return iniData_ ? kChoiceValueSize : 0; }

@@ -27,7 +27,7 @@ bool CRadioButton::InitializeTitle(WindowRef, ControlRef, CFBundleRef bundle, pp
 }
 
 bool CRadioButton::InitializeTitle(CFBundleRef bundle) {
-  return !iniData_ || ShowLocalizedTitle(bundle, iniData_->titleKey, controlRef_);
+  return !iniData_ || ShowLocalizedTitle(bundle, iniData_->titleKey, controlRef_) != TitleShown::kNoKey;
 }
 
 std::int32_t CRadioButton::GetCtrlDataSize() { return kChoiceValueSize; }
@@ -98,14 +98,11 @@ bool CRadioButton::SetValueFromUIToControl() {
   return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get());
 }
 
-OSStatus CRadioButton::DoControlUpdateConstrain() {
-  if (!CompareChoice(controlRef_, uiValue_.get()).changed) return 0;
-  return CBaseControl::DoControlUpdateConstrain();
-}
+OSStatus CRadioButton::DoControlUpdateConstrain() { return ChoiceUpdatePass(); }
 
-OSStatus CRadioButton::DoControlHideConstrain() { return TwoStateHidePass(); }
+OSStatus CRadioButton::DoControlHideConstrain() { return ChoiceHidePass(SwitchIndex); }
 
-OSStatus CRadioButton::DoControlConstrain() { return TwoStateDisablePass(); }
+OSStatus CRadioButton::DoControlConstrain() { return ChoiceDisablePass(SwitchIndex, DisableOrder::kApplyFirst); }
 
 const void* CRadioButton::GetDefaultDataBlk() { return iniData_ ? &iniData_->defaultValue : nullptr; }
 std::int32_t CRadioButton::GetDefaultDataSize() { return iniData_ ? kChoiceValueSize : 0; }

@@ -24,13 +24,5 @@ bool CStaticTextControl::ReInitializeCtrl(WindowRef window) {
 }
 
 bool CStaticTextControl::InitializeTitle(CFBundleRef bundle) {
-  if (!bundle) return true;
-  if (!titleKey_) return false;
-  CFRef<CFStringRef> text(CopyLocalizedControlText(bundle, titleKey_.get()));
-  if (text && controlRef_) {
-    CFStringRef value = text.get();
-    ::SetControlData(controlRef_, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof value, &value);
-    Draw1Control(controlRef_);
-  }
-  return true;
+  return ShowLocalizedLabel(bundle, titleKey_.get(), controlRef_, true);
 }

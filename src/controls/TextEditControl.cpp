@@ -54,8 +54,7 @@ void* CTextEditControl::GetValueFromUI() {
   if (GetControlDataSize(controlRef_, kControlEditTextPart, kControlEditTextTextTag, &size) != noErr || size < 0)
     return uiValue_.get();
   if (size == 0) {
-    std::memset(uiValue_.get(), 0, kTextValueSize);
-    dataSize_ = 0;
+    TakeText(uiValue_.get(), "");
     return uiValue_.get();
   }
   CFStringRef read = nullptr;
@@ -101,10 +100,18 @@ bool CTextEditControl::SetExternalValueToUI(const void* block, std::int32_t) {
   return shown;
 }
 
+void CTextEditControl::TakeText(unsigned char* buffer, const char* text) {
+  CopyText(buffer, text, kTextValueSize - 1);
+  dataSize_ = GetControlLength(reinterpret_cast<const char*>(buffer));
+}
+
 bool CTextEditControl::SetControlValueToDefault() {
-  if (!value_ || !iniData_) return true;
-  CopyText(value_.get(), iniData_->defaultText, sizeof iniData_->defaultText - 1);
-  dataSize_ = std::int32_t(std::strlen(GetStoredText()));
+  if (value_ && iniData_) TakeText(value_.get(), iniData_->defaultText);
+  return true;
+}
+
+bool CTextEditControl::SetUIValueToDefault() {
+  if (value_ && uiValue_ && iniData_) TakeText(uiValue_.get(), iniData_->defaultText);
   return true;
 }
 
@@ -125,15 +132,13 @@ bool CTextEditControl::ConvertToTickectData(char* buffer) {
 bool CTextEditControl::ConvertToPreferenceString(char* buffer) {
   if (!value_ || !buffer) return false;
   std::memset(buffer, 0, 255);
-  dataSize_ = GetControlLength(GetStoredText());
   std::memcpy(buffer, value_.get(), strnlen(GetStoredText(), 254));
   return true;
 }
 
 bool CTextEditControl::ConvertFromPreferenceString(const char* text) {
   if (!value_ || !text) return false;
-  CopyText(value_.get(), text, kTextValueSize - 1);
-  dataSize_ = GetControlLength(GetStoredText());
+  TakeText(value_.get(), text);
   return true;
 }
 
@@ -157,8 +162,10 @@ bool CTextEditControl::InvalidateData() {
 bool CTextEditControl::CorrectCtrlUI() {
   WriteScreenText("");
   if (controlRef_) Draw1Control(controlRef_);
-  if (uiValue_) std::memset(uiValue_.get(), 0, kTextValueSize);
-  dataSize_ = 0;
+  if (uiValue_)
+    TakeText(uiValue_.get(), "");
+  else
+    dataSize_ = 0;
   return true;
 }
 

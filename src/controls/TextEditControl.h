@@ -1,7 +1,13 @@
 // An editable text field (user IDs, passwords, account and document names): a NUL-terminated
-// UTF-8 text in 256-byte buffers, its length in the printer's count as the data size, the key
-// filter that screens every typed key, and the whole-text check against the record's limits and
-// ranges, which reports a rejected text in the message window and puts the focus back.
+// UTF-8 text in 256-byte buffers, the key filter that screens every typed key, and the whole-text
+// check against the record's limits and ranges, which reports a rejected text in the message
+// window and puts the focus back.
+//
+// The data size is the length, in the printer's count, of the text the field took last: read from
+// the screen (the whole text there, although the UI value keeps only its first units), shown on
+// it, restored from the preferences, set to the default or cleared. It is written where one of
+// those texts changes and nowhere else; the length check and the copy into the stored value read
+// it.
 #pragma once
 
 #include "controls/BaseControl.h"
@@ -21,6 +27,7 @@ class CTextEditControl : public CBaseControl {
   bool ReInitializeCtrl(WindowRef window) override;                                           // 1
   bool SetControlValueToUI() override;                                                        // 5
   bool SetControlValueToDefault() override;                                                   // 9
+  bool SetUIValueToDefault() override;                                                        // 11
   bool SetExternalValueToUI(const void* block, std::int32_t size) override;                   // 25
   bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                       ppd_file_t* ppd) override;                                              // 28
@@ -45,6 +52,8 @@ class CTextEditControl : public CBaseControl {
   const char* GetStoredText() const { return reinterpret_cast<const char*>(value_.get()); }
 
  protected:
+  // Puts text into the stored or the UI value, cut to the buffer; the data size is its length.
+  void TakeText(unsigned char* buffer, const char* text);
   // Writes a UTF-8 text into the field through the access info's set tag.
   bool WriteScreenText(const char* text);
   bool InstallKeyFilter(ControlPartCode part);

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/InputFilters.h"
 #include "core/CFString.h"
+#include "input/InputFilters.h"
 
 // U+0020 and U+3000, the blanks a user ID may not consist of.
 extern const InputFilterData kBlankCharacters;

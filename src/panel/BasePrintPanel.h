@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "controls/ControlTable.h"
 #include "core/CFArray.h"
 #include "core/CFString.h"
 #include "printing/PMPrinting.h"
@@ -19,8 +20,6 @@
 #include "toolkit/Events.h"
 #include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
-
-#include "controls/ControlTable.h"
 
 class CBaseControl;
 class CPopupWindowInPanel;
@@ -135,7 +134,7 @@ class CBasePrintPanel {
   const std::vector<CPopupWindowInPanel*>& ChildWindows() const { return childWindows_; }
   // Creates one control per row of table, in row order, adds it to the panel and keeps it: rows
   // marked for it also join the panel's radio group, and each installable row becomes an
-  // installable control. The table outlives the panel.
+  // installable control. A panel has one table, which outlives it.
   void BuildControls(const ControlTable& table);
   // The control built from the row with that ControlID, as its row's class; null when there is
   // none or it is of another class. For a panel that talks to one of its controls.
@@ -147,6 +146,7 @@ class CBasePrintPanel {
   }
   // Null unless a row put a radio button into it.
   CRadioGroup* GetRadioGroup() const { return radioGroup_.get(); }
+  // Takes the pane's description (the fields below).
   void Describe(const PaneDescription& description);
 
   // Set by InitializeUserPane, and by a child window's constructor.

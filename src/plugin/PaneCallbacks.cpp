@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "panel/Help.h"
+#include "panel/Resources.h"
 #include "plugin/PaneContext.h"
 #include "plugin/PaneTraits.h"
 #include "printing/PrintingSession.h"
-#include "panel/Help.h"
-#include "panel/Resources.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "printtype/PTButtons.h"
 
-#include "controls/ChoiceValue.h"
 #include "help/HelpViewer.h"
 #include "panel/BasePrintPanel.h"
 #include "panel/Help.h"
@@ -9,30 +8,7 @@
 
 // --- Titled button -----------------------------------------------------------------------------
 
-CPTBaseButton::CPTBaseButton() = default;
-
-CPTBaseButton::CPTBaseButton(const ControlID* controlID, CFStringRef titleKey)
-    : CBaseButton(controlID), titleKey_(titleKey) {}
-
 CPTBaseButton::~CPTBaseButton() = default;
-
-bool CPTBaseButton::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
-  if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  return InitializeTitle();
-}
-
-bool CPTBaseButton::ReInitializeCtrl(WindowRef window) {
-  if (!CBaseControl::ReInitializeCtrl(window)) return false;
-  return InitializeTitle();
-}
-
-bool CPTBaseButton::InitializeTitle() {
-  if (!titleKey_) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
-  if (!title) return false;
-  if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
-  return true;
-}
 
 // --- Restore defaults --------------------------------------------------------------------------
 

@@ -3,25 +3,13 @@
 #pragma once
 
 #include "controls/BaseButton.h"
+#include "controls/TitledControl.h"
 
 // A button titled from a localized-string key.
-class CPTBaseButton : public CBaseButton {
+class CPTBaseButton : public CTitledControl<CBaseButton> {
  public:
-  CPTBaseButton();
-  // titleKey is a constant that outlives the button; it is held, not copied.
-  CPTBaseButton(const ControlID* controlID, CFStringRef titleKey);
-  ~CPTBaseButton() override;                                                                  // 32, 33
-
-  using CBaseButton::InitializeCtrl;
-  bool ReInitializeCtrl(WindowRef window) override;                                           // 1
-  bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
-                      ppd_file_t* ppd) override;                                              // 28
-
-  // The title key's text becomes the button's title; false without a key or a text.
-  bool InitializeTitle();
-
- private:
-  CFStringRef titleKey_ = nullptr;
+  using CTitledControl::CTitledControl;
+  ~CPTBaseButton() override;  // 32, 33
 };
 
 // Every control of the pane goes back to its default, on screen and as its stored value;

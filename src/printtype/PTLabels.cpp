@@ -2,42 +2,9 @@
 
 #include "controls/ChoiceValue.h"
 
-namespace {
-
-// Labels and the version text are text controls; their text goes into the edit-text part.
-void SetLabelText(ControlRef control, CFStringRef text) {
-  if (!control) return;
-  ::SetControlData(control, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof text, &text);
-}
-
-}  // namespace
-
 // --- Group box ---------------------------------------------------------------------------------
 
-CGroupBoxCtrl::CGroupBoxCtrl() : CBaseControl(nullptr) {}
-
-CGroupBoxCtrl::CGroupBoxCtrl(const ControlID* controlID, CFStringRef titleKey)
-    : CBaseControl(controlID), titleKey_(titleKey) {}
-
 CGroupBoxCtrl::~CGroupBoxCtrl() = default;
-
-bool CGroupBoxCtrl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
-  if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  return InitializeTitle();
-}
-
-bool CGroupBoxCtrl::ReInitializeCtrl(WindowRef window) {
-  if (!CBaseControl::ReInitializeCtrl(window)) return false;
-  return InitializeTitle();
-}
-
-bool CGroupBoxCtrl::InitializeTitle() {
-  if (!titleKey_) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
-  if (!title) return false;
-  if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
-  return true;
-}
 
 // --- Labels ------------------------------------------------------------------------------------
 
@@ -61,12 +28,9 @@ bool CPTStaticTextEditControl::ReInitializeCtrl(WindowRef window) {
   return InitializeTitle(GetBundle());
 }
 
+// Unlike a static text, this label is not redrawn when its text is set.
 bool CPTStaticTextEditControl::InitializeTitle(CFBundleRef bundle) {
-  if (!bundle) return true;
-  if (!titleKey_) return false;
-  CFRef<CFStringRef> text(CopyLocalizedControlText(bundle, titleKey_.get()));
-  if (text) SetLabelText(controlRef_, text.get());
-  return true;
+  return ShowLocalizedLabel(bundle, titleKey_.get(), controlRef_, false);
 }
 
 // --- Version text ------------------------------------------------------------------------------

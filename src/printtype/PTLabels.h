@@ -5,24 +5,12 @@
 #include "controls/BaseControl.h"
 #include "controls/StaticTextControl.h"
 #include "controls/TextEditControl.h"
+#include "controls/TitledControl.h"
 
-class CGroupBoxCtrl : public CBaseControl {
+class CGroupBoxCtrl : public CTitledControl<CBaseControl> {
  public:
-  CGroupBoxCtrl();
-  // titleKey is a constant that outlives the control; it is held, not copied.
-  CGroupBoxCtrl(const ControlID* controlID, CFStringRef titleKey);
-  ~CGroupBoxCtrl() override;                                                                  // 32, 33
-
-  using CBaseControl::InitializeCtrl;
-  bool ReInitializeCtrl(WindowRef window) override;                                           // 1
-  bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
-                      ppd_file_t* ppd) override;                                              // 28
-
-  // The title key's text becomes the box's title; false without a key or a text.
-  bool InitializeTitle();
-
- private:
-  CFStringRef titleKey_ = nullptr;
+  using CTitledControl::CTitledControl;
+  ~CGroupBoxCtrl() override;  // 32, 33
 };
 
 // A label drawn by a text control of the definition; its text is set, never read back.

@@ -128,6 +128,7 @@ const PaneDescription printTypePaneDescription = {{FourCC("joup"), 1}, GetPDENib
 
 // The pane's controls in the pane's order. Every remembered value of this pane belongs to the user
 // who prints; the password alone goes into the ticket scrambled.
+// clang-format off
 const ControlTable printTypeControlTable(
     {
         {.id = &versionstringSTextCtrlID, .make = MakeControl<CPTVerStringSText>},
@@ -165,3 +166,4 @@ const ControlTable printTypeControlTable(
         {.id = &helpButtonCtrlID, .make = MakeControl<CPrintTypeWndHelpBtn>, .titleKey = CFSTR("Help Button Title")},
     },
     {{kPPDHardDiskKey, hardDiskOptionConstrainInfoPtr}});
+// clang-format on

@@ -176,6 +176,29 @@ TEST_F(TextFixture, DefaultTextAndRestoringIt) {
   EXPECT_STREQ(field.GetStoredText(), "alice");
 }
 
+// The data size is the length, in the printer's count, of the text the field took last; turning
+// the stored text into its preference form takes nothing.
+TEST_F(TextFixture, DataSizeIsTheLengthOfTheTextTakenLast) {
+  const TextEditIniData ini = {"", "\xE6\x97\xA5\xE6\x9C\xAC", 0, 255};  // two double-byte characters
+  CTextEditControl field(&kField1, &ini, nullptr, nullptr, &kTextAccess);
+  Bind({&field});
+  field.SetControlValueToDefault();
+  EXPECT_EQ(field.GetDataBlkSize(), 4);
+
+  SetScreenText(kField1, "alice smith");
+  field.GetValueFromUI();
+  char preference[255];
+  ASSERT_TRUE(field.ConvertToPreferenceString(preference));
+  EXPECT_EQ(field.GetDataBlkSize(), 11);
+
+  // The default replaces the whole UI text, not only its first bytes.
+  field.SetUIValueToDefault();
+  EXPECT_STREQ(field.GetUIText(), "\xE6\x97\xA5\xE6\x9C\xAC");
+  EXPECT_EQ(field.GetDataBlkSize(), 4);
+  field.SetValueFromUIToControl();
+  EXPECT_STREQ(field.GetStoredText(), "\xE6\x97\xA5\xE6\x9C\xAC");
+}
+
 ControlKeyFilterResult BlockEverything(ControlRef, std::int16_t*, std::int16_t*, EventModifiers*) {
   return kControlKeyFilterBlockKey;
 }

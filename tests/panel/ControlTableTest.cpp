@@ -43,6 +43,7 @@ ControlAccessInfo nameAccessInfo = {FourCC("cfst"), FourCC("cfst"), nullptr, CFS
 ControlAccessInfo passwordAccessInfo = {FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("Pw"), CFSTR("PwReference")};
 ControlAccessInfo labelAccessInfo = {FourCC("text"), FourCC("text"), nullptr, nullptr, nullptr};
 
+// clang-format off
 const ControlTable windowTable(
     {
         {.id = &kMode, .make = MakeControl<CListControl>, .iniData = &modeIniData,
@@ -59,6 +60,7 @@ const ControlTable windowTable(
         {.id = &kButton, .make = MakeControl<CBaseButton>},
     },
     {{"Option", &optionConstraints}});
+// clang-format on
 
 // A child window's table: a password field that is not built here, only named.
 const ControlTable childTable({{.id = &kChildPassword, .scrambled = true}});

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/FakeControl.h"
 #include "bundle/CFBundle.h"
 #include "events/EventLog.h"
 #include "jba/JobAuthenticationPanel.h"
+#include "panel/FakeControl.h"
 #include "panel/PopupWindowInPanel.h"
 #include "panel/TWindow.h"
 #include "printtype/PrintTypePanel.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "printing/PrintingSession.h"
 #include "printing/PrintingHost.h"
+#include "printing/PrintingSession.h"
 
 namespace {
 

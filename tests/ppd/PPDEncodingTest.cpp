@@ -24,18 +24,18 @@ TEST_P(PPDEncoding, MapsTheDeclaredNameExactly) {
   EXPECT_EQ(encoding, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PPDEncoding,
-    ::testing::Values(DeclaredCase{"ISOLatin1", kCFStringEncodingISOLatin1},
-                      DeclaredCase{"WindowsANSI", kCFStringEncodingWindowsLatin1},
-                      DeclaredCase{"JIS83-RKSJ", kCFStringEncodingMacJapanese},
-                      DeclaredCase{"UTF-8", kCFStringEncodingUTF8}, DeclaredCase{"UTF8", kCFStringEncodingUTF8},
-                      DeclaredCase{"utf-8", kCFStringEncodingMacRoman},
-                      DeclaredCase{"isolatin1", kCFStringEncodingMacRoman},
-                      DeclaredCase{"UTF-8 ", kCFStringEncodingMacRoman},
-                      DeclaredCase{"MacStandard", kCFStringEncodingMacRoman},
-                      DeclaredCase{"", kCFStringEncodingMacRoman},
-                      DeclaredCase{nullptr, kCFStringEncodingMacRoman}));
+INSTANTIATE_TEST_SUITE_P(Table, PPDEncoding,
+                         ::testing::Values(DeclaredCase{"ISOLatin1", kCFStringEncodingISOLatin1},
+                                           DeclaredCase{"WindowsANSI", kCFStringEncodingWindowsLatin1},
+                                           DeclaredCase{"JIS83-RKSJ", kCFStringEncodingMacJapanese},
+                                           DeclaredCase{"UTF-8", kCFStringEncodingUTF8},
+                                           DeclaredCase{"UTF8", kCFStringEncodingUTF8},
+                                           DeclaredCase{"utf-8", kCFStringEncodingMacRoman},
+                                           DeclaredCase{"isolatin1", kCFStringEncodingMacRoman},
+                                           DeclaredCase{"UTF-8 ", kCFStringEncodingMacRoman},
+                                           DeclaredCase{"MacStandard", kCFStringEncodingMacRoman},
+                                           DeclaredCase{"", kCFStringEncodingMacRoman},
+                                           DeclaredCase{nullptr, kCFStringEncodingMacRoman}));
 
 TEST(PPDEncodingTest, NoPPDGivesMacRoman) {
   CFStringEncoding encoding = kCFStringEncodingUTF8;

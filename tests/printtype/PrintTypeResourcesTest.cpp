@@ -10,6 +10,7 @@
 
 #include "bundle/StringsFile.h"
 #include "printtype/PrintTypeTables.h"
+#include "support/ShippedTable.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
@@ -106,6 +107,11 @@ TEST(PrintTypeResourcesTest, EveryKeyTranslatedInEachLanguage) {
           << lang << ": no text for \"" << CFStringGetUTF8(key) << "\"";
     }
   }
+}
+
+TEST(PrintTypeResourcesTest, EveryRowOfTheTableIsShipped) {
+  vqtest::ExpectTableShipped(printTypeControlTable, VQPDE_BUNDLE_DIR, "VQPrintType_Printer00", CFSTR("Window"),
+                             &printTypePaneDescription.containerID);
 }
 
 }  // namespace
