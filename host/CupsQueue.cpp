@@ -173,6 +173,14 @@ std::string PrintDocument::JobName() const {
 
 // --- The queue -----------------------------------------------------------------------------------
 
+std::string DefaultQueueName() {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) throw NotSubmitted("the CUPS server on " + ServerName() + " names no default queue (" + cupsLastErrorString() + ")");
+  std::string name = dest->name;
+  cupsFreeDests(1, dest);
+  return name;
+}
+
 CupsQueue::CupsQueue(const std::string& name) : name_(name), server_(ServerName()) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",

@@ -68,7 +68,9 @@ void CheckQueueOptions(const CLI::App& app, HostOptions& options) {
   }
   if (app.count("--ppd")) throw HostError("--ppd: not with --queue, which gives the queue's own PPD");
   if (app.count("--printer")) throw HostError("--printer: not with --queue, whose name is the printer ID");
-  CheckPrinterID(options.queue, "--queue");
+  // An empty queue name in the desktop window (the desktop entry's form): the server's default
+  // queue, found once the server is asked.
+  if (!(options.gui && options.queue.empty())) CheckPrinterID(options.queue, "--queue");
   options.printerID = options.queue;
   if (options.documentPath.empty()) throw HostError("--queue: no file to print (pdehost --queue NAME FILE)");
   if (app.count("--document-format") && !IsMimeType(options.documentFormat))

@@ -85,7 +85,12 @@ int Run(int argc, char** argv) {
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
   std::optional<PrintDocument> document;
-  if (!options.queue.empty()) document.emplace(options.documentPath);
+  // A file with an empty queue name (the desktop entry's form) goes to the server's default queue.
+  if (!options.documentPath.empty() && options.queue.empty()) {
+    document.emplace(options.documentPath);
+    options.queue = options.printerID = DefaultQueueName();
+  }
+  if (!options.queue.empty() && !document) document.emplace(options.documentPath);
 
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 

@@ -3,16 +3,6 @@
 #include "controls/ChoiceValue.h"
 #include "panel/Resources.h"
 
-namespace {
-
-// Labels and the version text are text controls; their text goes into the edit-text part.
-void SetLabelText(ControlRef control, CFStringRef text) {
-  if (!control) return;
-  ::SetControlData(control, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof text, &text);
-}
-
-}  // namespace
-
 CJBAStaticTextEditControl::CJBAStaticTextEditControl(const ControlID* controlID, const TextEditIniData* iniData,
                                                      const ConstrainInfo* constrainInfo,
                                                      const TextEditFilterData* filterData,
