@@ -59,10 +59,13 @@ class Child {
  public:
   Child() = default;
   // Descriptors without close-on-exec, such as a pipe for Xvfb's display number, are inherited.
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out = "") {
+  // out and err name files for the standard streams (empty: this process's own).
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out = "",
+        const std::string& err = "") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!err.empty()) posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -130,7 +133,7 @@ class PrivateXServer {
     int fds[2];
     if (pipe(fds) != 0) return;
     server_ = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                    Environment({}));
+                    Environment({}), "", "/dev/null");
     close(fds[1]);
     std::string number;
     char c;
@@ -209,6 +212,21 @@ class PrivateXServer {
           w.bounds.right == bounds.right && w.bounds.bottom == bounds.bottom)
         return w;
     return std::nullopt;
+  }
+
+  // What a window manager sends when the close box is clicked.
+  void PressCloseBox(const Rect& bounds) {
+    const std::optional<TopWindow> window = WindowAt(bounds);
+    if (!window) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window->id;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window->id, False, NoEventMask, &event);
+    XFlush(display_);
   }
 
   int CountMenus() {

@@ -63,6 +63,17 @@ class DesktopJourneyTest : public ::testing::Test {
         << window.name << " stayed on the screen";
   }
   std::filesystem::path result() const { return dir_.path() / "result.json"; }
+  // What a sample script gives, from stores of its own.
+  json Scripted(const std::string& sample) {
+    const auto scripted = dir_.path() / "scripted.json";
+    EXPECT_EQ(vqtest::RunCommand({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--store",
+                                  (dir_.path() / "scripted-store").string(), "--script",
+                                  std::string(VQPDE_SOURCE_DIR) + "/samples/" + sample + ".script.json", "--out",
+                                  scripted.string()},
+                                 server_.DesktopEnvironment()),
+              0);
+    return ReadJSON(scripted);
+  }
 
   vqtest::TempDir dir_{"desktop"};
   vqtest::PrivateXServer server_;
@@ -86,14 +97,7 @@ TEST_F(DesktopJourneyTest, ASecureJobTypedAtTheWindowPrintsWhatTheScriptPrints) 
   EXPECT_EQ(server_.TakeBells(), 1);
 
   const json person = ReadJSON(result());
-  const auto scripted = dir_.path() / "scripted.json";
-  ASSERT_EQ(vqtest::RunCommand({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--store",
-                                (dir_.path() / "scripted-store").string(), "--script",
-                                std::string(VQPDE_SOURCE_DIR) + "/samples/secure-print.script.json", "--out",
-                                scripted.string()},
-                               server_.DesktopEnvironment()),
-            0);
-  const json script = ReadJSON(scripted);
+  const json script = Scripted("secure-print");
   EXPECT_TRUE(person["printed"].get<bool>());
   EXPECT_EQ(Timeless(person["ticket"]), Timeless(script["ticket"]));
   EXPECT_EQ(person["summary"], script["summary"]);
@@ -148,14 +152,7 @@ TEST_F(DesktopJourneyTest, DetailsAskedForAtPrintTimeComeFromThePromptAndArePrin
   ASSERT_EQ(pdehost.Wait(), 0);
 
   const json person = ReadJSON(result());
-  const auto scripted = dir_.path() / "scripted.json";
-  ASSERT_EQ(vqtest::RunCommand({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--store",
-                                (dir_.path() / "scripted-store").string(), "--script",
-                                std::string(VQPDE_SOURCE_DIR) + "/samples/account-at-print.script.json", "--out",
-                                scripted.string()},
-                               server_.DesktopEnvironment()),
-            0);
-  const json script = ReadJSON(scripted);
+  const json script = Scripted("account-at-print");
   EXPECT_TRUE(person["printed"].get<bool>());
   EXPECT_EQ(Timeless(person["ticket"]), Timeless(script["ticket"]));
   bool prompted = false;
@@ -165,15 +162,19 @@ TEST_F(DesktopJourneyTest, DetailsAskedForAtPrintTimeComeFromThePromptAndArePrin
 }
 
 TEST_F(DesktopJourneyTest, CancelPrintsNothing) {
+  const WindowView& dialog = ModelWindow("Print / printtype");
   struct Case {
     const char* how;
-    std::function<void(vqtest::Hands&, const WindowView&)> cancel;
+    std::function<void()> cancel;
   };
   const Case cases[] = {
-      {"the Cancel button", [](vqtest::Hands& h, const WindowView& w) { h.Click(w, "cncl/2"); }},
-      {"Escape", [](vqtest::Hands& h, const WindowView& w) { h.PointInto(w); h.Key("Escape"); }},
+      {"the Cancel button", [&] { hands_.Click(dialog, "cncl/2"); }},
+      {"Escape", [&] {
+         hands_.PointInto(dialog);
+         hands_.Key("Escape");
+       }},
+      {"the close box", [&] { server_.PressCloseBox(dialog.bounds); }},
   };
-  const WindowView& dialog = ModelWindow("Print / printtype");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     Child pdehost = StartDialog();
@@ -181,7 +182,7 @@ TEST_F(DesktopJourneyTest, CancelPrintsNothing) {
     hands_.Pick(dialog, "ssls/202", 1, 2);
     hands_.Click(dialog, "spui/204");
     hands_.Type("alice");
-    c.cancel(hands_, dialog);
+    c.cancel();
     ASSERT_EQ(pdehost.Wait(), 1);
     const json person = ReadJSON(result());
     EXPECT_FALSE(person["printed"].get<bool>());
