@@ -63,12 +63,15 @@ class DesktopJourneyTest : public ::testing::Test {
         << window.name << " stayed on the screen";
   }
   std::filesystem::path result() const { return dir_.path() / "result.json"; }
-  // What a sample script gives, from stores of its own.
+  // What a script gives, from stores of its own: a sample's name, or a script's path.
   json Scripted(const std::string& sample) {
     const auto scripted = dir_.path() / "scripted.json";
     EXPECT_EQ(vqtest::RunCommand({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--store",
                                   (dir_.path() / "scripted-store").string(), "--script",
-                                  std::string(VQPDE_SOURCE_DIR) + "/samples/" + sample + ".script.json", "--out",
+                                  sample.find('/') == std::string::npos
+                                      ? std::string(VQPDE_SOURCE_DIR) + "/samples/" + sample + ".script.json"
+                                      : sample,
+                                  "--out",
                                   scripted.string()},
                                  server_.DesktopEnvironment()),
               0);
@@ -159,6 +162,32 @@ TEST_F(DesktopJourneyTest, DetailsAskedForAtPrintTimeComeFromThePromptAndArePrin
   for (const json& event : person["events"])
     prompted = prompted || (event["event"] == "window" && event["name"] == "UserInput" && event["shown"] == true);
   EXPECT_TRUE(prompted);
+}
+
+TEST_F(DesktopJourneyTest, CtrlVPastesTheClipboardIntoTheFieldAsAScriptedPasteDoes) {
+  const WindowView& dialog = ModelWindow("Print / printtype");
+  Child pdehost = StartDialog();
+  ExpectShown(dialog);
+  const auto paste = [&](const std::string& field, const std::string& text) {
+    const auto file = dir_.path() / "clipboard";
+    std::ofstream(file) << text;
+    // xclip keeps the clipboard on the server until the server goes.
+    ASSERT_EQ(vqtest::RunCommand({"xclip", "-selection", "clipboard", "-i", file.string()}, server_.DesktopEnvironment()), 0);
+    hands_.Click(dialog, field);
+    hands_.Key("ctrl+v");
+  };
+  hands_.Pick(dialog, "ssls/202", 1, 2);
+  paste("spui/204", "bob");
+  paste("sppi/206", "1234");
+  hands_.Click(dialog, "dnui/210");
+  hands_.Type("Budget Q3");
+  hands_.Click(dialog, "prnt/1");
+  ASSERT_EQ(pdehost.Wait(), 0);
+
+  const auto script = dir_.path() / "paste.script.json";
+  std::ofstream(script) << R"([{"pick": "ssls/202", "item": 2}, {"paste": "spui/204", "text": "bob"},
+    {"paste": "sppi/206", "text": "1234"}, {"type": "dnui/210", "text": "Budget Q3"}, {"print": true}])";
+  EXPECT_EQ(Timeless(ReadJSON(result())["ticket"]), Timeless(Scripted(script.string())["ticket"]));
 }
 
 TEST_F(DesktopJourneyTest, CancelPrintsNothing) {
