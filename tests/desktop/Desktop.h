@@ -71,13 +71,23 @@ class Child {
     args.push_back(nullptr);
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    // A group of its own, so that whatever it starts (a session bus and the services the bus
+    // starts) goes with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid_ = -1;
+    group_ = pid_;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
-  Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)), status_(other.status_) {}
+  Child(Child&& other) noexcept
+      : pid_(std::exchange(other.pid_, -1)), group_(std::exchange(other.group_, -1)), status_(other.status_) {}
   Child& operator=(Child&& other) noexcept {
     Stop();
     pid_ = std::exchange(other.pid_, -1);
+    group_ = std::exchange(other.group_, -1);
     status_ = other.status_;
     return *this;
   }
@@ -99,17 +109,23 @@ class Child {
     WaitFor([this] { return Exited().has_value(); }, limit);
     return Exited();
   }
+  // Ends a child that is still running, and what it started. A child that ended by itself may
+  // leave what it meant to leave running (xclip keeps the clipboard in the background).
   void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!Wait(std::chrono::seconds(5))) {
-      kill(pid_, SIGKILL);
-      Wait(std::chrono::seconds(5));
+    if (pid_ > 0 && !Exited()) {
+      kill(pid_, SIGTERM);
+      if (!Wait(std::chrono::seconds(5))) {
+        kill(pid_, SIGKILL);
+        Wait(std::chrono::seconds(5));
+      }
+      if (group_ > 0) kill(-group_, SIGTERM);
     }
+    group_ = -1;
   }
 
  private:
   pid_t pid_ = -1;
+  pid_t group_ = -1;
   std::optional<int> status_;
 };
 

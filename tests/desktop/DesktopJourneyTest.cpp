@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Desktop.h"
+#include "support/Programs.h"
 #include "support/DialogTour.h"
 #include "support/TempDir.h"
 
@@ -173,6 +174,11 @@ TEST_F(DesktopJourneyTest, CtrlVPastesTheClipboardIntoTheFieldAsAScriptedPasteDo
     std::ofstream(file) << text;
     // xclip keeps the clipboard on the server until the server goes.
     ASSERT_EQ(vqtest::RunCommand({"xclip", "-selection", "clipboard", "-i", file.string()}, server_.DesktopEnvironment()), 0);
+    // The copy in the background takes the clipboard a moment after the command returns.
+    ASSERT_TRUE(vqtest::WaitFor([&] {
+      return vqtest::RunProgram({"/usr/bin/xclip", "-selection", "clipboard", "-o"}, "", {{"DISPLAY", server_.name()}})
+                 .out == text;
+    })) << "the clipboard never held " << text;
     hands_.Click(dialog, field);
     hands_.Key("ctrl+v");
   };
