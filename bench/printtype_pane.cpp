@@ -1,7 +1,8 @@
 // What the print-type pane costs a print dialog, beside what opening the printer's PPD costs the
 // same dialog: Prologue with Initialize, Sync towards the controls, Sync towards the ticket (with
 // its preference and password writes), and one key typed into the user ID field (through the
-// front end, and the key filter alone). Each runs on the
+// front end, and the key filter alone). The job-accounting pane's BM_JBA twins measure the same
+// for that pane, its key typed into the user settings window's user ID. Each runs on the
 // shipped sample PPD and on the largest PPD Debian's openprinting-ppds prints (over 9000
 // constraints), with the pane's resource set and hard-disk option added. The counter
 // "allocs" is the number of heap allocations (malloc, calloc, realloc; operator new goes through
@@ -16,7 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
@@ -26,6 +29,7 @@
 #include "printing/PrintingHost.h"
 #include "printtype/PrintTypeKeyFilters.h"
 #include "stores/StoreRoot.h"
+#include "toolkit/Events.h"
 #include "toolkit/Toolkit.h"
 
 // --- Counting heap allocations -------------------------------------------------------------------
@@ -119,10 +123,12 @@ CFBundleRef Bundle() {
   return bundle;
 }
 
-// The print-type pane's table of functions, as the dialog gets it from the factory.
-PDEPaneFunctions PaneFunctions() {
+using PaneFactory = void* (*)(CFAllocatorRef, CFUUIDRef);
+
+// A pane's table of functions, as the dialog gets it from the factory.
+PDEPaneFunctions PaneFunctions(PaneFactory factory) {
   CFRef<CFUUIDRef> type(CFUUIDCreateFromString(CFSTR(kPDEPrinterDriverTypeIDString)));
-  void* instance = VQPDEPluginFactoryPrintType(kCFAllocatorDefault, type.get());
+  void* instance = factory(kCFAllocatorDefault, type.get());
   auto* base = *static_cast<IUnknownFunctions**>(instance);
   CFRef<CFUUIDRef> paneInterface(CFUUIDCreateFromString(CFSTR(kPDEPaneInterfaceIDString)));
   void* out = nullptr;
@@ -134,14 +140,15 @@ PDEPaneFunctions PaneFunctions() {
 
 // A print dialog with the pane's parent pane, for one printer and PPD.
 struct Dialog {
-  PDEPaneFunctions f = PaneFunctions();
+  PDEPaneFunctions f;
   PMPrintSession session = nullptr;
   WindowRef window = nullptr;
   ControlRef pane = nullptr;
   PMPDEContext context = nullptr;
   bool ok = false;
 
-  explicit Dialog(const std::string& ppd) {
+  explicit Dialog(const std::string& ppd, PaneFactory factory = VQPDEPluginFactoryPrintType)
+      : f(PaneFunctions(factory)) {
     TheScratch();
     if (!Bundle() || ppd.empty()) return;
     session = PMHostCreateSession("BenchQueue");
@@ -217,8 +224,9 @@ void BM_PPDOpenAndMarkDefaults(benchmark::State& state) {
   Report(state, before);
 }
 
-void BM_PrologueAndInitialize(benchmark::State& state) {
-  Dialog dialog(PPDFor(int(state.range(0))));
+// Each pane built anew into the same dialog; the teardown is not timed.
+void PrologueAndInitialize(benchmark::State& state, PaneFactory factory) {
+  Dialog dialog(PPDFor(int(state.range(0))), factory);
   if (!dialog.ok) return state.SkipWithError("no PPD or bundle");
   long counted = 0;
   for (auto _ : state) {
@@ -234,6 +242,8 @@ void BM_PrologueAndInitialize(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(PPDLabel(int(state.range(0))));
 }
+
+void BM_PrologueAndInitialize(benchmark::State& state) { PrologueAndInitialize(state, VQPDEPluginFactoryPrintType); }
 
 void BM_SyncTowardsControls(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))));
@@ -287,6 +297,72 @@ void BM_KeyFilterAlone(benchmark::State& state) {
   Report(state, before);
 }
 
+// --- The job-accounting pane ---------------------------------------------------------------------
+
+void BM_JBAPrologueAndInitialize(benchmark::State& state) { PrologueAndInitialize(state, VQPDEPluginFactoryJBA); }
+
+void BM_JBASyncTowardsControls(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))), VQPDEPluginFactoryJBA);
+  if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
+  const long before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(dialog.f.Sync(dialog.context, dialog.session, 1));
+  Report(state, before);
+}
+
+// The sixteen entries and the client's five, with every preference and password write.
+void BM_JBASyncTowardsTicket(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))), VQPDEPluginFactoryJBA);
+  if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
+  if (dialog.f.Sync(dialog.context, dialog.session, 0) != 0) return state.SkipWithError("Sync failed");
+  const long before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(dialog.f.Sync(dialog.context, dialog.session, 0));
+  Report(state, before);
+}
+
+// Runs a body once inside the modal loop of the window a click opened, then cancels the window.
+class InsideModalLoop : public UserActionSource {
+ public:
+  explicit InsideModalLoop(std::function<void()> body) : body_(std::move(body)), previous_(SetUserActionSource(this)) {}
+  ~InsideModalLoop() override { SetUserActionSource(previous_); }
+  OSStatus PerformNextAction() override {
+    if (body_) std::exchange(body_, nullptr)();
+    ControlRef cancel = nullptr;
+    GetWindowCancelButton(FrontWindow(), &cancel);
+    return cancel ? UserClickControl(cancel) : userActionsExhaustedErr;
+  }
+
+ private:
+  std::function<void()> body_;
+  UserActionSource* previous_;
+};
+
+// A key and the backspace that takes it back in the user settings window's typed user ID.
+void BM_JBATypedKey(benchmark::State& state) {
+  Dialog dialog(PPDFor(int(state.range(0))), VQPDEPluginFactoryJBA);
+  if (!dialog.ok || !dialog.Open()) return state.SkipWithError("the pane could not be built");
+  bool reached = false;
+  long before = 0;
+  InsideModalLoop user([&] {
+    const ControlID popupID{FourCC("uilc"), 301}, fieldID{FourCC("uitt"), 302};
+    ControlRef popup = nullptr, field = nullptr;
+    GetControlByID(FrontWindow(), &popupID, &popup);
+    GetControlByID(FrontWindow(), &fieldID, &field);
+    if (UserPickPopupItem(popup, 2) != noErr || UserFocusField(field) != noErr) return;
+    TakeRecordedEvents();
+    before = allocations.load();
+    for (auto _ : state) {
+      UserPressKey(field, 'x');
+      UserPressKey(field, 8);
+    }
+    Report(state, before, 2);
+    // A beep or an ignored key would make this the cost of refusing keys instead.
+    reached = TakeRecordedEvents().empty();
+  });
+  UserClickControl(dialog.Control("jibt", 102));
+  TakeModalLoopFailure(nullptr);
+  if (!reached) state.SkipWithError("a key did not reach the field");
+}
+
 #pragma GCC diagnostic pop
 
 }  // namespace
@@ -297,3 +373,7 @@ BENCHMARK(BM_SyncTowardsControls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_SyncTowardsTicket)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyFilterAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JBAPrologueAndInitialize)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JBASyncTowardsControls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JBASyncTowardsTicket)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JBATypedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -149,9 +149,7 @@ void ScriptedUser::Perform(const ScriptStep& step, bool modal) {
     case Kind::Print:
       status = UserClickControl(dialog_.PrintButton());
       break;
-    case Kind::Cancel:
-      status = UserClickControl(modal ? modalCancel : dialog_.CancelButton());
-      break;
+    case Kind::Cancel: status = UserClickControl(modal ? modalCancel : dialog_.CancelButton()); break;
     case Kind::Close:
       // The dialog closed by its close box is cancelled; an open window ends as it ends itself.
       status = modal ? UserCloseWindow(window) : UserClickControl(dialog_.CancelButton());

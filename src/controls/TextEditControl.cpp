@@ -1,6 +1,7 @@
 #include "controls/TextEditControl.h"
 
 #include <cstring>
+#include <string>
 
 #include "input/TextRules.h"
 #include "panel/AboutWindow.h"
@@ -17,6 +18,16 @@ bool IsStringTag(OSType tag) {
 void CopyText(unsigned char* buffer, const char* text, std::size_t limit) {
   std::memset(buffer, 0, kTextValueSize);
   std::memcpy(buffer, text, strnlen(text, limit));
+}
+
+// U+FF65 HALFWIDTH KATAKANA MIDDLE DOT, the printer's own password mask.
+constexpr UniChar kPasswordMaskCharacter = 0xFF65;
+constexpr std::int32_t kPasswordMaskMax = 255;
+
+CFStringRef CreatePasswordMask(std::int32_t length) {
+  if (length > kPasswordMaskMax) length = kPasswordMaskMax;
+  std::u16string mask(std::size_t(length > 0 ? length : 0), char16_t(kPasswordMaskCharacter));
+  return CFStringCreateWithUTF16(mask);
 }
 
 }  // namespace
@@ -175,4 +186,14 @@ bool CTextEditControl::ShowErrMsg() {
   if (controlRef_)
     if (WindowRef window = GetControlOwner(controlRef_)) SetKeyboardFocus(window, controlRef_, kControlEditTextPart);
   return true;
+}
+
+CFStringRef CTextEditControl::CopySummaryValue(CFStringEncoding encoding) const {
+  const char* stored = GetStoredText();
+  if (!stored || !*stored) return CFStringCreateWithUTF8("");
+  if (accessInfo_ && accessInfo_->getTag == kControlEditTextCFStringTag)
+    return CFStringCreateWithCString(stored, encoding);
+  if (accessInfo_ && accessInfo_->getTag == kControlEditTextPasswordCFStringTag)
+    return CreatePasswordMask(GetControlLength(stored));
+  return nullptr;
 }

@@ -46,6 +46,11 @@ class CTextEditControl : public CBaseControl {
   // The record's message in the modal message window, then the focus back into the field.
   virtual bool ShowErrMsg();                                                                  // 62
 
+  // The stored text as a summary shows it: empty for no text, a text field's text decoded from
+  // encoding, a password as one U+FF65 mask character per counted character (at most 255); null
+  // for a field of another tag. The caller releases it.
+  CFStringRef CopySummaryValue(CFStringEncoding encoding) const;
+
   const TextEditIniData* GetIniData() const { return iniData_; }
   const TextEditFilterData* GetFilterData() const { return filterData_; }
   const char* GetUIText() const { return reinterpret_cast<const char*>(uiValue_.get()); }

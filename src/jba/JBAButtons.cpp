@@ -5,10 +5,10 @@
 #include "jba/JBAInputWindow.h"
 #include "jba/JBAOwners.h"
 #include "jba/JobAuthenticationPanel.h"
-#include "panel/TWindow.h"
 #include "panel/Help.h"
 #include "panel/Identity.h"
 #include "panel/Resources.h"
+#include "panel/TWindow.h"
 
 namespace {
 
@@ -22,28 +22,7 @@ WindowRef OwnerWindow(CBasePrintPanel* owner) {
 
 // --- Titled button -----------------------------------------------------------------------------
 
-CJBABaseButton::CJBABaseButton(const ControlID* controlID, CFStringRef titleKey)
-    : CBaseButton(controlID), titleKey_(titleKey) {}
-
 CJBABaseButton::~CJBABaseButton() = default;
-
-bool CJBABaseButton::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
-  if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  return InitializeTitle();
-}
-
-bool CJBABaseButton::ReInitializeCtrl(WindowRef window) {
-  if (!CBaseControl::ReInitializeCtrl(window)) return false;
-  return InitializeTitle();
-}
-
-bool CJBABaseButton::InitializeTitle() {
-  if (!titleKey_) return false;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
-  if (!title) return false;
-  if (controlRef_) SetControlTitleWithCFString(controlRef_, title.get());
-  return true;
-}
 
 // --- Details ------------------------------------------------------------------------------------
 
@@ -54,14 +33,9 @@ bool CJBAInfoWndButton::UIEventHandler() {
   if (!pane) return true;
   CJBAInfoWindow* window = nullptr;
   switch (pane->getAccountMode()) {
-    case 1:
-      window = pane->GetInfoWindow();
-      break;
-    case 0:
-      window = pane->GetInfoAdminWindow();
-      break;
-    default:
-      break;
+    case 1: window = pane->GetInfoWindow(); break;
+    case 0: window = pane->GetInfoAdminWindow(); break;
+    default: break;
   }
   if (!window) return true;
   window->ActivateWindow();
@@ -112,13 +86,8 @@ CJBAWndHelpButton::~CJBAWndHelpButton() = default;
 
 bool CJBAWndHelpButton::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
   if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  // libcups marks its PPD calls deprecated in favour of a destination API without attributes.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  ppd_attr_t* attr = ppd ? ppdFindAttr(ppd, kVQProductTypeJBA, nullptr) : nullptr;
-#pragma GCC diagnostic pop
-  if (!attr || !attr->value) return true;
-  CFRef<CFStringRef> tail(GetAppResourceName(attr->value, 1));
+  CFRef<CFStringRef> tail;
+  if (!CopyResourceSetTail(ppd, kVQProductTypeJBA, tail.out())) return true;
   if (CFRef<CFStringRef> page(CopyJBAHelpPageForResourceSet(page_.get(), tail.get())); page)
     page_.reset(page.release());
   return InitializeTitle();

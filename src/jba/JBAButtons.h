@@ -3,40 +3,29 @@
 #pragma once
 
 #include "controls/BaseButton.h"
+#include "controls/TitledControl.h"
 
 // A button titled from a localized-string key.
-class CJBABaseButton : public CBaseButton {
+class CJBABaseButton : public CTitledControl<CBaseButton> {
  public:
-  // titleKey is a constant that outlives the button; it is held, not copied.
-  CJBABaseButton(const ControlID* controlID, CFStringRef titleKey);
-  ~CJBABaseButton() override;                                                                 // 32, 33
-
-  using CBaseButton::InitializeCtrl;
-  bool ReInitializeCtrl(WindowRef window) override;                                           // 1
-  bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
-                      ppd_file_t* ppd) override;                                              // 28
-
-  // The title key's text becomes the button's title; false without a key or a text.
-  bool InitializeTitle();
-
- private:
-  CFStringRef titleKey_;
+  using CTitledControl::CTitledControl;
+  ~CJBABaseButton() override;  // 32, 33
 };
 
 // Opens the settings window of the current account mode and runs it until OK or Cancel.
 class CJBAInfoWndButton : public CJBABaseButton {
  public:
   using CJBABaseButton::CJBABaseButton;
-  ~CJBAInfoWndButton() override;                                                              // 32, 33
-  bool UIEventHandler() override;                                                             // 6
+  ~CJBAInfoWndButton() override;   // 32, 33
+  bool UIEventHandler() override;  // 6
 };
 
 // Settings window: checks every field in window order and takes the screen's values.
 class CJBAWndOKButton : public CJBABaseButton {
  public:
   using CJBABaseButton::CJBABaseButton;
-  ~CJBAWndOKButton() override;                                                                // 32, 33
-  bool UIEventHandler() override;                                                             // 6
+  ~CJBAWndOKButton() override;     // 32, 33
+  bool UIEventHandler() override;  // 6
 };
 
 // Settings window: takes nothing, and shows the stored values again before the window goes, so
@@ -44,16 +33,16 @@ class CJBAWndOKButton : public CJBABaseButton {
 class CJBAWndCancelButton : public CJBABaseButton {
  public:
   using CJBABaseButton::CJBABaseButton;
-  ~CJBAWndCancelButton() override;                                                            // 32, 33
-  bool UIEventHandler() override;                                                             // 6
+  ~CJBAWndCancelButton() override;  // 32, 33
+  bool UIEventHandler() override;   // 6
 };
 
 // Settings window: every control shows its default; nothing is stored until OK.
 class CJBAWndRestoreButton : public CJBABaseButton {
  public:
   using CJBABaseButton::CJBABaseButton;
-  ~CJBAWndRestoreButton() override;                                                           // 32, 33
-  bool UIEventHandler() override;                                                             // 6
+  ~CJBAWndRestoreButton() override;  // 32, 33
+  bool UIEventHandler() override;    // 6
 };
 
 // Opens its page of the printer's resource set in the bundle's help book.
@@ -61,14 +50,14 @@ class CJBAWndHelpButton : public CJBABaseButton {
  public:
   // Keeps its own copy of page (may be null), one of "JBA.htm", "DetailedUS.htm", "EnterUD.htm".
   CJBAWndHelpButton(const ControlID* controlID, CFStringRef titleKey, CFStringRef page);
-  ~CJBAWndHelpButton() override;                                                              // 32, 33
+  ~CJBAWndHelpButton() override;  // 32, 33
 
-  bool UIEventHandler() override;                                                             // 6
+  bool UIEventHandler() override;  // 6
   using CJBABaseButton::InitializeCtrl;
   // Turns the page into the resource set's ("JBA_" + tail + ".htm", ...); without the PPD
   // attribute the page and the definition's title stay.
   bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
-                      ppd_file_t* ppd) override;                                              // 28
+                      ppd_file_t* ppd) override;  // 28
 
   CFStringRef GetPageName() const { return page_.get(); }
 
@@ -80,14 +69,14 @@ class CJBAWndHelpButton : public CJBABaseButton {
 class CJBAInputWndOKButton : public CJBABaseButton {
  public:
   using CJBABaseButton::CJBABaseButton;
-  ~CJBAInputWndOKButton() override;                                                           // 32, 33
-  bool UIEventHandler() override;                                                             // 6
+  ~CJBAInputWndOKButton() override;  // 32, 33
+  bool UIEventHandler() override;    // 6
 };
 
 // Prompt: printing does not go on; the values on screen are not taken.
 class CJBAInputWndCancelButton : public CJBABaseButton {
  public:
   using CJBABaseButton::CJBABaseButton;
-  ~CJBAInputWndCancelButton() override;                                                       // 32, 33
-  bool UIEventHandler() override;                                                             // 6
+  ~CJBAInputWndCancelButton() override;  // 32, 33
+  bool UIEventHandler() override;        // 6
 };

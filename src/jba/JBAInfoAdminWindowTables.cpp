@@ -26,9 +26,12 @@ namespace {
 // --- Details now or at print --------------------------------------------------------------------
 
 // Details entered at print: the prompt asks every user for them.
-const ControlID* const jbaWndAdminJobInfoCnstrnArray[] = {&jbaWndAdminUserIDLboxStxtID, &jbaWndAdminUserIDLboxID,
-                                                          &jbaWndAdminUserIDStxtID,     &jbaWndAdminUserIDEtxtID,
-                                                          &jbaWndAdminUserIDPwStxtID,   &jbaWndAdminUserIDPwEtxtID,
+const ControlID* const jbaWndAdminJobInfoCnstrnArray[] = {&jbaWndAdminUserIDLboxStxtID,
+                                                          &jbaWndAdminUserIDLboxID,
+                                                          &jbaWndAdminUserIDStxtID,
+                                                          &jbaWndAdminUserIDEtxtID,
+                                                          &jbaWndAdminUserIDPwStxtID,
+                                                          &jbaWndAdminUserIDPwEtxtID,
                                                           nullptr};
 const ConstraintList jbaWndAdminJobInfoDisableTable[] = {jbaWndAdminJobInfoCnstrnArray, nullptr};
 // The two buttons exclude each other.
@@ -51,16 +54,16 @@ const ControlID* const jbaAdminUserIDCnstrnArray[] = {&jbaWndAdminLoginEtxtID, n
 const ControlID* const jbaAdminUserLoginCnstrnArray[] = {&jbaWndAdminUserIDEtxtID, nullptr};
 const ConstraintList jbaAdminUserIDLboxCnstrnArray[] = {jbaAdminUserIDCnstrnArray, nullptr};
 const ConstraintList jbaAdminUserIDLboxHideCnstrnArray[] = {jbaAdminUserLoginCnstrnArray, jbaAdminUserIDCnstrnArray};
-const ConstrainInfo jbaWndAdminUserIDLboxCnstrnInfo = {jbaAdminUserIDLboxCnstrnArray,
-                                                       jbaAdminUserIDLboxHideCnstrnArray, nullptr};
+const ConstrainInfo jbaWndAdminUserIDLboxCnstrnInfo = {jbaAdminUserIDLboxCnstrnArray, jbaAdminUserIDLboxHideCnstrnArray,
+                                                       nullptr};
 
 }  // namespace
 
 const ConstrainInfo* const jbaWndAdminJobInfoRdioCnstrnInfoPtr = &jbaWndAdminJobInfoRdioCnstrnInfo;
 const ConstrainInfo* const jbaWndAdminJobInputRdioCnstrnInfoPtr = &jbaWndAdminJobInputRdioCnstrnInfo;
 const ConstrainInfo* const jbaWndAdminUserIDLboxCnstrnInfoPtr = &jbaWndAdminUserIDLboxCnstrnInfo;
-const ControlID* const jbaWndAdminJobInputRdioValidateArray[] = {&jbaWndAdminUserIDEtxtID,
-                                                                 &jbaWndAdminUserIDPwEtxtID, nullptr};
+const ControlID* const jbaWndAdminJobInputRdioValidateArray[] = {&jbaWndAdminUserIDEtxtID, &jbaWndAdminUserIDPwEtxtID,
+                                                                 nullptr};
 // A password belongs to one user ID; it does not follow a change of it.
 const ControlID* const jbaWndAdminUserIDLboxClearArray[] = {&jbaWndAdminUserIDPwEtxtID, nullptr};
 
@@ -74,12 +77,11 @@ ControlAccessInfo jbaWndAdminUserIDEtxtAcssInfo = {
     FourCC("cfst"), FourCC("cfst"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAAdminUserIDTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAAdminUserIDTextEditReference")};
 // The login name is never stored: it is whoever runs the dialog.
-ControlAccessInfo jbaWndAdminLoginEtxtAcssInfo = {
-    FourCC("cfst"), FourCC("cfst"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAAdminLoginTextEditTicket"),
-    nullptr};
+ControlAccessInfo jbaWndAdminLoginEtxtAcssInfo = {FourCC("cfst"), FourCC("cfst"), nullptr,
+                                                  CFSTR("com.corvane.mrt.printsettings.JBAAdminLoginTextEditTicket"),
+                                                  nullptr};
 ControlAccessInfo jbaWndAdminUserIDPwEtxtAcssInfo = {
-    FourCC("pwcf"), FourCC("pwcf"), nullptr,
-    CFSTR("com.corvane.mrt.printsettings.JBAAdminUserPasswordTextEditTicket"),
+    FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAAdminUserPasswordTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAAdminUserPasswordTextEditReference")};
 ControlAccessInfo jbaWndAdminJobInputRdioAcssInfo = {
     0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.JBAAdminUserInputRadioBtnTicket"),
@@ -89,37 +91,64 @@ ControlAccessInfo jbaWndAdminJobInputRdioAcssInfo = {
 // preferences for all users; the password alone goes into the ticket scrambled.
 const ControlTable jbaWndAdminControlTable({
     {.id = &jbaWndAdminOKPushID, .make = MakeControl<CJBAWndOKButton>, .titleKey = CFSTR("JBA Info OK Btn")},
-    {.id = &jbaWndAdminCnclPushID, .make = MakeControl<CJBAWndCancelButton>,
-     .titleKey = CFSTR("JBA Info CANCEL Btn")},
-    {.id = &jbaWndAdminRstrPushID, .make = MakeControl<CJBAWndRestoreButton>,
+    {.id = &jbaWndAdminCnclPushID, .make = MakeControl<CJBAWndCancelButton>, .titleKey = CFSTR("JBA Info CANCEL Btn")},
+    {.id = &jbaWndAdminRstrPushID,
+     .make = MakeControl<CJBAWndRestoreButton>,
      .titleKey = CFSTR("JBA Info RESTORE Btn")},
-    {.id = &jbaWndAdminHelpPushID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Info HELP Btn"),
+    {.id = &jbaWndAdminHelpPushID,
+     .make = MakeControl<CJBAWndHelpButton>,
+     .titleKey = CFSTR("JBA Info HELP Btn"),
      .pageName = CFSTR("DetailedUS.htm")},
-    {.id = &jbaWndAdminJobInfoRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaWndJobInfoRdioIniData,
-     .constrainInfo = &jbaWndAdminJobInfoRdioCnstrnInfo, .accessInfo = &jbaWndAdminJobInfoRdioAcssInfo,
-     .scope = PreferenceScope::kAnyUser, .inRadioGroup = true},
-    {.id = &jbaWndAdminUserIDLboxStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+    {.id = &jbaWndAdminJobInfoRdioID,
+     .make = MakeControl<CJBAWndRadioButton>,
+     .iniData = &jbaWndJobInfoRdioIniData,
+     .constrainInfo = &jbaWndAdminJobInfoRdioCnstrnInfo,
+     .accessInfo = &jbaWndAdminJobInfoRdioAcssInfo,
+     .scope = PreferenceScope::kAnyUser,
+     .inRadioGroup = true},
+    {.id = &jbaWndAdminUserIDLboxStxtID,
+     .make = MakeControl<CJBAStaticTextEditControl>,
      .titleKey = CFSTR("JBA Specify Name text")},
-    {.id = &jbaWndAdminUserIDLboxID, .make = MakeControl<CJBAWndListCtrl>, .iniData = &jbaWndUserIDLboxIniData,
-     .constrainInfo = &jbaWndAdminUserIDLboxCnstrnInfo, .accessInfo = &jbaWndAdminUserIDLboxAcssInfo,
-     .scope = PreferenceScope::kAnyUser, .list = jbaWndAdminUserIDLboxClearArray},
-    {.id = &jbaWndAdminUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
-     .titleKey = CFSTR("User ID text")},
-    {.id = &jbaWndAdminUserIDEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExt>,
-     .iniData = &jbaWndUserIDEtxtIniData, .filterData = &jbaWndUserIDEtxtFltrData,
-     .accessInfo = &jbaWndAdminUserIDEtxtAcssInfo, .scope = PreferenceScope::kAnyUser,
+    {.id = &jbaWndAdminUserIDLboxID,
+     .make = MakeControl<CJBAWndListCtrl>,
+     .iniData = &jbaWndUserIDLboxIniData,
+     .constrainInfo = &jbaWndAdminUserIDLboxCnstrnInfo,
+     .accessInfo = &jbaWndAdminUserIDLboxAcssInfo,
+     .scope = PreferenceScope::kAnyUser,
+     .list = jbaWndAdminUserIDLboxClearArray},
+    {.id = &jbaWndAdminUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>, .titleKey = CFSTR("User ID text")},
+    {.id = &jbaWndAdminUserIDEtxtID,
+     .make = MakeControl<CJBAWndTextEditCtrlExt>,
+     .iniData = &jbaWndUserIDEtxtIniData,
+     .filterData = &jbaWndUserIDEtxtFltrData,
+     .accessInfo = &jbaWndAdminUserIDEtxtAcssInfo,
+     .scope = PreferenceScope::kAnyUser,
      .summaryKey = CFSTR("User ID text")},
-    {.id = &jbaWndAdminLoginEtxtID, .make = MakeControl<CJBAWndLoginTECtrl>, .iniData = &jbaWndLoginEtxtIniData,
-     .filterData = &jbaWndLoginEtxtFltrData, .accessInfo = &jbaWndAdminLoginEtxtAcssInfo,
-     .scope = PreferenceScope::kAnyUser, .summaryKey = CFSTR("User ID text")},
-    {.id = &jbaWndAdminUserIDPwStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+    {.id = &jbaWndAdminLoginEtxtID,
+     .make = MakeControl<CJBAWndLoginTECtrl>,
+     .iniData = &jbaWndLoginEtxtIniData,
+     .filterData = &jbaWndLoginEtxtFltrData,
+     .accessInfo = &jbaWndAdminLoginEtxtAcssInfo,
+     .scope = PreferenceScope::kAnyUser,
+     .summaryKey = CFSTR("User ID text")},
+    {.id = &jbaWndAdminUserIDPwStxtID,
+     .make = MakeControl<CJBAStaticTextEditControl>,
      .titleKey = CFSTR("User ID Password text")},
-    {.id = &jbaWndAdminUserIDPwEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExtPwd>,
-     .iniData = &jbaWndUserIDPwEtxtIniData, .filterData = &jbaWndUserIDPwEtxtFltrData,
-     .accessInfo = &jbaWndAdminUserIDPwEtxtAcssInfo, .scope = PreferenceScope::kAnyUser, .scrambled = true,
-     .summaryKey = CFSTR("User ID Password text"), .spacesOnly = true},
-    {.id = &jbaWndAdminJobInputRdioID, .make = MakeControl<CJBAWndRadioButton>,
-     .iniData = &jbaWndJobInputRdioIniData, .constrainInfo = &jbaWndAdminJobInputRdioCnstrnInfo,
-     .accessInfo = &jbaWndAdminJobInputRdioAcssInfo, .scope = PreferenceScope::kAnyUser,
-     .list = jbaWndAdminJobInputRdioValidateArray, .inRadioGroup = true},
+    {.id = &jbaWndAdminUserIDPwEtxtID,
+     .make = MakeControl<CJBAWndTextEditCtrlExtPwd>,
+     .iniData = &jbaWndUserIDPwEtxtIniData,
+     .filterData = &jbaWndUserIDPwEtxtFltrData,
+     .accessInfo = &jbaWndAdminUserIDPwEtxtAcssInfo,
+     .scope = PreferenceScope::kAnyUser,
+     .scrambled = true,
+     .summaryKey = CFSTR("User ID Password text"),
+     .spacesOnly = true},
+    {.id = &jbaWndAdminJobInputRdioID,
+     .make = MakeControl<CJBAWndRadioButton>,
+     .iniData = &jbaWndJobInputRdioIniData,
+     .constrainInfo = &jbaWndAdminJobInputRdioCnstrnInfo,
+     .accessInfo = &jbaWndAdminJobInputRdioAcssInfo,
+     .scope = PreferenceScope::kAnyUser,
+     .list = jbaWndAdminJobInputRdioValidateArray,
+     .inRadioGroup = true},
 });

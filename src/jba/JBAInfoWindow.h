@@ -7,7 +7,6 @@
 
 #include "panel/PopupWindowInPanel.h"
 
-
 class CJBAInfoWindow : public CPopupWindowInPanel {
  public:
   // The user window. titleKey is a constant that outlives the window.
@@ -15,18 +14,18 @@ class CJBAInfoWindow : public CPopupWindowInPanel {
   ~CJBAInfoWindow() override;
 
   // Only in the account mode the window serves.
-  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;       // 2
+  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;  // 2
   // This window's controls, then the pane's print-time prompt.
-  CBaseControl* GetPanelControl(const ControlID* id) override;                                // 20
+  CBaseControl* GetPanelControl(const ControlID* id) override;  // 20
   // Binds the controls, then sets the window title; a failed binding is the result.
   OSStatus InitializeUserPane(unsigned long context, ControlRef parentPane, CFBundleRef bundle,
-                              ppd_file_t* ppd) override;                                      // 25
-  OSStatus ReInitializeUserPane(WindowRef window) override;                                   // 31
+                              ppd_file_t* ppd) override;     // 25
+  OSStatus ReInitializeUserPane(WindowRef window) override;  // 31
 
   // Every control refreshes its UI value from the screen.
-  virtual OSStatus SycValueFromUI();                                                          // 32
+  virtual OSStatus SycValueFromUI();  // 32
   // The user window: nothing. The administrator window: the lock of the pane's mode popup.
-  virtual OSStatus InitializePaneConstrains();                                                // 33
+  virtual OSStatus InitializePaneConstrains();  // 33
 
   // Loads the window when it was put away, shows the stored values (and the lock), then the
   // window.
@@ -61,5 +60,5 @@ class CJBAInfoAdminWindow : public CJBAInfoWindow {
 
   // For a user who is not an administrator, while all users share these settings, every value
   // control and the restore button are disabled; OK, Cancel and help stay.
-  OSStatus InitializePaneConstrains() override;                                               // 33
+  OSStatus InitializePaneConstrains() override;  // 33
 };

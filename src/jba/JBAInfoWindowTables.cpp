@@ -27,9 +27,12 @@ namespace {
 
 // Details entered at print: the prompt asks for them, so nothing here is typed, checked or
 // summarised.
-const ControlID* const jbaWndJobInfoCnstrnArray[] = {&jbaWndUserIDLboxStxtID, &jbaWndUserIDLboxID,
-                                                     &jbaWndUserIDStxtID,     &jbaWndUserIDEtxtID,
-                                                     &jbaWndUserIDPwStxtID,   &jbaWndUserIDPwEtxtID,
+const ControlID* const jbaWndJobInfoCnstrnArray[] = {&jbaWndUserIDLboxStxtID,
+                                                     &jbaWndUserIDLboxID,
+                                                     &jbaWndUserIDStxtID,
+                                                     &jbaWndUserIDEtxtID,
+                                                     &jbaWndUserIDPwStxtID,
+                                                     &jbaWndUserIDPwEtxtID,
                                                      nullptr};
 const ConstraintList jbaWndJobInfoDisableTable[] = {jbaWndJobInfoCnstrnArray, nullptr};
 // The two buttons exclude each other: each one turning on turns the other off.
@@ -61,9 +64,9 @@ const ControlID* const jbaWndJobInputRdioValidateArray[] = {&jbaWndUserIDEtxtID,
 // A password belongs to one user ID; it does not follow a change of it.
 const ControlID* const jbaWndUserIDLboxClearArray[] = {&jbaWndUserIDPwEtxtID, nullptr};
 
-ControlAccessInfo jbaWndJobInfoRdioAcssInfo = {
-    0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.JBAUserSettingRadioBtnTicket"),
-    CFSTR("com.corvane.mrt.printsettings.JBAUserSettingRadioBtnReference")};
+ControlAccessInfo jbaWndJobInfoRdioAcssInfo = {0, 0, nullptr,
+                                               CFSTR("com.corvane.mrt.printsettings.JBAUserSettingRadioBtnTicket"),
+                                               CFSTR("com.corvane.mrt.printsettings.JBAUserSettingRadioBtnReference")};
 ControlAccessInfo jbaWndUserIDLboxAcssInfo = {0, 0, nullptr,
                                               CFSTR("com.corvane.mrt.printsettings.JBAUserIDListCtrlTicket"),
                                               CFSTR("com.corvane.mrt.printsettings.JBAUserIDListCtrlReference")};
@@ -76,9 +79,9 @@ ControlAccessInfo jbaWndLoginEtxtAcssInfo = {FourCC("cfst"), FourCC("cfst"), nul
 ControlAccessInfo jbaWndUserIDPwEtxtAcssInfo = {
     FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAUserPasswordTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAUserPasswordTextEditReference")};
-ControlAccessInfo jbaWndJobInputRdioAcssInfo = {
-    0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.JBAUserInputRadioBtnTicket"),
-    CFSTR("com.corvane.mrt.printsettings.JBAUserInputRadioBtnReference")};
+ControlAccessInfo jbaWndJobInputRdioAcssInfo = {0, 0, nullptr,
+                                                CFSTR("com.corvane.mrt.printsettings.JBAUserInputRadioBtnTicket"),
+                                                CFSTR("com.corvane.mrt.printsettings.JBAUserInputRadioBtnReference")};
 
 // Each user's own settings, kept in the user's preferences; the password alone goes into the
 // ticket scrambled. The login name is whoever runs the dialog and is never kept.
@@ -86,30 +89,60 @@ const ControlTable jbaWndControlTable({
     {.id = &jbaWndOKPushID, .make = MakeControl<CJBAWndOKButton>, .titleKey = CFSTR("JBA Info OK Btn")},
     {.id = &jbaWndCnclPushID, .make = MakeControl<CJBAWndCancelButton>, .titleKey = CFSTR("JBA Info CANCEL Btn")},
     {.id = &jbaWndRstrPushID, .make = MakeControl<CJBAWndRestoreButton>, .titleKey = CFSTR("JBA Info RESTORE Btn")},
-    {.id = &jbaWndHelpPushID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Info HELP Btn"),
+    {.id = &jbaWndHelpPushID,
+     .make = MakeControl<CJBAWndHelpButton>,
+     .titleKey = CFSTR("JBA Info HELP Btn"),
      .pageName = CFSTR("DetailedUS.htm")},
-    {.id = &jbaWndJobInfoRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaWndJobInfoRdioIniData,
-     .constrainInfo = &jbaWndJobInfoRdioCnstrnInfo, .accessInfo = &jbaWndJobInfoRdioAcssInfo,
-     .scope = PreferenceScope::kCurrentUser, .inRadioGroup = true},
-    {.id = &jbaWndUserIDLboxStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+    {.id = &jbaWndJobInfoRdioID,
+     .make = MakeControl<CJBAWndRadioButton>,
+     .iniData = &jbaWndJobInfoRdioIniData,
+     .constrainInfo = &jbaWndJobInfoRdioCnstrnInfo,
+     .accessInfo = &jbaWndJobInfoRdioAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .inRadioGroup = true},
+    {.id = &jbaWndUserIDLboxStxtID,
+     .make = MakeControl<CJBAStaticTextEditControl>,
      .titleKey = CFSTR("JBA Specify Name text")},
-    {.id = &jbaWndUserIDLboxID, .make = MakeControl<CJBAWndListCtrl>, .iniData = &jbaWndUserIDLboxIniData,
-     .constrainInfo = &jbaWndUserIDLboxCnstrnInfo, .accessInfo = &jbaWndUserIDLboxAcssInfo,
-     .scope = PreferenceScope::kCurrentUser, .list = jbaWndUserIDLboxClearArray},
+    {.id = &jbaWndUserIDLboxID,
+     .make = MakeControl<CJBAWndListCtrl>,
+     .iniData = &jbaWndUserIDLboxIniData,
+     .constrainInfo = &jbaWndUserIDLboxCnstrnInfo,
+     .accessInfo = &jbaWndUserIDLboxAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .list = jbaWndUserIDLboxClearArray},
     {.id = &jbaWndUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>, .titleKey = CFSTR("User ID text")},
-    {.id = &jbaWndUserIDEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExt>, .iniData = &jbaWndUserIDEtxtIniData,
-     .filterData = &jbaWndUserIDEtxtFltrData, .accessInfo = &jbaWndUserIDEtxtAcssInfo,
-     .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("User ID text")},
-    {.id = &jbaWndLoginEtxtID, .make = MakeControl<CJBAWndLoginTECtrl>, .iniData = &jbaWndLoginEtxtIniData,
-     .filterData = &jbaWndLoginEtxtFltrData, .accessInfo = &jbaWndLoginEtxtAcssInfo,
-     .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("User ID text")},
-    {.id = &jbaWndUserIDPwStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+    {.id = &jbaWndUserIDEtxtID,
+     .make = MakeControl<CJBAWndTextEditCtrlExt>,
+     .iniData = &jbaWndUserIDEtxtIniData,
+     .filterData = &jbaWndUserIDEtxtFltrData,
+     .accessInfo = &jbaWndUserIDEtxtAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .summaryKey = CFSTR("User ID text")},
+    {.id = &jbaWndLoginEtxtID,
+     .make = MakeControl<CJBAWndLoginTECtrl>,
+     .iniData = &jbaWndLoginEtxtIniData,
+     .filterData = &jbaWndLoginEtxtFltrData,
+     .accessInfo = &jbaWndLoginEtxtAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .summaryKey = CFSTR("User ID text")},
+    {.id = &jbaWndUserIDPwStxtID,
+     .make = MakeControl<CJBAStaticTextEditControl>,
      .titleKey = CFSTR("User ID Password text")},
-    {.id = &jbaWndUserIDPwEtxtID, .make = MakeControl<CJBAWndTextEditCtrlExtPwd>,
-     .iniData = &jbaWndUserIDPwEtxtIniData, .filterData = &jbaWndUserIDPwEtxtFltrData,
-     .accessInfo = &jbaWndUserIDPwEtxtAcssInfo, .scope = PreferenceScope::kCurrentUser, .scrambled = true,
-     .summaryKey = CFSTR("User ID Password text"), .spacesOnly = true},
-    {.id = &jbaWndJobInputRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaWndJobInputRdioIniData,
-     .constrainInfo = &jbaWndJobInputRdioCnstrnInfo, .accessInfo = &jbaWndJobInputRdioAcssInfo,
-     .scope = PreferenceScope::kCurrentUser, .list = jbaWndJobInputRdioValidateArray, .inRadioGroup = true},
+    {.id = &jbaWndUserIDPwEtxtID,
+     .make = MakeControl<CJBAWndTextEditCtrlExtPwd>,
+     .iniData = &jbaWndUserIDPwEtxtIniData,
+     .filterData = &jbaWndUserIDPwEtxtFltrData,
+     .accessInfo = &jbaWndUserIDPwEtxtAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .scrambled = true,
+     .summaryKey = CFSTR("User ID Password text"),
+     .spacesOnly = true},
+    {.id = &jbaWndJobInputRdioID,
+     .make = MakeControl<CJBAWndRadioButton>,
+     .iniData = &jbaWndJobInputRdioIniData,
+     .constrainInfo = &jbaWndJobInputRdioCnstrnInfo,
+     .accessInfo = &jbaWndJobInputRdioAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .list = jbaWndJobInputRdioValidateArray,
+     .inRadioGroup = true},
 });

@@ -4,8 +4,7 @@
 #include "jba/JBAInputWindowTables.h"
 #include "panel/TWindow.h"
 
-CJBAInputWindow::CJBAInputWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle,
-                                 CFStringRef titleKey)
+CJBAInputWindow::CJBAInputWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey)
     : CPopupWindowInPanel(nibName, windowName, bundle), titleKey_(titleKey) {
   BuildControls(jbaInputWndControlTable);
 }

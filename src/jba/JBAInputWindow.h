@@ -13,19 +13,19 @@ class CJBAInputWindow : public CPopupWindowInPanel {
   ~CJBAInputWindow() override;
 
   // The prompt reports nothing, whatever it holds.
-  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;       // 2
+  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;  // 2
   // Binds the controls, then sets the window title; a failed binding is the result.
   OSStatus InitializeUserPane(unsigned long context, ControlRef parentPane, CFBundleRef bundle,
-                              ppd_file_t* ppd) override;                                      // 25
-  OSStatus ReInitializeUserPane(WindowRef window) override;                                   // 31
+                              ppd_file_t* ppd) override;     // 25
+  OSStatus ReInitializeUserPane(WindowRef window) override;  // 31
 
   // Shows the prompt and runs it until OK or Cancel ends it, then puts it away.
-  virtual OSStatus Present();                                                                 // 32
-  virtual OSStatus SycnContents();                                                            // 33
+  virtual OSStatus Present();       // 32
+  virtual OSStatus SycnContents();  // 33
   // Every control refreshes its UI value from the screen.
-  virtual OSStatus SycValueFromUI();                                                          // 34
-  virtual OSStatus InitializePaneConstrains();                                                // 35
-  virtual OSStatus InitializePaneCtrlData();                                                  // 36
+  virtual OSStatus SycValueFromUI();            // 34
+  virtual OSStatus InitializePaneConstrains();  // 35
+  virtual OSStatus InitializePaneCtrlData();    // 36
 
   // Loads the window when it was put away, shows the stored values, then the window.
   OSStatus ActivateWindow();

@@ -32,37 +32,51 @@ const RadioButtonIniData jbaInputWndAuthRdioIniData = {1, -1, CFSTR("JBA Auth Ra
 const ConstrainInfo* const jbaInputWndAuthRdioCnstrnInfoPtr = &jbaInputWndAuthRdioCnstrnInfo;
 const ControlID* const jbaAuthRdioValidateArray[] = {nullptr};
 
-ControlAccessInfo jbaInputWndAuthRdioAcssInfo = {
-    0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnTicketKey"),
-    CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnReference")};
+ControlAccessInfo jbaInputWndAuthRdioAcssInfo = {0, 0, nullptr,
+                                                 CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnTicketKey"),
+                                                 CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnReference")};
 ControlAccessInfo jbaInputWndUserIDEtxtAcssInfo = {
     FourCC("cfst"), FourCC("cfst"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAInputUserIDTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAInputUserIDTextEditReference")};
 ControlAccessInfo jbaInputWndUserIDPwEtxtAcssInfo = {
-    FourCC("pwcf"), FourCC("pwcf"), nullptr,
-    CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditTicket"),
+    FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditReference")};
 
 // What the prompt took is the user's own, offered again at the next prompt for the printer; the
 // password alone goes into the ticket scrambled.
 const ControlTable jbaInputWndControlTable({
     {.id = &jbaInputWndOKPushID, .make = MakeControl<CJBAInputWndOKButton>, .titleKey = CFSTR("JBA Input OK Btn")},
-    {.id = &jbaInputWndCnclPushID, .make = MakeControl<CJBAInputWndCancelButton>,
+    {.id = &jbaInputWndCnclPushID,
+     .make = MakeControl<CJBAInputWndCancelButton>,
      .titleKey = CFSTR("JBA Input CANCEL Btn")},
-    {.id = &jbaInputWndHelpPushID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Input HELP Btn"),
+    {.id = &jbaInputWndHelpPushID,
+     .make = MakeControl<CJBAWndHelpButton>,
+     .titleKey = CFSTR("JBA Input HELP Btn"),
      .pageName = CFSTR("EnterUD.htm")},
-    {.id = &jbaInputWndAuthRdioID, .make = MakeControl<CJBAWndRadioButton>, .iniData = &jbaInputWndAuthRdioIniData,
-     .constrainInfo = &jbaInputWndAuthRdioCnstrnInfo, .accessInfo = &jbaInputWndAuthRdioAcssInfo,
-     .scope = PreferenceScope::kCurrentUser, .list = jbaAuthRdioValidateArray, .inRadioGroup = true},
-    {.id = &jbaInputWndUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
-     .titleKey = CFSTR("User ID text")},
-    {.id = &jbaInputWndUserIDEtxtID, .make = MakeControl<CJBAInputWndTextEditCtrlExt>,
-     .iniData = &jbaWndUserIDEtxtIniData, .filterData = &jbaWndUserIDEtxtFltrData,
-     .accessInfo = &jbaInputWndUserIDEtxtAcssInfo, .scope = PreferenceScope::kCurrentUser},
-    {.id = &jbaInputWndUserIDPwStxtID, .make = MakeControl<CJBAStaticTextEditControl>,
+    {.id = &jbaInputWndAuthRdioID,
+     .make = MakeControl<CJBAWndRadioButton>,
+     .iniData = &jbaInputWndAuthRdioIniData,
+     .constrainInfo = &jbaInputWndAuthRdioCnstrnInfo,
+     .accessInfo = &jbaInputWndAuthRdioAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .list = jbaAuthRdioValidateArray,
+     .inRadioGroup = true},
+    {.id = &jbaInputWndUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>, .titleKey = CFSTR("User ID text")},
+    {.id = &jbaInputWndUserIDEtxtID,
+     .make = MakeControl<CJBAInputWndTextEditCtrlExt>,
+     .iniData = &jbaWndUserIDEtxtIniData,
+     .filterData = &jbaWndUserIDEtxtFltrData,
+     .accessInfo = &jbaInputWndUserIDEtxtAcssInfo,
+     .scope = PreferenceScope::kCurrentUser},
+    {.id = &jbaInputWndUserIDPwStxtID,
+     .make = MakeControl<CJBAStaticTextEditControl>,
      .titleKey = CFSTR("User ID Password text")},
-    {.id = &jbaInputWndUserIDPwEtxtID, .make = MakeControl<CJBAInputWndTextEditCtrl>,
-     .iniData = &jbaWndUserIDPwEtxtIniData, .filterData = &jbaWndUserIDPwEtxtFltrData,
-     .accessInfo = &jbaInputWndUserIDPwEtxtAcssInfo, .scope = PreferenceScope::kCurrentUser, .scrambled = true,
+    {.id = &jbaInputWndUserIDPwEtxtID,
+     .make = MakeControl<CJBAInputWndTextEditCtrl>,
+     .iniData = &jbaWndUserIDPwEtxtIniData,
+     .filterData = &jbaWndUserIDPwEtxtFltrData,
+     .accessInfo = &jbaInputWndUserIDPwEtxtAcssInfo,
+     .scope = PreferenceScope::kCurrentUser,
+     .scrambled = true,
      .spacesOnly = true},
 });

@@ -8,14 +8,14 @@
 
 // --- Screen controls, in the window's control order ---------------------------------------------
 
-extern const ControlID jbaInputWndOKPushID;         // aiob 601  OK
-extern const ControlID jbaInputWndCnclPushID;       // aicb 602  Cancel
-extern const ControlID jbaInputWndHelpPushID;       // aihb 603  help
-extern const ControlID jbaInputWndAuthRdioID;       // cisr 501  authentication
-extern const ControlID jbaInputWndUserIDStxtID;     // uist 503  label of the user ID
-extern const ControlID jbaInputWndUserIDEtxtID;     // uitt 504  user ID
-extern const ControlID jbaInputWndUserIDPwStxtID;   // upst 505  label of the password
-extern const ControlID jbaInputWndUserIDPwEtxtID;   // uptt 506  password
+extern const ControlID jbaInputWndOKPushID;        // aiob 601  OK
+extern const ControlID jbaInputWndCnclPushID;      // aicb 602  Cancel
+extern const ControlID jbaInputWndHelpPushID;      // aihb 603  help
+extern const ControlID jbaInputWndAuthRdioID;      // cisr 501  authentication
+extern const ControlID jbaInputWndUserIDStxtID;    // uist 503  label of the user ID
+extern const ControlID jbaInputWndUserIDEtxtID;    // uitt 504  user ID
+extern const ControlID jbaInputWndUserIDPwStxtID;  // upst 505  label of the password
+extern const ControlID jbaInputWndUserIDPwEtxtID;  // uptt 506  password
 
 // --- The authentication radio button ------------------------------------------------------------
 

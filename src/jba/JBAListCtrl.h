@@ -10,18 +10,18 @@ class CJBAListCtrl : public CListControl {
   // lockList (null-terminated, may be null) is held by reference.
   CJBAListCtrl(const ControlID* controlID, const ListPopupIniData* iniData, const ConstrainInfo* constrainInfo,
                const ControlAccessInfo* accessInfo, const ControlID* const* lockList);
-  ~CJBAListCtrl() override;                                                                   // 32, 33
+  ~CJBAListCtrl() override;  // 32, 33
 
   // Each follows the shown item with the account mode; for a user who is not an administrator
   // the popup is left inactive afterwards.
-  bool UIEventHandler() override;                                                             // 6
-  bool SimulationUIEventHandler() override;                                                   // 7
+  bool UIEventHandler() override;            // 6
+  bool SimulationUIEventHandler() override;  // 7
   // "JBA Account Mode" and the item of the current mode.
-  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;       // 15
+  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;  // 15
 
   // While all users share the settings (item 1), disables the lock list for a user who is not an
   // administrator; the administrator window asks each time it is shown.
-  virtual bool InitializeConstrains();                                                        // 63
+  virtual bool InitializeConstrains();  // 63
 
   // 0-based index of the item last picked or shown; 1 before anything was shown.
   std::int32_t GetAccountMode() const { return accountMode_; }
@@ -39,16 +39,16 @@ class CJBAWndListCtrl : public CListControl {
   // clearList (null-terminated, may be null) is held by reference.
   CJBAWndListCtrl(const ControlID* controlID, const ListPopupIniData* iniData, const ConstrainInfo* constrainInfo,
                   const ControlAccessInfo* accessInfo, const ControlID* const* clearList);
-  ~CJBAWndListCtrl() override;                                                                // 32, 33
+  ~CJBAWndListCtrl() override;  // 32, 33
 
   // A change empties the fields of the clear list on screen before the constraint passes.
-  bool UIEventHandler() override;                                                             // 6
+  bool UIEventHandler() override;  // 6
   // The UI value follows the shown item, so a later pick compares with what is shown.
-  bool SimulationUIEventHandler() override;                                                   // 7
+  bool SimulationUIEventHandler() override;  // 7
   // "JBA Specify Name" and the stored item, while the details are given now.
-  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;       // 15
+  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;  // 15
 
-  virtual bool ToGetSummaryText();                                                            // 63
+  virtual bool ToGetSummaryText();  // 63
 
   // Empties each field of the clear list on screen, stopping at the first that refuses.
   void ClearUserIDPw();

@@ -28,24 +28,37 @@ ControlAccessInfo jbaMngTypeLboxAcssInfo = {0, 0, nullptr,
                                             CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListTicketKey"),
                                             CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListReference")};
 // OK, Cancel and help stay usable, so such a user can look and leave.
-const ControlID* const jbaMngTypeAdminCnstrnArray[] = {
-    &jbaWndAdminRstrPushID,     &jbaWndAdminJobInfoRdioID,   &jbaWndAdminUserIDLboxStxtID,
-    &jbaWndAdminUserIDLboxID,   &jbaWndAdminUserIDStxtID,    &jbaWndAdminUserIDEtxtID,
-    &jbaWndAdminLoginEtxtID,    &jbaWndAdminUserIDPwStxtID,  &jbaWndAdminUserIDPwEtxtID,
-    &jbaWndAdminJobInputRdioID, nullptr};
+const ControlID* const jbaMngTypeAdminCnstrnArray[] = {&jbaWndAdminRstrPushID,
+                                                       &jbaWndAdminJobInfoRdioID,
+                                                       &jbaWndAdminUserIDLboxStxtID,
+                                                       &jbaWndAdminUserIDLboxID,
+                                                       &jbaWndAdminUserIDStxtID,
+                                                       &jbaWndAdminUserIDEtxtID,
+                                                       &jbaWndAdminLoginEtxtID,
+                                                       &jbaWndAdminUserIDPwStxtID,
+                                                       &jbaWndAdminUserIDPwEtxtID,
+                                                       &jbaWndAdminJobInputRdioID,
+                                                       nullptr};
 
 const PaneDescription jbaPaneDescription = {{FourCC("jaup"), 1}, GetPDENibFileNameJBA(), CFSTR("Window"), 100};
 
 // The account mode is the computer's, chosen by an administrator for everybody; the details
 // button opens the settings window of the mode.
 const ControlTable jbaPaneControlTable({
-    {.id = &jbaMngTypeLboxID, .make = MakeControl<CJBAListCtrl>, .iniData = &jbaMngTypeLboxIniData,
-     .constrainInfo = &jbaMngTypeLboxCnstrnInfo, .accessInfo = &jbaMngTypeLboxAcssInfo,
-     .scope = PreferenceScope::kAnyUser, .list = jbaMngTypeAdminCnstrnArray},
+    {.id = &jbaMngTypeLboxID,
+     .make = MakeControl<CJBAListCtrl>,
+     .iniData = &jbaMngTypeLboxIniData,
+     .constrainInfo = &jbaMngTypeLboxCnstrnInfo,
+     .accessInfo = &jbaMngTypeLboxAcssInfo,
+     .scope = PreferenceScope::kAnyUser,
+     .list = jbaMngTypeAdminCnstrnArray},
     {.id = &jbaInfoWndPushID, .make = MakeControl<CJBAInfoWndButton>, .titleKey = CFSTR("Detailed User Settings Btn")},
     {.id = &versionstringSTextCtrlIDJBA, .make = MakeControl<CJBAVerStringSText>},
-    {.id = &jbaHelpBtnID, .make = MakeControl<CJBAWndHelpButton>, .titleKey = CFSTR("JBA Wnd HELP Btn"),
+    {.id = &jbaHelpBtnID,
+     .make = MakeControl<CJBAWndHelpButton>,
+     .titleKey = CFSTR("JBA Wnd HELP Btn"),
      .pageName = CFSTR("JBA.htm")},
-    {.id = &jbaAcountMODETTID, .make = MakeControl<CJBAStaticTextEditControl>,
+    {.id = &jbaAcountMODETTID,
+     .make = MakeControl<CJBAStaticTextEditControl>,
      .titleKey = CFSTR("JBA Account Mode Text")},
 });

@@ -8,11 +8,11 @@
 
 // --- Screen controls, in the pane's control order -----------------------------------------------
 
-extern const ControlID jbaMngTypeLboxID;              // jals 101  account mode
-extern const ControlID jbaInfoWndPushID;              // jibt 102  details
-extern const ControlID versionstringSTextCtrlIDJBA;   // vsst 123  version text
-extern const ControlID jbaHelpBtnID;                  // help 103  help
-extern const ControlID jbaAcountMODETTID;             // jatt 104  label of the account mode
+extern const ControlID jbaMngTypeLboxID;             // jals 101  account mode
+extern const ControlID jbaInfoWndPushID;             // jibt 102  details
+extern const ControlID versionstringSTextCtrlIDJBA;  // vsst 123  version text
+extern const ControlID jbaHelpBtnID;                 // help 103  help
+extern const ControlID jbaAcountMODETTID;            // jatt 104  label of the account mode
 
 // --- Account mode: item 1 one set of settings for all users, item 2 each user's own -------------
 

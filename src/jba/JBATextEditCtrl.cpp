@@ -19,15 +19,6 @@ namespace {
 CFStringEncoding currentPDEEncoding;
 const ControlRecordsInit jbaTextEncodingInit(currentPDEEncoding, GetCurrentPDEEncodingJBA);
 
-// U+FF65 HALFWIDTH KATAKANA MIDDLE DOT, the printer's own password mask.
-constexpr UniChar kPasswordMaskCharacter = 0xFF65;
-constexpr std::int32_t kPasswordMaskMax = 255;
-
-CFStringRef CreatePasswordMask(std::size_t length) {
-  std::u16string mask(std::min<std::size_t>(length, kPasswordMaskMax), char16_t(kPasswordMaskCharacter));
-  return CFStringCreateWithUTF16(mask);
-}
-
 constexpr char kUnknownUser[] = "UnknownUser";
 
 }  // namespace
@@ -42,9 +33,7 @@ CJBAWndTextEditCtrl::CJBAWndTextEditCtrl(const ControlID* controlID, const TextE
 
 CJBAWndTextEditCtrl::~CJBAWndTextEditCtrl() = default;
 
-bool CJBAWndTextEditCtrl::ToValidate() {
-  return GetValueFromUI() != nullptr && disableCount_ == 0 && hideCount_ == 0;
-}
+bool CJBAWndTextEditCtrl::ToValidate() { return GetValueFromUI() != nullptr && disableCount_ == 0 && hideCount_ == 0; }
 
 bool CJBAWndTextEditCtrl::InvalidateData() {
   if (!ToValidate()) return true;
@@ -97,15 +86,7 @@ bool CJBAWndTextEditCtrl::ToGetSummaryText() {
 
 OSStatus CJBAWndTextEditCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
   if (!ToGetSummaryText() || !titles || !values || !summaryTitleKey_) return 0;
-  const char* stored = GetStoredText();
-  CFRef<CFStringRef> value;
-  if (!stored || !*stored) {
-    value.reset(CFStringCreateWithUTF8(""));
-  } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextCFStringTag) {
-    value.reset(CFStringCreateWithCString(stored, currentPDEEncoding));
-  } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextPasswordCFStringTag) {
-    value.reset(CreatePasswordMask(std::strlen(stored)));
-  }
+  CFRef<CFStringRef> value(CopySummaryValue(currentPDEEncoding));
   CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), summaryTitleKey_.get()));
   if (!title || !value) return 0;
   CFArrayAppendValue(titles, title.get());
@@ -126,9 +107,7 @@ bool CJBAWndTextEditCtrlExt::InvalidateData() {
   return CJBAWndTextEditCtrl::InvalidateData();
 }
 
-bool CJBAWndTextEditCtrlExt::ToGetSummaryText() {
-  return InAccountMode() && !DetailsAtPrint() && !LoginNameChosen();
-}
+bool CJBAWndTextEditCtrlExt::ToGetSummaryText() { return InAccountMode() && !DetailsAtPrint() && !LoginNameChosen(); }
 
 // --- Password of a settings window --------------------------------------------------------------
 

@@ -23,16 +23,16 @@ class CJBAWndTextEditCtrl : public CTextEditControl {
   CJBAWndTextEditCtrl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                       const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo,
                       CFStringRef summaryTitleKey, bool blanksPass);
-  ~CJBAWndTextEditCtrl() override;                                                            // 32, 33
+  ~CJBAWndTextEditCtrl() override;  // 32, 33
 
-  bool SetValueToPreference() override;                                                       // 12
-  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;       // 15
-  bool InvalidateData() override;                                                             // 57
-  bool ShowErrMsg() override;                                                                 // 62
+  bool SetValueToPreference() override;                                                  // 12
+  OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;  // 15
+  bool InvalidateData() override;                                                        // 57
+  bool ShowErrMsg() override;                                                            // 62
 
   // Reads the screen; true when the field is enabled and visible and so is to be checked.
-  virtual bool ToValidate();                                                                  // 63
-  virtual bool ToGetSummaryText();                                                            // 64
+  virtual bool ToValidate();        // 63
+  virtual bool ToGetSummaryText();  // 64
 
   // messageKey's text in the job-accounting message window, until the user closes it.
   void Display(CFBundleRef bundle, CFStringRef messageKey);
@@ -52,18 +52,18 @@ class CJBAWndTextEditCtrl : public CTextEditControl {
 class CJBAWndTextEditCtrlExt : public CJBAWndTextEditCtrl {
  public:
   using CJBAWndTextEditCtrl::CJBAWndTextEditCtrl;
-  ~CJBAWndTextEditCtrlExt() override;                                                         // 32, 33
+  ~CJBAWndTextEditCtrlExt() override;  // 32, 33
 
-  bool InvalidateData() override;                                                             // 57
+  bool InvalidateData() override;  // 57
   // Only while the window's popup chose a typed user ID.
-  bool ToGetSummaryText() override;                                                           // 64
+  bool ToGetSummaryText() override;  // 64
 };
 
 // The password of a settings window.
 class CJBAWndTextEditCtrlExtPwd : public CJBAWndTextEditCtrl {
  public:
   using CJBAWndTextEditCtrl::CJBAWndTextEditCtrl;
-  ~CJBAWndTextEditCtrlExtPwd() override;                                                      // 32, 33
+  ~CJBAWndTextEditCtrlExtPwd() override;  // 32, 33
 };
 
 // The login name of whoever runs the dialog: filled in at construction, never stored, never
@@ -74,15 +74,15 @@ class CJBAWndLoginTECtrl : public CJBAWndTextEditCtrl {
   CJBAWndLoginTECtrl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                      const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo,
                      CFStringRef summaryTitleKey, bool blanksPass);
-  ~CJBAWndLoginTECtrl() override;                                                             // 32, 33
+  ~CJBAWndLoginTECtrl() override;  // 32, 33
 
-  bool GetValueToPreference() override;                                                       // 13
-  bool InvalidateData() override;                                                             // 57
+  bool GetValueToPreference() override;  // 13
+  bool InvalidateData() override;        // 57
   // Only while the window's popup chose the login name.
-  bool ToGetSummaryText() override;                                                           // 64
+  bool ToGetSummaryText() override;  // 64
 
   // The login name when it is printable ASCII (cut to the field's maximum), else "UnknownUser".
-  virtual void SetLoginName();                                                                // 65
+  virtual void SetLoginName();  // 65
 
  private:
   TextEditIniData loginIniData_{};
@@ -92,17 +92,17 @@ class CJBAWndLoginTECtrl : public CJBAWndTextEditCtrl {
 class CJBAInputWndTextEditCtrl : public CJBAWndTextEditCtrl {
  public:
   using CJBAWndTextEditCtrl::CJBAWndTextEditCtrl;
-  ~CJBAInputWndTextEditCtrl() override;                                                       // 32, 33
+  ~CJBAInputWndTextEditCtrl() override;  // 32, 33
 
   // Stored even while hidden, so the next prompt offers what this one took.
-  bool SetValueToPreference() override;                                                       // 12
+  bool SetValueToPreference() override;  // 12
 };
 
 // The user ID of the prompt: required, 1 to 32.
 class CJBAInputWndTextEditCtrlExt : public CJBAInputWndTextEditCtrl {
  public:
   using CJBAInputWndTextEditCtrl::CJBAInputWndTextEditCtrl;
-  ~CJBAInputWndTextEditCtrlExt() override;                                                    // 32, 33
+  ~CJBAInputWndTextEditCtrlExt() override;  // 32, 33
 
-  bool PreInvalidateData() override;                                                          // 58
+  bool PreInvalidateData() override;  // 58
 };

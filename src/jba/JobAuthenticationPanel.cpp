@@ -28,7 +28,7 @@ CFArrayRef CJobAuthenticationPanel::GetPrinterSupporttedListRef() { return nullp
 CJBAListCtrl* CJobAuthenticationPanel::GetModePopup() const { return BuiltControl<CJBAListCtrl>(jbaMngTypeLboxID); }
 
 OSStatus CJobAuthenticationPanel::InitilaizeChildWindow(unsigned long context, ControlRef parentPane,
-                                                         CFBundleRef bundle, ppd_file_t* ppd) {
+                                                        CFBundleRef bundle, ppd_file_t* ppd) {
   for (CPopupWindowInPanel* window : ChildWindows())
     if (window) window->InitializeUserPane(context, parentPane, bundle, ppd);
   return 0;
@@ -53,11 +53,8 @@ std::int32_t CJobAuthenticationPanel::getAccountMode() const {
 
 bool CJobAuthenticationPanel::getbInputWndVisible() const {
   switch (getAccountMode()) {
-    case 1:
-      return userWindow_ && userWindow_->getbEnterUserDetails();
-    case 0:
-      return adminWindow_ && adminWindow_->getbEnterUserDetails();
-    default:
-      return false;
+    case 1: return userWindow_ && userWindow_->getbEnterUserDetails();
+    case 0: return adminWindow_ && adminWindow_->getbEnterUserDetails();
+    default: return false;
   }
 }

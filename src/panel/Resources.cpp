@@ -63,3 +63,15 @@ bool BundleHasResourceSet(CFBundleRef bundle, const char* value, PaneKind pane) 
   CFRef<CFURLRef> helpURL(CFBundleCopyResourceURL(bundle, help.get(), CFSTR("htm"), CFSTR("Help")));
   return nibURL && helpURL;
 }
+
+bool CopyResourceSetTail(ppd_file_t* ppd, const char* attribute, CFStringRef* tail) {
+  if (tail) *tail = nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  // libcups marks its PPD calls deprecated in favour of a destination API without attributes.
+  ppd_attr_t* attr = ppd && attribute ? ppdFindAttr(ppd, attribute, nullptr) : nullptr;
+#pragma GCC diagnostic pop
+  if (!attr || !attr->value) return false;
+  if (tail) *tail = GetAppResourceName(attr->value, 1);
+  return true;
+}

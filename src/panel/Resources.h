@@ -2,6 +2,8 @@
 // attribute "head-tail") into the names of its interface definition and help pages.
 #pragma once
 
+#include <cups/ppd.h>
+
 #include "bundle/CFBundle.h"
 #include "core/CFString.h"
 
@@ -13,6 +15,11 @@ CFBundleRef GetAppBundleRef();
 // further '-' included), as a new string. Null for a null value, a value without '-', a part
 // longer than 254 bytes or not in UTF-8, and any other part number.
 CFStringRef GetAppResourceName(const char* value, int part);
+
+// Whether the PPD has a value for the resource-set attribute (kVQProductTypeJBA,
+// kVQProductTypePrintType); *tail then gets GetAppResourceName(value, 1), which the caller
+// releases (null for a value without a tail).
+bool CopyResourceSetTail(ppd_file_t* ppd, const char* attribute, CFStringRef* tail);
 
 enum ResourceNameKind : int {
   kResourceNameNib = 0,   // interface definition

@@ -29,13 +29,8 @@ CPrintTypeWndHelpBtn::~CPrintTypeWndHelpBtn() = default;
 bool CPrintTypeWndHelpBtn::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                                           ppd_file_t* ppd) {
   if (!CBaseControl::InitializeCtrl(window, paneControl, bundle, ppd)) return false;
-  // libcups marks its PPD calls deprecated in favour of a destination API without attributes.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  ppd_attr_t* attr = ppd ? ppdFindAttr(ppd, kVQProductTypePrintType, nullptr) : nullptr;
-#pragma GCC diagnostic pop
-  if (!attr || !attr->value) return true;
-  CFRef<CFStringRef> tail(GetAppResourceName(attr->value, 1));
+  CFRef<CFStringRef> tail;
+  if (!CopyResourceSetTail(ppd, kVQProductTypePrintType, tail.out())) return true;
   pageName_.reset(CopyPrintTypeHelpPageForResourceSet(tail.get()));
   return true;
 }

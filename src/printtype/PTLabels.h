@@ -4,8 +4,9 @@
 
 #include "controls/BaseControl.h"
 #include "controls/StaticTextControl.h"
-#include "controls/TextEditControl.h"
+#include "controls/TextLabel.h"
 #include "controls/TitledControl.h"
+#include "controls/VersionText.h"
 
 class CGroupBoxCtrl : public CTitledControl<CBaseControl> {
  public:
@@ -13,37 +14,16 @@ class CGroupBoxCtrl : public CTitledControl<CBaseControl> {
   ~CGroupBoxCtrl() override;  // 32, 33
 };
 
-// A label drawn by a text control of the definition; its text is set, never read back.
-class CPTStaticTextEditControl : public CTextEditControl {
+// A label beside the pane's fields and popups.
+class CPTStaticTextEditControl : public CTextLabel {
  public:
-  // Keeps its own copy of titleKey (may be null).
-  CPTStaticTextEditControl(const ControlID* controlID, const TextEditIniData* iniData,
-                           const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
-                           const ControlAccessInfo* accessInfo, CFStringRef titleKey);
-  ~CPTStaticTextEditControl() override;                                                       // 32, 33
-
-  using CTextEditControl::InitializeCtrl;
-  bool ReInitializeCtrl(WindowRef window) override;                                           // 1
-  bool InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
-                      ppd_file_t* ppd) override;                                              // 28
-
-  // True without a bundle, and when the key has no text (the definition's text stays); false
-  // without a key.
-  virtual bool InitializeTitle(CFBundleRef bundle);                                           // 63
-
- private:
-  CFRef<CFStringRef> titleKey_;
+  using CTextLabel::CTextLabel;
+  ~CPTStaticTextEditControl() override;  // 32, 33
 };
 
-// "ver." and the bundle's short version, so that a support call can tell which release prints.
-class CPTVerStringSText : public CStaticTextControl {
+// The pane's version text.
+class CPTVerStringSText : public CVersionText {
  public:
-  using CStaticTextControl::CStaticTextControl;
-  ~CPTVerStringSText() override;                                                              // 32, 33
-
-  // False without a bundle or a version; the definition's text then stays.
-  bool InitializeTitle(CFBundleRef bundle) override;                                          // 61
-
-  // The bundle's CFBundleShortVersionString, owned by the bundle; false when there is none.
-  bool GetBundleShortVersionString(CFStringRef& version);
+  using CVersionText::CVersionText;
+  ~CPTVerStringSText() override;  // 32, 33
 };

@@ -13,16 +13,6 @@ namespace {
 CFStringEncoding currentPDEEncoding;
 const ControlRecordsInit printTypeTextEncodingInit(currentPDEEncoding, GetCurrentPDEEncoding);
 
-// U+FF65 HALFWIDTH KATAKANA MIDDLE DOT, the printer's own password mask.
-constexpr UniChar kPasswordMaskCharacter = 0xFF65;
-constexpr std::int32_t kPasswordMaskMax = 255;
-
-CFStringRef CreatePasswordMask(std::int32_t length) {
-  if (length > kPasswordMaskMax) length = kPasswordMaskMax;
-  std::u16string mask(std::size_t(length > 0 ? length : 0), char16_t(kPasswordMaskCharacter));
-  return CFStringCreateWithUTF16(mask);
-}
-
 }  // namespace
 
 CPTTextEditCtrl::CPTTextEditCtrl(const ControlID* controlID, const TextEditIniData* iniData,
@@ -80,15 +70,7 @@ bool CPTTextEditCtrl::InvalidateData() {
 
 OSStatus CPTTextEditCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
   if (!ToGetSummaryText() || !titles || !values || !titleKey_) return 0;
-  const char* stored = GetStoredText();
-  CFRef<CFStringRef> value;
-  if (!stored || !*stored) {
-    value.reset(CFStringCreateWithUTF8(""));
-  } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextCFStringTag) {
-    value.reset(CFStringCreateWithCString(stored, currentPDEEncoding));
-  } else if (accessInfo_ && accessInfo_->getTag == kControlEditTextPasswordCFStringTag) {
-    value.reset(CreatePasswordMask(GetControlLength(stored)));
-  }
+  CFRef<CFStringRef> value(CopySummaryValue(currentPDEEncoding));
   CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_.get()));
   if (!title || !value) return 0;
   CFArrayAppendValue(titles, title.get());

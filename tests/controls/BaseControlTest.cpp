@@ -1,10 +1,10 @@
 #include <cstring>
 
-#include "support/Administrators.h"
 #include "ControlFixture.h"
 #include "codec/ZWTCodec.h"
 #include "controls/ListControl.h"
 #include "controls/TextEditControl.h"
+#include "support/Administrators.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // acknowledges every message window, and the login name and group database of the test.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <cups/ppd.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

@@ -1,10 +1,9 @@
 // The job-accounting pane's own decisions: who may change the account mode, which window's
 // details the summary and the print-time prompt follow, what a prompt that ends without OK
 // decides, and that one child window's failure does not leave the others unbound.
-#include "JBAPaneFixture.h"
-
 #include <map>
 
+#include "JBAPaneFixture.h"
 #include "controls/ChoiceValue.h"
 #include "jba/JBAInfoAdminWindowTables.h"
 #include "jba/JBAInfoWindow.h"
@@ -64,9 +63,9 @@ TEST_F(JBAPaneTest, OnlyAnAdministratorMayChangeTheAccountMode) {
 }
 
 TEST_F(JBAPaneTest, TheAdministratorWindowIsLockedForOthersWhileAllUsersShareIt) {
-  const ControlID* locked[] = {&jbaWndAdminRstrPushID,      &jbaWndAdminJobInfoRdioID, &jbaWndAdminUserIDLboxStxtID,
-                               &jbaWndAdminUserIDLboxID,    &jbaWndAdminUserIDStxtID,  &jbaWndAdminUserIDEtxtID,
-                               &jbaWndAdminLoginEtxtID,     &jbaWndAdminUserIDPwStxtID, &jbaWndAdminUserIDPwEtxtID,
+  const ControlID* locked[] = {&jbaWndAdminRstrPushID,    &jbaWndAdminJobInfoRdioID,  &jbaWndAdminUserIDLboxStxtID,
+                               &jbaWndAdminUserIDLboxID,  &jbaWndAdminUserIDStxtID,   &jbaWndAdminUserIDEtxtID,
+                               &jbaWndAdminLoginEtxtID,   &jbaWndAdminUserIDPwStxtID, &jbaWndAdminUserIDPwEtxtID,
                                &jbaWndAdminJobInputRdioID};
   const ControlID* usable[] = {&jbaWndAdminOKPushID, &jbaWndAdminCnclPushID, &jbaWndAdminHelpPushID};
   // Disable counts of the locked controls at each of two showings: the lock is applied at each

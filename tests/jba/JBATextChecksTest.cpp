@@ -33,29 +33,31 @@ const std::string k33(33, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, JBATextCheck,
-    ::testing::Values(
-        CheckCase{"UserIDEmpty", &jbaWndUserIDEtxtID, "", "Warning32"},
-        CheckCase{"UserIDBlanks", &jbaWndUserIDEtxtID, "   ", "Warning32"},
-        CheckCase{"UserIDWithBlanksInside", &jbaWndUserIDEtxtID, " a b ", nullptr},
-        CheckCase{"UserIDOfThirtyTwo", &jbaWndUserIDEtxtID, k32, nullptr},
-        CheckCase{"UserIDOfThirtyThree", &jbaWndUserIDEtxtID, k33, "Warning32"},
-        CheckCase{"UserIDOutsideASCII", &jbaWndUserIDEtxtID, "j\xC3\xB6rg", "Warning32"},
-        CheckCase{"AdminUserIDEmpty", &jbaWndAdminUserIDEtxtID, "", "Warning32"},
-        CheckCase{"PasswordEmpty", &jbaWndUserIDPwEtxtID, "", nullptr},
-        CheckCase{"PasswordOfThree", &jbaWndUserIDPwEtxtID, "abc", "Warning33"},
-        CheckCase{"PasswordOfFourBlanks", &jbaWndUserIDPwEtxtID, "    ", nullptr},
-        CheckCase{"PasswordOfTwelve", &jbaWndUserIDPwEtxtID, "abcdefghijkl", nullptr},
-        CheckCase{"PasswordOfThirteen", &jbaWndUserIDPwEtxtID, "abcdefghijklm", "Warning33"},
-        CheckCase{"PasswordOutsideASCII", &jbaWndUserIDPwEtxtID, "ab\xC3\xA9" "d", "Warning33"},
-        CheckCase{"AdminPasswordOfThree", &jbaWndAdminUserIDPwEtxtID, "abc", "Warning33"},
-        CheckCase{"LoginNameNeverChecked", &jbaWndLoginEtxtID, "", nullptr},
-        CheckCase{"PromptUserIDEmpty", &jbaInputWndUserIDEtxtID, "", "Warning32"},
-        CheckCase{"PromptUserIDBlanks", &jbaInputWndUserIDEtxtID, "  ", "Warning32"},
-        CheckCase{"PromptUserID", &jbaInputWndUserIDEtxtID, "bob", nullptr},
-        CheckCase{"PromptUserIDOfThirtyThree", &jbaInputWndUserIDEtxtID, k33, "Warning32"},
-        CheckCase{"PromptPasswordEmpty", &jbaInputWndUserIDPwEtxtID, "", nullptr},
-        CheckCase{"PromptPasswordOfThree", &jbaInputWndUserIDPwEtxtID, "abc", "Warning33"},
-        CheckCase{"PromptPasswordOfFourBlanks", &jbaInputWndUserIDPwEtxtID, "    ", nullptr}),
+    ::testing::Values(CheckCase{"UserIDEmpty", &jbaWndUserIDEtxtID, "", "Warning32"},
+                      CheckCase{"UserIDBlanks", &jbaWndUserIDEtxtID, "   ", "Warning32"},
+                      CheckCase{"UserIDWithBlanksInside", &jbaWndUserIDEtxtID, " a b ", nullptr},
+                      CheckCase{"UserIDOfThirtyTwo", &jbaWndUserIDEtxtID, k32, nullptr},
+                      CheckCase{"UserIDOfThirtyThree", &jbaWndUserIDEtxtID, k33, "Warning32"},
+                      CheckCase{"UserIDOutsideASCII", &jbaWndUserIDEtxtID, "j\xC3\xB6rg", "Warning32"},
+                      CheckCase{"AdminUserIDEmpty", &jbaWndAdminUserIDEtxtID, "", "Warning32"},
+                      CheckCase{"PasswordEmpty", &jbaWndUserIDPwEtxtID, "", nullptr},
+                      CheckCase{"PasswordOfThree", &jbaWndUserIDPwEtxtID, "abc", "Warning33"},
+                      CheckCase{"PasswordOfFourBlanks", &jbaWndUserIDPwEtxtID, "    ", nullptr},
+                      CheckCase{"PasswordOfTwelve", &jbaWndUserIDPwEtxtID, "abcdefghijkl", nullptr},
+                      CheckCase{"PasswordOfThirteen", &jbaWndUserIDPwEtxtID, "abcdefghijklm", "Warning33"},
+                      CheckCase{"PasswordOutsideASCII", &jbaWndUserIDPwEtxtID,
+                                "ab\xC3\xA9"
+                                "d",
+                                "Warning33"},
+                      CheckCase{"AdminPasswordOfThree", &jbaWndAdminUserIDPwEtxtID, "abc", "Warning33"},
+                      CheckCase{"LoginNameNeverChecked", &jbaWndLoginEtxtID, "", nullptr},
+                      CheckCase{"PromptUserIDEmpty", &jbaInputWndUserIDEtxtID, "", "Warning32"},
+                      CheckCase{"PromptUserIDBlanks", &jbaInputWndUserIDEtxtID, "  ", "Warning32"},
+                      CheckCase{"PromptUserID", &jbaInputWndUserIDEtxtID, "bob", nullptr},
+                      CheckCase{"PromptUserIDOfThirtyThree", &jbaInputWndUserIDEtxtID, k33, "Warning32"},
+                      CheckCase{"PromptPasswordEmpty", &jbaInputWndUserIDPwEtxtID, "", nullptr},
+                      CheckCase{"PromptPasswordOfThree", &jbaInputWndUserIDPwEtxtID, "abc", "Warning33"},
+                      CheckCase{"PromptPasswordOfFourBlanks", &jbaInputWndUserIDPwEtxtID, "    ", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JBAPaneFixture, DisabledOrHiddenFieldsAreNotChecked) {
@@ -95,13 +97,13 @@ TEST_P(JBALoginName, BothSettingsWindowsShowIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, JBALoginName,
-    ::testing::Values(LoginCase{"PrintableASCII", "carol.o'neil-2", "carol.o'neil-2"},
-                      LoginCase{"OutsideASCII", "j\xC3\xB6rg", "UnknownUser"},
-                      LoginCase{"ControlCharacter", "a\tb", "UnknownUser"},
-                      LoginCase{"FortyCharactersKeepTheirFirst32", std::string(40, 'x'), std::string(32, 'x')},
-                      LoginCase{"None", "", "UnknownUser"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, JBALoginName,
+                         ::testing::Values(LoginCase{"PrintableASCII", "carol.o'neil-2", "carol.o'neil-2"},
+                                           LoginCase{"OutsideASCII", "j\xC3\xB6rg", "UnknownUser"},
+                                           LoginCase{"ControlCharacter", "a\tb", "UnknownUser"},
+                                           LoginCase{"FortyCharactersKeepTheirFirst32", std::string(40, 'x'),
+                                                     std::string(32, 'x')},
+                                           LoginCase{"None", "", "UnknownUser"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

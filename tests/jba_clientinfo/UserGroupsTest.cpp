@@ -13,11 +13,11 @@ namespace {
 class UserGroupsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    users_ = {{"anna", {"anna", 501, 80}},      // primary group admin
-              {"ben", {"ben", 502, 20}},        // listed as a member of admin
-              {"carla", {"carla", 503, 20}},    // admin only through the directory service
-              {"dave", {"dave", 504, 20}},      // no administrator
-              {"root", {"root", 0, 0}}};        // the superuser, an administrator only as a member
+    users_ = {{"anna", {"anna", 501, 80}},    // primary group admin
+              {"ben", {"ben", 502, 20}},      // listed as a member of admin
+              {"carla", {"carla", 503, 20}},  // admin only through the directory service
+              {"dave", {"dave", 504, 20}},    // no administrator
+              {"root", {"root", 0, 0}}};      // the superuser, an administrator only as a member
     const std::string admin = SystemAdministratorsGroup();
     groups_ = {{admin, {admin, 80, {"ben"}}}, {"staff", {"staff", 20, {}}}, {"wheel", {"wheel", 10, {"root"}}}};
     directoryGroups_ = {{"carla", {20, 80}}};
@@ -53,9 +53,9 @@ TEST_F(UserGroupsTest, PrimaryGroupMemberListAndDirectoryAllCount) {
     const char* group;
     bool expected;
   } cases[] = {
-      {"anna", "admin", true},  {"ben", "admin", true},    {"carla", "admin", true}, {"dave", "admin", false},
-      {"root", "admin", false}, {"root", "wheel", true},   {"dave", "staff", true},  {"ben", "nogroup", false},
-      {"anna", nullptr, false},
+      {"anna", "admin", true},  {"ben", "admin", true},    {"carla", "admin", true},
+      {"dave", "admin", false}, {"root", "admin", false},  {"root", "wheel", true},
+      {"dave", "staff", true},  {"ben", "nogroup", false}, {"anna", nullptr, false},
   };
   ASSERT_STREQ(SystemAdministratorsGroup(), "admin") << "the cases name the default group";
   for (const auto& c : cases) {

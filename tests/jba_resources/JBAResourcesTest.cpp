@@ -80,8 +80,11 @@ std::vector<WindowCase> Windows() {
        {"aiob", 601, 0},
        {"aicb", 602, 0},
        {}},
-      {"About", {{"mste", 600, kControlKindStaticText}, {"ok  ", 1, kControlKindPushButton}}, {"ok  ", 1, 0},
-       {"", 0, 0}, {}},
+      {"About",
+       {{"mste", 600, kControlKindStaticText}, {"ok  ", 1, kControlKindPushButton}},
+       {"ok  ", 1, 0},
+       {"", 0, 0},
+       {}},
   };
 }
 
@@ -151,7 +154,8 @@ TEST_P(JBAInterfaceDefinitionTest, ControlsInPlaceAndButtonsAnswerReturnAndEscap
           << Name(*placed[i].first) << " and " << Name(*placed[j].first);
     }
 
-  for (auto [expected, get] : {std::pair{&w.ok, &GetWindowDefaultButton}, std::pair{&w.cancel, &GetWindowCancelButton}}) {
+  for (auto [expected, get] :
+       {std::pair{&w.ok, &GetWindowDefaultButton}, std::pair{&w.cancel, &GetWindowCancelButton}}) {
     ControlRef button = nullptr;
     get(window_, &button);
     if (!*expected->signature) {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +16,8 @@
 #include "plist/PropertyList.h"
 #include "prefs/CFPreferences.h"
 #include "stores/StoreRoot.h"
-#include "support/Children.h"
 #include "support/Administrators.h"
+#include "support/Children.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "system/SystemSeams.h"
@@ -137,8 +137,8 @@ TEST_P(PreferencesScopeTest, SetValueIsSeenAtOnceAndSynchronizeWritesTheDomainFi
 constexpr auto kPrivateDir = fs::perms::owner_all;
 constexpr auto kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
 // Setgid and group-writable: the administrators' group that owns the top directory owns all within.
-constexpr auto kSharedDir = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
-                            fs::perms::others_exec | fs::perms::set_gid;
+constexpr auto kSharedDir =
+    fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec | fs::perms::set_gid;
 constexpr auto kSharedFile = kPrivateFile | fs::perms::group_read | fs::perms::group_write | fs::perms::others_read;
 
 INSTANTIATE_TEST_SUITE_P(

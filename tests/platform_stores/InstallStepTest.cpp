@@ -1,7 +1,7 @@
 // The install step of the shared store, run as cmake --install and scripts/setup.sh run it, on a
 // directory of the test's own and with a group that exists already.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ int RunInstallStep(const std::string& arguments) {
 }
 
 struct stat StatOf(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
   return st;
 }

@@ -1,8 +1,8 @@
 // What is kept for all users of the computer: administrators write it, everyone else only reads
 // it, and a dialog of someone who is not an administrator leaves every byte under it as it was.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +29,9 @@ const CFStringRef kPasswordKey = CFSTR("VQZ_Officecom.corvane.mrt.printsettings.
 std::string Mode() {
   CFRef<CFTypeRef> value(
       CFPreferencesCopyValue(kModeKey, kCFPreferencesAnyApplication, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
-  return value && CFGetTypeID(value.get()) == CFStringGetTypeID() ? CFStringGetUTF8(static_cast<CFStringRef>(value.get()))
-                                                                 : "<none>";
+  return value && CFGetTypeID(value.get()) == CFStringGetTypeID()
+             ? CFStringGetUTF8(static_cast<CFStringRef>(value.get()))
+             : "<none>";
 }
 
 bool SaveMode(const char* mode) {
@@ -87,8 +88,8 @@ TEST_F(SharedStoreTest, SomeoneElseReadsItAndChangesNoByte) {
 // keep it from writing there even when it goes around the stores.
 TEST_F(SharedStoreTest, AnotherAccountReadsButTheFileModesKeepItOut) {
   if (geteuid() != 0) GTEST_SKIP() << "acting as another account needs the superuser";
-  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
   const auto before = vqtest::Snapshot(shared_);
   const fs::path preferences = shared_ / "preferences" / "ByHost";
   const fs::path vault = shared_ / "credentials" / "vault.plist";

@@ -66,6 +66,40 @@ TEST_F(ToolkitTest, ModalLoopEndsWithAnErrorWhenNoActionIsLeft) {
   EXPECT_EQ(RunAppModalLoopForWindow(modal.get()), paramErr);
 }
 
+OSStatus CountClose(EventHandlerCallRef, EventRef, void* count) {
+  ++*static_cast<int*>(count);
+  return noErr;
+}
+
+TEST_F(ToolkitTest, ClosingAWindowSendsItsCloseOnlyWhereAPersonCouldClickTheBox) {
+  WindowRef main = ShownMain();
+  OwnedWindow modal(LoadFixtureWindow("Modal"));
+  const EventTypeSpec close[] = {{kEventClassWindow, kEventWindowClose}};
+  int mainCloses = 0, modalCloses = 0;
+  InstallEventHandler(GetWindowEventTarget(main), CountClose, 1, close, &mainCloses, nullptr);
+  InstallEventHandler(GetWindowEventTarget(modal.get()), CountClose, 1, close, &modalCloses, nullptr);
+
+  EXPECT_EQ(UserCloseWindow(modal.get()), userActionIgnoredErr);  // not shown
+  ShowWindow(modal.get());
+  Events();
+  OSStatus behind = noErr;
+  ScriptedSource source({[&] {
+                           behind = UserCloseWindow(main);
+                           return noErr;
+                         },
+                         [&] {
+                           QuitAppModalLoopForWindow(modal.get());
+                           return UserCloseWindow(modal.get());
+                         }});
+  SetUserActionSource(&source);
+  EXPECT_EQ(RunAppModalLoopForWindow(modal.get()), noErr);
+  EXPECT_EQ(behind, userActionIgnoredErr);
+  EXPECT_EQ(mainCloses, 0);  // behind the modal window
+  EXPECT_EQ(modalCloses, 1);
+  EXPECT_EQ(Events(), (std::vector<RecordedEvent>{{{"event", "ignored"}, {"window", "Main"}, {"why", "modal"}}}));
+  EXPECT_EQ(UserCloseWindow(nullptr), paramErr);
+}
+
 TEST_F(ToolkitTest, DuringAModalLoopOnlyItsWindowTakesActions) {
   WindowRef main = ShownMain();
   OwnedWindow modal(LoadFixtureWindow("Modal"));

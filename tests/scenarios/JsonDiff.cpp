@@ -15,7 +15,8 @@ using json = nlohmann::ordered_json;
 std::string RunningLoginName() {
   const passwd* entry = getpwuid(getuid());
   std::string name = entry && entry->pw_name ? entry->pw_name : "";
-  const bool printable = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+  const bool printable =
+      !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
   if (!printable) return "UnknownUser";
   return name.substr(0, 32);
 }

@@ -2,9 +2,9 @@
 // afterwards: one in the administrators' group, one not. The administrator's settings reach the
 // other account's job; the other account's dialog finds them locked and leaves every byte of the
 // shared store as it was; no typed password is anywhere in the clear under the stores.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,8 +106,8 @@ class RealAccountsTest : public ::testing::Test {
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     // The install step, as it makes /var/lib/vqpde (and the group, when it is missing).
-    ASSERT_EQ(Shell("bash '" VQPDE_SOURCE_DIR "/scripts/install-shared-store.sh' --group " + group_ +
-                    " --directory '" + shared_.string() + "'"),
+    ASSERT_EQ(Shell("bash '" VQPDE_SOURCE_DIR "/scripts/install-shared-store.sh' --group " + group_ + " --directory '" +
+                    shared_.string() + "'"),
               0);
   }
 
@@ -125,9 +125,9 @@ class RealAccountsTest : public ::testing::Test {
     const std::string path = (root_ / ("script-" + std::to_string(++scripts_) + ".json")).string();
     vqtest::Spit(path, script.dump());
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    const PdehostRun run = RunPdehost({"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba",
-                                       "--store", store, "--script", path},
-                                      "", [&account] { return account.Become(); });
+    const PdehostRun run = RunPdehost(
+        {"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba", "--store", store, "--script", path}, "",
+        [&account] { return account.Become(); });
     EXPECT_NE(run.exitStatus, 126) << account.name() << " cannot reach " << PdehostPath()
                                    << ": the build tree must be readable by every account";
     EXPECT_EQ(run.exitStatus, expectedExit) << account.name() << ": " << run.err << run.failure;
@@ -170,17 +170,14 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   // The other account: the menu is inactive, the administrator window's values and its restore
   // button are disabled, and OK and Print still work.
   const auto before = vqtest::Snapshot(shared_);
-  json printed = Print(other, otherStore,
-                       json::parse(R"([{"show": "jba"}, {"pick": "jals/101", "item": 2}, {"click": "jibt/102"},
+  json printed =
+      Print(other, otherStore, json::parse(R"([{"show": "jba"}, {"pick": "jals/101", "item": 2}, {"click": "jibt/102"},
                                        {"pick": "uilc/1301", "item": 1}, {"type": "uitt/1302", "text": "mine"},
                                        {"type": "uptt/1303", "text": "M1nePw"}, {"click": "jirb/1402"},
                                        {"click": "airb/1213"}, {"click": "aiob/1211"}, {"print": true}])"));
-  EXPECT_EQ(Ignored(printed), (std::map<int, std::string>{{2, "inactive"},
-                                                          {4, "inactive"},
-                                                          {5, "inactive"},
-                                                          {6, "inactive"},
-                                                          {7, "inactive"},
-                                                          {8, "inactive"}}));
+  EXPECT_EQ(Ignored(printed),
+            (std::map<int, std::string>{
+                {2, "inactive"}, {4, "inactive"}, {5, "inactive"}, {6, "inactive"}, {7, "inactive"}, {8, "inactive"}}));
   EXPECT_EQ(Entry(printed, "JBAManageTypeListTicketKey"), "1");
   EXPECT_EQ(Entry(printed, "JBAAdminUserSettingRadioBtnTicket"), "1");
   EXPECT_EQ(Entry(printed, "JBAAdminUserIDListCtrlTicket"), "2");
@@ -225,14 +222,13 @@ TEST_F(RealAccountsTest, UserIDWithoutAccountPrintsAsUnknownUser) {
   vqtest::Spit(script, R"([{"show": "jba"}, {"pick": "jals/101", "item": 1}, {"print": true}])");
   fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 
-  const PdehostRun run = RunPdehost(
-      {"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba", "--store", store.string(), "--script",
-       script},
-      "", [unknown] {
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(unknown) == 0 &&
-               access(PdehostPath().c_str(), X_OK) == 0;
-      });
+  const PdehostRun run = RunPdehost({"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba", "--store",
+                                     store.string(), "--script", script},
+                                    "", [unknown] {
+                                      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                                      return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(unknown) == 0 &&
+                                             access(PdehostPath().c_str(), X_OK) == 0;
+                                    });
   ASSERT_EQ(run.exitStatus, 0) << run.err << run.failure;
   const json result = json::parse(run.out, nullptr, false);
   EXPECT_EQ(Ignored(result), (std::map<int, std::string>{{2, "inactive"}}));

@@ -27,7 +27,7 @@ inline void Spit(const std::filesystem::path& path, const std::string& bytes) {
 inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& top) {
   std::map<std::string, std::string> seen;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
-    struct stat st{};
+    struct stat st {};
     lstat(entry.path().c_str(), &st);
     std::string& what = seen[std::filesystem::relative(entry.path(), top).string()];
     what = std::to_string(st.st_mode) + ":" + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);

@@ -260,8 +260,10 @@ OSStatus UserCloseWindow(WindowRef window) {
   if (!w) return paramErr;
   const char* why = nullptr;
   OpaqueWindowPtr* modal = ModalWindow();
-  if (!w->visible) why = "hidden";
-  else if (modal && modal != w) why = "modal";
+  if (!w->visible)
+    why = "hidden";
+  else if (modal && modal != w)
+    why = "modal";
   if (why) {
     RecordEvent("ignored", {{"window", WindowDisplayName(w)}, {"why", why}});
     return userActionIgnoredErr;
