@@ -70,7 +70,8 @@ bool WaitForMappedWindow(Display* display, const std::string& name, std::chrono:
 void BM_DesktopWindowShown(benchmark::State& state) {
   int fds[2];
   if (pipe(fds) != 0) return state.SkipWithError("pipe");
-  const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
+  const pid_t server =
+      Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
   close(fds[1]);
   std::string number;
   char c;
@@ -84,9 +85,9 @@ void BM_DesktopWindowShown(benchmark::State& state) {
   }
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   const std::string store = "/tmp/vqpde-bench-desktop-" + std::to_string(getpid());
-  const std::vector<std::string> env = {"DISPLAY=" + name, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1",
-                                        "GSETTINGS_BACKEND=memory", "GTK_THEME=Adwaita",
-                                        "VQPDE_CREDENTIAL_BACKEND=vault"};
+  const std::vector<std::string> env = {"DISPLAY=" + name,   "GDK_BACKEND=x11",
+                                        "NO_AT_BRIDGE=1",    "GSETTINGS_BACKEND=memory",
+                                        "GTK_THEME=Adwaita", "VQPDE_CREDENTIAL_BACKEND=vault"};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pdehost = Spawn({VQPDE_BINARY_DIR "/bin/pdehost", "--gui", "--store", store, "--ppd",

@@ -175,7 +175,9 @@ std::string PrintDocument::JobName() const {
 
 std::string DefaultQueueName() {
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-  if (!dest) throw NotSubmitted("the CUPS server on " + ServerName() + " names no default queue (" + cupsLastErrorString() + ")");
+  if (!dest)
+    throw NotSubmitted("the CUPS server on " + ServerName() + " names no default queue (" + cupsLastErrorString() +
+                       ")");
   std::string name = dest->name;
   cupsFreeDests(1, dest);
   return name;

@@ -73,8 +73,8 @@ class CupsQueue {
 
   // Create-Job with the ticket entries, then Send-Document with the file. A job that was created
   // but could not be completed is cancelled. Throws NotSubmitted.
-  SubmittedJob Submit(const std::vector<TicketEntry>& ticket, const PrintDocument& document,
-                      const std::string& jobName, const std::string& format);
+  SubmittedJob Submit(const std::vector<TicketEntry>& ticket, const PrintDocument& document, const std::string& jobName,
+                      const std::string& format);
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;

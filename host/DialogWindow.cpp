@@ -36,7 +36,8 @@ DialogWindow::DialogWindow(std::size_t paneCount) {
           "label the pane chooser");
     const Rect chooserBounds{kMargin, kMargin + kChooserLabelWidth + 6, kMargin + kChooserHeight,
                              kMargin + kChooserLabelWidth + 6 + kChooserWidth};
-    Check(CreateControlOfKind(window_, &chooserBounds, kControlKindPopupButton, &paneChooser_), "create the pane chooser");
+    Check(CreateControlOfKind(window_, &chooserBounds, kControlKindPopupButton, &paneChooser_),
+          "create the pane chooser");
     const ControlID labelID{FourCC("pnlb"), 1}, chooserID{FourCC("pane"), 1};
     SetControlID(label, &labelID);
     SetControlID(paneChooser_, &chooserID);
@@ -127,8 +128,8 @@ void DialogWindow::Layout() {
       bounds.right = std::int16_t(bounds.right + overhang);
       SetControlBounds(pane, &bounds);
     }
-  std::int16_t width = std::max<std::int16_t>(2 * kButtonWidth + 3 * kMargin, kMargin + kChooserLabelWidth + 6 +
-                                                                                   kChooserWidth + kMargin),
+  std::int16_t width = std::max<std::int16_t>(2 * kButtonWidth + 3 * kMargin,
+                                              kMargin + kChooserLabelWidth + 6 + kChooserWidth + kMargin),
                bottom = kPaneTop;
   for (ControlRef pane : userPanes_) {
     const Rect extent = Extent(pane);

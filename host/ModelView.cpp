@@ -24,8 +24,8 @@ std::string TextOf(ControlRef control) {
              : std::string();
 }
 
-void Walk(ControlRef control, int parent, Rect origin, WindowView& view, ControlRef focus,
-          ControlRef defaultButton, ControlRef cancelButton) {
+void Walk(ControlRef control, int parent, Rect origin, WindowView& view, ControlRef focus, ControlRef defaultButton,
+          ControlRef cancelButton) {
   std::uint16_t count = 0;
   CountSubControls(control, &count);
   for (std::uint16_t i = 1; i <= count; ++i) {
@@ -127,7 +127,8 @@ WindowView ViewWindow(WindowRef window) {
   GetKeyboardFocus(window, &focus);
   GetWindowDefaultButton(window, &defaultButton);
   GetWindowCancelButton(window, &cancelButton);
-  if (GetRootControl(window, &root) == noErr) Walk(root, -1, Rect{0, 0, 0, 0}, view, focus, defaultButton, cancelButton);
+  if (GetRootControl(window, &root) == noErr)
+    Walk(root, -1, Rect{0, 0, 0, 0}, view, focus, defaultButton, cancelButton);
   NameControls(view);
   return view;
 }

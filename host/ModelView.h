@@ -22,9 +22,9 @@ struct ControlView {
   bool visible = false;
   bool active = false;
   int value = 0, minimum = 0, maximum = 0;
-  std::string title;               // buttons, check boxes, radio buttons, group boxes
-  std::string text;                // fields and static texts; a password field's mask
-  std::vector<std::string> items;  // popups
+  std::string title;                         // buttons, check boxes, radio buttons, group boxes
+  std::string text;                          // fields and static texts; a password field's mask
+  std::vector<std::string> items;            // popups
   int selectionStart = 0, selectionEnd = 0;  // fields, in UTF-16 units
   bool focused = false;
   bool isDefault = false, isCancel = false;

@@ -1,7 +1,6 @@
 #include "Options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -44,7 +43,8 @@ void CheckPrinterID(const std::string& id, const std::string& option = "--printe
   if (id.size() > 127) throw HostError(option + ": the printer ID is longer than 127 bytes");
   for (unsigned char c : id)
     if (c <= ' ' || c == 0x7F || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#')
-      throw HostError(option + ": \"" + id + "\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)");
+      throw HostError(option + ": \"" + id +
+                      "\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)");
 }
 
 // type/subtype, each a token as RFC 2045 has it.

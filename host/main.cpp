@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +17,9 @@
 #include "Options.h"
 #include "Result.h"
 #include "Script.h"
-#include "gui/DesktopUser.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
+#include "gui/DesktopUser.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 
@@ -109,12 +109,12 @@ int Run(int argc, char** argv) {
 
   std::string noDesktop;
   if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
-  HostResult result =
-      options.gui ? RunPrintDialog(options, holder.session,
-                                   [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                     return MakeDesktopUser(dialog, events, options.bundlePath);
-                                   })
-                  : RunPrintDialog(options, holder.session, steps);
+  HostResult result = options.gui
+                          ? RunPrintDialog(options, holder.session,
+                                           [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                             return MakeDesktopUser(dialog, events, options.bundlePath);
+                                           })
+                          : RunPrintDialog(options, holder.session, steps);
   if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);

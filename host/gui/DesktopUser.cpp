@@ -228,8 +228,9 @@ class DesktopUser : public DialogFrontEnd {
     const EventModifiers modifiers = ModifiersOf(event->state);
     ControlRef field = Find(*mirror, [](const ControlView& c) { return c.focused; });
     const std::uint16_t code = EditingCodeOf(event->keyval);
-    const bool paste = ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
-                       ((event->state & GDK_SHIFT_MASK) && event->keyval == GDK_KEY_Insert);
+    const bool paste =
+        ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
+        ((event->state & GDK_SHIFT_MASK) && event->keyval == GDK_KEY_Insert);
     if (paste) {
       if (!field) return;
       gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
@@ -407,11 +408,8 @@ class DesktopUser : public DialogFrontEnd {
         gtk_label_set_yalign(GTK_LABEL(widget), 0);
         gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
         break;
-      case kControlKindGroupBox:
-        widget = gtk_frame_new("");
-        break;
-      default:
-        return nullptr;  // user panes only hold other controls
+      case kControlKindGroupBox: widget = gtk_frame_new(""); break;
+      default: return nullptr;  // user panes only hold other controls
     }
     // A text longer than its control's place is cut short with an ellipsis rather than widening
     // the control past the place the interface definition gives it.
@@ -420,7 +418,8 @@ class DesktopUser : public DialogFrontEnd {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
     if (GTK_IS_COMBO_BOX(widget)) {
       GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
-      for (GList* cell = cells; cell; cell = cell->next) g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+      for (GList* cell = cells; cell; cell = cell->next)
+        g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
       g_list_free(cells);
       // The shown item sizes the popup, not the widest item of its menu.
       if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(widget)); view && GTK_IS_CELL_VIEW(view))
@@ -509,15 +508,15 @@ class DesktopUser : public DialogFrontEnd {
       case kControlKindCheckBox:
       case kControlKindRadioButton:
         if (w.title != c.title) gtk_button_set_label(GTK_BUTTON(widget), c.title.c_str());
-        if (c.kind == kControlKindCheckBox)
-          gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), c.value != 0);
+        if (c.kind == kControlKindCheckBox) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), c.value != 0);
         if (c.kind == kControlKindRadioButton)
           gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c.value ? widget : w.off), TRUE);
         break;
       case kControlKindPopupButton:
         if (w.items != c.items) {
           gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget));
-          for (const std::string& item : c.items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), item.c_str());
+          for (const std::string& item : c.items)
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), item.c_str());
           w.items = c.items;
         }
         if (gtk_combo_box_get_active(GTK_COMBO_BOX(widget)) != c.value - 1)
@@ -535,8 +534,7 @@ class DesktopUser : public DialogFrontEnd {
       case kControlKindGroupBox:
         if (w.title != c.title) gtk_frame_set_label(GTK_FRAME(widget), c.title.c_str());
         break;
-      default:
-        break;
+      default: break;
     }
     w.text = c.text;
     w.title = c.title;
@@ -560,7 +558,8 @@ class DesktopUser : public DialogFrontEnd {
 bool OpenDesktop(std::string* why) {
   if (gtk_init_check(nullptr, nullptr)) return true;
   const char* display = g_getenv("DISPLAY");
-  *why = std::string("cannot open the display") + (display ? std::string(" \"") + display + "\"" : " (DISPLAY is not set)");
+  *why = std::string("cannot open the display") +
+         (display ? std::string(" \"") + display + "\"" : " (DISPLAY is not set)");
   return false;
 }
 

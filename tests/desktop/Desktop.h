@@ -7,8 +7,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,7 +33,8 @@ namespace vqtest {
 using Clock = std::chrono::steady_clock;
 
 // Polls until the condition holds or the time is up; true when it held.
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+inline bool WaitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   const auto deadline = Clock::now() + limit;
   while (!condition()) {
     if (Clock::now() > deadline) return false;
@@ -212,10 +213,11 @@ class PrivateXServer {
       if (attributes.width <= 1 || attributes.height <= 1) continue;
       char* name = nullptr;
       XFetchName(display_, children[i], &name);
-      windows.push_back({children[i], name ? name : "",
-                         Rect{std::int16_t(attributes.y), std::int16_t(attributes.x),
-                              std::int16_t(attributes.y + attributes.height), std::int16_t(attributes.x + attributes.width)},
-                         attributes.override_redirect != 0});
+      windows.push_back(
+          {children[i], name ? name : "",
+           Rect{std::int16_t(attributes.y), std::int16_t(attributes.x), std::int16_t(attributes.y + attributes.height),
+                std::int16_t(attributes.x + attributes.width)},
+           attributes.override_redirect != 0});
       if (name) XFree(name);
     }
     if (children) XFree(children);

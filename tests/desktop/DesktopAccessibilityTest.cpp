@@ -39,17 +39,17 @@ class Accessibility {
   Accessibility() {
     GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!session) return;
-    GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                  "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     g_object_unref(session);
     if (!reply) return;
     const gchar* address = nullptr;
     g_variant_get(reply, "(&s)", &address);
-    bus_ = g_dbus_connection_new_for_address_sync(
-        address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    bus_ = g_dbus_connection_new_for_address_sync(address,
+                                                  GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                  nullptr, nullptr, nullptr);
     g_variant_unref(reply);
   }
   ~Accessibility() {
@@ -154,7 +154,8 @@ class Accessibility {
       seen.frame = Extents(child);
       const bool text = seen.role == ATSPI_ROLE_TEXT || seen.role == ATSPI_ROLE_ENTRY ||
                         seen.role == ATSPI_ROLE_PASSWORD_TEXT || seen.role == ATSPI_ROLE_LABEL;
-      if (GVariant* reply = !text ? nullptr : Call(child, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)")) {
+      if (GVariant* reply =
+              !text ? nullptr : Call(child, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)")) {
         const gchar* text = nullptr;
         g_variant_get(reply, "(&s)", &text);
         seen.text = text;
@@ -193,8 +194,8 @@ class DesktopAccessibilityTest : public ::testing::Test {
       int ours = 0;
       for (const Seen& s : seen) ours += !s.id.empty() && s.showing;
       return ours > 0;
-    })) << "no accessible window at the model's place " << vqtest::Describe(model.bounds) << "; windows:"
-        << a11y_->Places();
+    })) << "no accessible window at the model's place "
+        << vqtest::Describe(model.bounds) << "; windows:" << a11y_->Places();
 
     WindowView measured = model;  // the model's tree, with what the screen shows
     int fields = 0, buttons = 0, passwords = 0;
@@ -209,7 +210,8 @@ class DesktopAccessibilityTest : public ::testing::Test {
       int best = -1;
       for (const Seen& s : seen) {
         if (s.id != c.name) continue;
-        const int score = (s.showing == c.visible) * 2 + (vqtest::Inside(s.frame, expected) && vqtest::Inside(expected, s.frame));
+        const int score =
+            (s.showing == c.visible) * 2 + (vqtest::Inside(s.frame, expected) && vqtest::Inside(expected, s.frame));
         if (score > best) {
           best = score;
           found = &s;
@@ -288,8 +290,8 @@ TEST_F(DesktopAccessibilityTest, FieldsAreNamedButtonsTitledAndThePasswordNeverI
   a11y_.emplace();
   Child pdehost({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store", (dir_.path() / "store").string(),
                  "--out", (dir_.path() / "result.json").string()},
-                server_->DesktopEnvironment({{"NO_AT_BRIDGE", ""},
-                                            {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}}));
+                server_->DesktopEnvironment(
+                    {{"NO_AT_BRIDGE", ""}, {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}}));
   ASSERT_TRUE(a11y_->FindApplication("pdehost")) << "pdehost never appeared on the accessibility bus";
   const WindowView& dialog = Model().at("Print / printtype");
 

@@ -2,13 +2,13 @@
 // X server. The places come from the model, built in this process by the same tour as the layout
 // test; the window itself must appear exactly where the model puts it.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "Desktop.h"
-#include "support/Programs.h"
 #include "support/DialogTour.h"
+#include "support/Programs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -72,8 +72,7 @@ class DesktopJourneyTest : public ::testing::Test {
                                   sample.find('/') == std::string::npos
                                       ? std::string(VQPDE_SOURCE_DIR) + "/samples/" + sample + ".script.json"
                                       : sample,
-                                  "--out",
-                                  scripted.string()},
+                                  "--out", scripted.string()},
                                  server_.DesktopEnvironment()),
               0);
     return ReadJSON(scripted);
@@ -173,12 +172,14 @@ TEST_F(DesktopJourneyTest, CtrlVPastesTheClipboardIntoTheFieldAsAScriptedPasteDo
     const auto file = dir_.path() / "clipboard";
     std::ofstream(file) << text;
     // xclip keeps the clipboard on the server until the server goes.
-    ASSERT_EQ(vqtest::RunCommand({"xclip", "-selection", "clipboard", "-i", file.string()}, server_.DesktopEnvironment()), 0);
+    ASSERT_EQ(
+        vqtest::RunCommand({"xclip", "-selection", "clipboard", "-i", file.string()}, server_.DesktopEnvironment()), 0);
     // The copy in the background takes the clipboard a moment after the command returns.
     ASSERT_TRUE(vqtest::WaitFor([&] {
       return vqtest::RunProgram({"/usr/bin/xclip", "-selection", "clipboard", "-o"}, "", {{"DISPLAY", server_.name()}})
                  .out == text;
-    })) << "the clipboard never held " << text;
+    })) << "the clipboard never held "
+        << text;
     hands_.Click(dialog, field);
     hands_.Key("ctrl+v");
   };
@@ -204,7 +205,8 @@ TEST_F(DesktopJourneyTest, CancelPrintsNothing) {
   };
   const Case cases[] = {
       {"the Cancel button", [&] { hands_.Click(dialog, "cncl/2"); }},
-      {"Escape", [&] {
+      {"Escape",
+       [&] {
          hands_.PointInto(dialog);
          hands_.Key("Escape");
        }},

@@ -1,9 +1,9 @@
 // Every window a person meets in the dialog, laid out as the model holds it: the dialog with each
 // pane in front, and every window shown over it. No display is involved.
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <filesystem>
+#include <pugixml.hpp>
 
 #include "support/DialogTour.h"
 #include "support/LayoutCheck.h"

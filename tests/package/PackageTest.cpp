@@ -24,7 +24,8 @@ using vqtest::RunProgram;
 const std::string kPackageBuild = VQPDE_BINARY_DIR "/package";
 const std::vector<std::string> kApt = {"/usr/bin/apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-qq"};
 // What the package installs, and all of it is gone after removal.
-const std::vector<std::string> kInstalled = {"/usr/bin/pdehost", "/usr/lib/libvqplatform.so",
+const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
+                                             "/usr/lib/libvqplatform.so",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/MacOS/VQPDE",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/Info.plist",
                                              "/usr/share/vqpde/VQZOffice.ppd",

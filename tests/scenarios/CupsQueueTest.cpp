@@ -3,11 +3,11 @@
 // nothing is submitted when the dialog does not print; a job the server does not take is reported.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -226,10 +226,16 @@ TEST_F(CupsQueue, TheJobIsNamedAfterTheFileAndSentInTheFormatTheServerTakesForIt
   } cases[] = {
       {"notes.txt", "plain text\n", {}, "notes.txt", "text/plain"},
       {"report", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n", {}, "report", "application/pdf"},
-      {"page.ps", "%!PS-Adobe-3.0\nshowpage\n", {"--title", "Q3 {draft}, final"}, "Q3 {draft}, final",
+      {"page.ps",
+       "%!PS-Adobe-3.0\nshowpage\n",
+       {"--title", "Q3 {draft}, final"},
+       "Q3 {draft}, final",
        "application/postscript"},
       {"caf\xE9.txt", "Latin-1 name\n", {}, "caf\xC3\xA9.txt", "text/plain"},
-      {"forced.txt", "text sent as PostScript\n", {"--document-format", "application/postscript"}, "forced.txt",
+      {"forced.txt",
+       "text sent as PostScript\n",
+       {"--document-format", "application/postscript"},
+       "forced.txt",
        "application/postscript"},
   };
   for (const Case& c : cases) {
@@ -284,13 +290,25 @@ TEST_F(CupsQueue, AJobTheServerDoesNotTakeIsReportedInOneLineWithExitStatus3) {
     std::vector<std::string> args;
     std::string message;  // after "pdehost: "
   } cases[] = {
-      {"stopped server", kQueue, gone, "", {},
+      {"stopped server",
+       kQueue,
+       gone,
+       "",
+       {},
        "queue VQZ_Office on " + gone + ": cannot reach the CUPS server (Connection refused)"},
       {"unknown queue", "Nope", "", "", {}, "queue Nope on " + here + ": The printer or class does not exist."},
       {"queue without PPD", "Raw", "", "", {}, "queue Raw on " + here + ": the queue has no PPD"},
-      {"format the queue does not take", kQueue, "", "", {"--document-format", "image/x-none"},
+      {"format the queue does not take",
+       kQueue,
+       "",
+       "",
+       {"--document-format", "image/x-none"},
        "queue VQZ_Office on " + here + ": the queue does not take image/x-none documents"},
-      {"refused Create-Job", "Closed", "", "", {},
+      {"refused Create-Job",
+       "Closed",
+       "",
+       "",
+       {},
        "queue Closed on " + here + ": Create-Job refused: Destination \"Closed\" is not accepting jobs."},
   };
   for (const Case& c : cases) {

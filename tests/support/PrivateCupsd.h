@@ -74,9 +74,8 @@ class PrivateCupsd {
   // A client of this server only: no client.conf or lpoptions of the machine or the user is read,
   // and cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name.
   std::vector<std::pair<std::string, std::string>> ClientEnvironment() const {
-    return {{"CUPS_SERVER", server()},
-            {"CUPS_SERVERROOT", (dir_ / "client").string()},
-            {"HOME", (dir_ / "home").string()}};
+    return {
+        {"CUPS_SERVER", server()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}, {"HOME", (dir_ / "home").string()}};
   }
 
   // The same through the server's socket, where cupsd knows the caller for root.
@@ -231,8 +230,9 @@ class PrivateCupsd {
          "ServerRoot " + d + "/etc\nRequestRoot " + d + "/spool\nTempDir " + d + "/spool/tmp\nCacheDir " + d +
              "/cache\nStateDir " + d + "/state\nServerBin " + d + "/lib\nServerKeychain " + d +
              "/etc/ssl\nCreateSelfSignedCerts no\nDataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root\n"
-             "ErrorLog " + d + "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
-             "/log/page_log\nPrintcap " + d + "/state/printcap\nUser lp\nGroup lp\nSystemGroup root\n"
+             "ErrorLog " +
+             d + "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d + "/log/page_log\nPrintcap " + d +
+             "/state/printcap\nUser lp\nGroup lp\nSystemGroup root\n"
              "LogFileGroup root\nFileDevice No\n");
     // The backend: job-N.argv holds its arguments one a line, job-N.options argv[5] (the job's
     // options) as it came, job-N.data the document, and job-N.done comes last.
@@ -265,11 +265,14 @@ if [ $# -eq 6 ]; then cat -- "$6"; else cat; fi > "$dir/job-$job.data" || exit 1
     if (port_ == 0) return Fail("no free port on 127.0.0.1");
     const std::string d = dir_.string();
     Spit(dir_ / "etc/cupsd.conf", "LogLevel info\nMaxLogSize 0\nListen 127.0.0.1:" + std::to_string(port_) +
-                                      "\nListen " + d + "/cups.sock\nBrowsing No\nBrowseLocalProtocols none\n"
+                                      "\nListen " + d +
+                                      "/cups.sock\nBrowsing No\nBrowseLocalProtocols none\n"
                                       "DefaultShared No\nWebInterface No\nDefaultAuthType Basic\n"
                                       "ErrorPolicy abort-job\nPreserveJobHistory Yes\n"
                                       // Small enough that a test can make a document too large.
-                                      "LimitRequestBody " + std::to_string(kLimitRequestBody) + "\n"
+                                      "LimitRequestBody " +
+                                      std::to_string(kLimitRequestBody) +
+                                      "\n"
                                       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
                                       "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
                                       // Queues are made and changed by root alone, through the
