@@ -25,6 +25,7 @@ struct Seen {
   std::string id, name, text;
   AtspiRole role;
   bool showing;
+  bool checked;
   Rect frame;  // on the screen
 };
 
@@ -139,13 +140,14 @@ class Accessibility {
         seen.role = AtspiRole(role);
         g_variant_unref(reply);
       }
-      seen.showing = false;
+      seen.showing = seen.checked = false;
       if (GVariant* reply = Call(child, "org.a11y.atspi.Accessible", "GetState", nullptr, "(au)")) {
         GVariantIter* iter = nullptr;
         g_variant_get(reply, "(au)", &iter);
         guint32 word = 0, index = 0;
         while (g_variant_iter_next(iter, "u", &word)) {
           if (index == ATSPI_STATE_SHOWING / 32) seen.showing = (word >> (ATSPI_STATE_SHOWING % 32)) & 1;
+          if (index == ATSPI_STATE_CHECKED / 32) seen.checked = (word >> (ATSPI_STATE_CHECKED % 32)) & 1;
           ++index;
         }
         g_variant_iter_free(iter);
@@ -315,6 +317,15 @@ TEST_F(DesktopAccessibilityTest, FieldsAreNamedButtonsTitledAndThePasswordNeverI
   hands_->Click(Model().at("Print / jba"), "jibt/102");
   Look("Authentication", "jba-user-settings.png");
   hands_->Click(settings, "jirb/402");
+  // The pane turns the other radio button off; GTK would keep one of a group on, the window shows
+  // the model's two states as they are.
+  const auto checked = [&](const std::string& id) {
+    for (const Seen& s : a11y_->WindowAt(settings.bounds))
+      if (s.id == id) return s.checked;
+    return false;
+  };
+  EXPECT_TRUE(vqtest::WaitFor([&] { return checked("jirb/402") && !checked("jarb/401"); }))
+      << "jarb/401 " << checked("jarb/401") << ", jirb/402 " << checked("jirb/402");
   hands_->Click(settings, "aiob/211");
 
   const WindowView& prompt = Model().at("UserInput");
