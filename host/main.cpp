@@ -85,10 +85,21 @@ int Run(int argc, char** argv) {
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
   std::optional<PrintDocument> document;
-  // A file with an empty queue name (the desktop entry's form) goes to the server's default queue.
+  // A file with an empty queue name (the desktop entry's form): the queue whose PPD has the panes,
+  // chosen in a window when there are several, else the server's default queue.
+  std::string noDesktop;
+  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
   if (!options.documentPath.empty() && options.queue.empty()) {
     document.emplace(options.documentPath);
-    options.queue = options.printerID = DefaultQueueName();
+    std::string preferred;
+    const std::vector<std::string> queues = QueuesWithPanes(&preferred);
+    if (queues.size() > 1) {
+      options.queue = ChooseQueue(queues, preferred);
+      if (options.queue.empty()) return kExitNotPrinted;
+    } else {
+      options.queue = queues.empty() ? DefaultQueueName() : queues.front();
+    }
+    options.printerID = options.queue;
   }
   if (!options.queue.empty() && !document) document.emplace(options.documentPath);
 
@@ -107,8 +118,6 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
-  std::string noDesktop;
-  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
   HostResult result = options.gui
                           ? RunPrintDialog(options, holder.session,
                                            [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {

@@ -563,6 +563,38 @@ bool OpenDesktop(std::string* why) {
   return false;
 }
 
+std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred) {
+  GtkWidget* dialog = gtk_dialog_new_with_buttons("Print with vqpde", nullptr, GTK_DIALOG_MODAL, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Print", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 16);
+  GtkWidget* label = gtk_label_new("Printer:");
+  GtkWidget* combo = gtk_combo_box_text_new();
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label), combo);  // names the popup for screen readers
+  int active = 0;
+  for (std::size_t i = 0; i < queues.size(); ++i) {
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), queues[i].c_str());
+    if (queues[i] == preferred) active = int(i);
+  }
+  gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
+  gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), combo, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), box);
+  gtk_widget_show_all(dialog);
+  gtk_widget_grab_focus(combo);
+  std::string chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo));
+    if (text) chosen = text;
+    g_free(text);
+  }
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  return chosen;
+}
+
 std::unique_ptr<DialogFrontEnd> MakeDesktopUser(DialogActions& dialog, std::vector<RecordedEvent>& events,
                                                 const std::string& bundlePath) {
   return std::make_unique<DesktopUser>(dialog, events, bundlePath);
