@@ -1,5 +1,6 @@
 #include "CupsQueue.h"
 
+#include <cups/ppd.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -172,6 +173,39 @@ std::string PrintDocument::JobName() const {
 }
 
 // --- The queue -----------------------------------------------------------------------------------
+
+std::string DefaultQueueName() {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest)
+    throw NotSubmitted("the CUPS server on " + ServerName() + " names no default queue (" + cupsLastErrorString() +
+                       ")");
+  std::string name = dest->name;
+  cupsFreeDests(1, dest);
+  return name;
+}
+
+std::vector<std::string> QueuesWithPanes(std::string* defaultQueue) {
+  defaultQueue->clear();
+  std::vector<std::string> queues;
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < count; ++i) {
+    if (dests[i].instance) continue;
+    char path[1024] = "";
+    time_t modified = 0;
+    if (cupsGetPPD3(CUPS_HTTP_DEFAULT, dests[i].name, &modified, path, sizeof path) != HTTP_STATUS_OK) continue;
+    ppd_file_t* ppd = ppdOpenFile(path);
+    ::unlink(path);
+    if (!ppd) continue;
+    if (ppdFindAttr(ppd, "VQZPrintTypeSettings", nullptr) || ppdFindAttr(ppd, "VQZAccountingSettings", nullptr)) {
+      queues.emplace_back(dests[i].name);
+      if (dests[i].is_default) *defaultQueue = dests[i].name;
+    }
+    ppdClose(ppd);
+  }
+  cupsFreeDests(count, dests);
+  return queues;
+}
 
 CupsQueue::CupsQueue(const std::string& name) : name_(name), server_(ServerName()) {
   char uri[HTTP_MAX_URI];

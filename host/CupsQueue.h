@@ -26,6 +26,13 @@ class NotSubmitted : public std::runtime_error {
   explicit NotSubmitted(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The server's default queue, for a person who prints from the desktop without naming one.
+// Throws NotSubmitted when the server cannot be reached or names no default.
+std::string DefaultQueueName();
+// The server's queues whose PPD carries one of the panes' resource sets, by name; and which of
+// them is the default ("" when none is).
+std::vector<std::string> QueuesWithPanes(std::string* defaultQueue);
+
 // The file to print, opened and checked before the dialog opens, so that a file that cannot be
 // printed never costs the user a dialog. It stays open until it is sent.
 class PrintDocument {

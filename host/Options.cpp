@@ -91,7 +91,9 @@ void CheckQueueOptions(const CLI::App& app, HostOptions& options) {
   }
   if (app.count("--ppd")) throw HostError("--ppd: not with --queue, which gives the queue's own PPD");
   if (app.count("--printer")) throw HostError("--printer: not with --queue, whose name is the printer ID");
-  CheckPrinterID(options.queue, "--queue");
+  // An empty queue name in the desktop window (the desktop entry's form): the server's default
+  // queue, found once the server is asked.
+  if (!(options.gui && options.queue.empty())) CheckPrinterID(options.queue, "--queue");
   options.printerID = options.queue;
   if (options.documentPath.empty()) throw HostError("--queue: no file to print (pdehost --queue NAME FILE)");
   if (app.count("--document-format") && !IsMimeType(options.documentFormat))
@@ -132,6 +134,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       ->capture_default_str();
   app.add_option("--out", options.outPath, "Where the result goes (default: standard output)");
   app.add_option("--bundle", options.bundlePath, "The bundle to load")->capture_default_str();
+  app.add_flag("--gui", options.gui, "Show the dialog on the desktop (GTK 3) for a person to use");
   app.add_option("--queue", options.queue, "Print FILE through this CUPS queue, with its PPD");
   app.add_option("--document-format", options.documentFormat, "The MIME type FILE is sent as (default: its own)");
   app.add_option("--title", options.title, "The job's name (default: FILE's name)");
@@ -157,5 +160,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   CheckQueueOptions(app, options);
   if (options.ppdPath.empty()) throw HostError("--ppd: no file given");
   if (options.bundlePath.empty()) throw HostError("--bundle: no directory given");
+  if (options.gui && !options.scriptPath.empty())
+    throw HostError("--gui: a person uses the window; it takes no --script");
   return true;
 }

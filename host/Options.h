@@ -21,6 +21,7 @@ struct HostOptions {
   ResultFormat format = ResultFormat::JSON;
   std::string outPath;          // empty: standard output
   std::string bundlePath;
+  bool gui = false;  // a desktop window instead of the scripted user
   // Printing through a CUPS queue: the queue also names the printer and gives the PPD.
   std::string queue;           // empty: no queue, the result is all there is
   std::string documentPath;    // the file to print; only with a queue

@@ -22,6 +22,7 @@
 #include "Script.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
+#include "gui/DesktopUser.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 
@@ -99,7 +100,23 @@ int Run(int argc, char** argv) {
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
   std::optional<PrintDocument> document;
-  if (!options.queue.empty()) document.emplace(options.documentPath);
+  // A file with an empty queue name (the desktop entry's form): the queue whose PPD has the panes,
+  // chosen in a window when there are several, else the server's default queue.
+  std::string noDesktop;
+  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  if (!options.documentPath.empty() && options.queue.empty()) {
+    document.emplace(options.documentPath);
+    std::string preferred;
+    const std::vector<std::string> queues = QueuesWithPanes(&preferred);
+    if (queues.size() > 1) {
+      options.queue = ChooseQueue(queues, preferred);
+      if (options.queue.empty()) return kExitNotPrinted;
+    } else {
+      options.queue = queues.empty() ? DefaultQueueName() : queues.front();
+    }
+    options.printerID = options.queue;
+  }
+  if (!options.queue.empty() && !document) document.emplace(options.documentPath);
 
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
@@ -116,7 +133,12 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
-  HostResult result = RunPrintDialog(options, holder.session, steps);
+  HostResult result = options.gui
+                          ? RunPrintDialog(options, holder.session,
+                                           [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                             return MakeDesktopUser(dialog, events, options.bundlePath);
+                                           })
+                          : RunPrintDialog(options, holder.session, steps);
   if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);

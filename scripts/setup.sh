@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   openprinting-ppds cups-common
+  libgtk-3-dev xdg-utils desktop-file-utils
+  xvfb xdotool xclip imagemagick at-spi2-core libatspi2.0-dev libx11-dev
   cups-daemon cups-client
 )
 
