@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,10 +23,18 @@ struct CallbackRecord {
   std::int32_t status;
 };
 
+// The job a queue took.
+struct SubmittedJob {
+  int id = 0;
+  std::string queue;
+  std::string uri;
+};
+
 struct HostResult {
   bool printed = false;
   std::string printer;
   std::vector<TicketEntry> ticket;  // in write order; empty unless printed
+  std::optional<SubmittedJob> job;  // printed through a queue
   std::vector<SummaryLine> summary;
   std::vector<CallbackRecord> callbacks;
   std::vector<RecordedEvent> events;
