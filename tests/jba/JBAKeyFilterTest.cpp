@@ -6,9 +6,9 @@
 
 #include "events/EventLog.h"
 #include "jba/JBAKeyFilters.h"
+#include "support/Events.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Windows.h"
-#include "support/Events.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "jba/JobAuthenticationPanel.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
+#include "support/Events.h"
 #include "support/TempDir.h"
 #include "system/SystemSeams.h"
 #include "toolkit/Toolkit.h"
-#include "support/Events.h"
 
 // Presses the OK button of whatever message window is in front, as a person acknowledging it.
 class AcknowledgeMessages : public UserActionSource {
