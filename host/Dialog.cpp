@@ -39,13 +39,13 @@ class PrintDialog : public DialogActions {
       panes_.push_back(std::make_unique<Pane>(name, bundle_.FactoryFor(name), result_.callbacks));
   }
 
-  void Run(const std::vector<ScriptStep>& steps) {
-    ScriptedUser user(steps, *this, result_.events);
+  void Run(const FrontEndFactory& makeFrontEnd) {
+    std::unique_ptr<DialogFrontEnd> user = makeFrontEnd(*this, result_.events);
     try {
       Open();
-      user.CollectEvents();
-      user.Run();
-      Finish(user);
+      user->CollectEvents();
+      user->Run();
+      Finish(*user);
     } catch (...) {
       // Whatever went wrong, every pane that was set up is taken down again.
       for (auto& pane : panes_) pane->Terminate(kPMCancel);
@@ -59,6 +59,12 @@ class PrintDialog : public DialogActions {
   ControlRef PrintButton() override { return window_->printButton(); }
   ControlRef CancelButton() override { return window_->cancelButton(); }
   bool Ended() override { return ended_; }
+  std::vector<PaneChoice> PaneChoices() override {
+    std::vector<PaneChoice> choices;
+    for (std::size_t i = 0; i < panes_.size(); ++i)
+      choices.push_back({panes_[i]->name(), panes_[i]->title(), panes_[i]->shown(), front_ == static_cast<long>(i)});
+    return choices;
+  }
   bool ShowPane(PaneName name) override {
     for (std::size_t i = 0; i < panes_.size(); ++i)
       if (panes_[i]->name() == name) {
@@ -77,6 +83,7 @@ class PrintDialog : public DialogActions {
     static const EventTypeSpec hit = {kEventClassControl, kEventControlHit};
     InstallEventHandler(GetControlEventTarget(window_->printButton()), PrintHit, 1, &hit, this, nullptr);
     InstallEventHandler(GetControlEventTarget(window_->cancelButton()), CancelHit, 1, &hit, this, nullptr);
+    InstallEventHandler(GetControlEventTarget(window_->paneChooser()), ChooserHit, 1, &hit, this, nullptr);
     for (std::size_t i = 0; i < panes_.size(); ++i)
       if (panes_[i]->Prologue() == 0)
         window_->SetPaneSize(i, panes_[i]->horizontalSize(), panes_[i]->verticalSize());
@@ -85,6 +92,10 @@ class PrintDialog : public DialogActions {
         if (const OSStatus status = panes_[i]->Initialize(window_->userPane(i), session_); status != 0)
           RecordEvent("unavailable", {{"pane", PaneNameText(panes_[i]->name())},
                                       {"why", WhyLeftOut(panes_[i]->name(), session_, status)}});
+    std::vector<std::string> titles;
+    for (auto& pane : panes_)
+      if (pane->shown()) titles.push_back(pane->title().empty() ? pane->text() : pane->title());
+    window_->SetPaneTitles(titles);
     window_->Layout();
     window_->Show();
     for (std::size_t i = 0; i < panes_.size(); ++i)
@@ -99,6 +110,7 @@ class PrintDialog : public DialogActions {
     if (front_ >= 0) panes_[front_]->Close();
     window_->BringPaneToFront(index);
     front_ = static_cast<long>(index);
+    SetControlValue(window_->paneChooser(), std::int16_t(ChooserItemOf(index)));
     panes_[index]->Open();
   }
 
@@ -113,12 +125,28 @@ class PrintDialog : public DialogActions {
     return noErr;
   }
 
+  // The chooser lists the panes that are in the dialog, in load order.
+  std::size_t ChooserItemOf(std::size_t index) const {
+    std::size_t item = 0;
+    for (std::size_t i = 0; i <= index; ++i)
+      if (panes_[i]->shown()) ++item;
+    return item;
+  }
+
+  static OSStatus ChooserHit(EventHandlerCallRef, EventRef, void* data) {
+    auto* dialog = static_cast<PrintDialog*>(data);
+    const auto item = std::size_t(GetControlValue(dialog->window_->paneChooser()));
+    for (std::size_t i = 0; i < dialog->panes_.size(); ++i)
+      if (dialog->panes_[i]->shown() && dialog->ChooserItemOf(i) == item) dialog->BringToFront(i);
+    return noErr;
+  }
+
   static OSStatus CancelHit(EventHandlerCallRef, EventRef, void* data) {
     static_cast<PrintDialog*>(data)->ended_ = true;
     return noErr;
   }
 
-  void Finish(ScriptedUser& user) {
+  void Finish(DialogFrontEnd& user) {
     if (front_ >= 0) panes_[front_]->Close();
     window_->Hide();
     for (auto& pane : panes_)
@@ -143,10 +171,16 @@ class PrintDialog : public DialogActions {
 
 }  // namespace
 
-HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const std::vector<ScriptStep>& steps) {
+HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const FrontEndFactory& frontEnd) {
   HostResult result;
   result.printer = options.printerID;
   PrintDialog dialog(options, session, result);
-  dialog.Run(steps);
+  dialog.Run(frontEnd);
   return result;
+}
+
+HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const std::vector<ScriptStep>& steps) {
+  return RunPrintDialog(options, session, [&steps](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+    return std::make_unique<ScriptedUser>(steps, dialog, events);
+  });
 }

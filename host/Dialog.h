@@ -5,11 +5,15 @@
 
 #include <vector>
 
+#include "FrontEnd.h"
 #include "Options.h"
 #include "Result.h"
 #include "Script.h"
 #include "printing/PMPrinting.h"
 
-// Runs the whole dialog, from loading the panes to terminating them. Throws HostError when the
-// bundle cannot be loaded or the script cannot go on; every pane is terminated first.
+// Runs the whole dialog, from loading the panes to terminating them, with the front end the
+// factory makes once the dialog is open. Throws HostError when the bundle cannot be loaded or the
+// front end cannot go on; every pane is terminated first.
+HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const FrontEndFactory& frontEnd);
+// The same with the scripted user playing the steps.
 HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const std::vector<ScriptStep>& steps);

@@ -6,8 +6,16 @@
 namespace {
 
 constexpr std::int16_t kMargin = 20;
+// The print dialog's pane area is as wide as this at least; a pane's declared width only widens
+// it. The panes centre their controls across the area they are given.
+constexpr std::uint32_t kPaneAreaWidth = 480;
 constexpr std::int16_t kButtonWidth = 80;
 constexpr std::int16_t kButtonHeight = 20;
+constexpr std::int16_t kChooserHeight = 22;
+constexpr std::int16_t kChooserLabelWidth = 50;
+constexpr std::int16_t kChooserWidth = 240;
+// The panes start below the chooser.
+constexpr std::int16_t kPaneTop = kMargin + kChooserHeight + 12;
 
 void Check(OSStatus status, const char* what) {
   if (status != noErr) throw std::runtime_error(std::string("the toolkit refused to ") + what + " (" + std::to_string(status) + ")");
@@ -20,8 +28,21 @@ DialogWindow::DialogWindow(std::size_t paneCount) {
   Check(CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &bounds, &window_), "create the dialog");
   try {
     Check(SetWindowTitleWithCFString(window_, CFSTR("Print")), "title the dialog");
+    const Rect labelBounds{kMargin + 3, kMargin, kMargin + 20, kMargin + kChooserLabelWidth};
+    ControlRef label = nullptr;
+    Check(CreateControlOfKind(window_, &labelBounds, kControlKindStaticText, &label), "create the pane label");
+    CFStringRef labelText = CFSTR("Pane:");
+    Check(SetControlData(label, kControlEntireControl, kControlStaticTextCFStringTag, sizeof labelText, &labelText),
+          "label the pane chooser");
+    const Rect chooserBounds{kMargin, kMargin + kChooserLabelWidth + 6, kMargin + kChooserHeight,
+                             kMargin + kChooserLabelWidth + 6 + kChooserWidth};
+    Check(CreateControlOfKind(window_, &chooserBounds, kControlKindPopupButton, &paneChooser_),
+          "create the pane chooser");
+    const ControlID labelID{FourCC("pnlb"), 1}, chooserID{FourCC("pane"), 1};
+    SetControlID(label, &labelID);
+    SetControlID(paneChooser_, &chooserID);
     for (std::size_t i = 0; i < paneCount; ++i) {
-      const Rect paneBounds{kMargin, kMargin, kMargin + 60, kMargin + 150};
+      const Rect paneBounds{kPaneTop, kMargin, kPaneTop + 60, kMargin + 150};
       ControlRef pane = nullptr;
       Check(CreateUserPaneControl(window_, &paneBounds, 0, &pane), "create a pane");
       // Only the pane in front is visible; the others wait hidden.
@@ -47,21 +68,73 @@ DialogWindow::~DialogWindow() { DisposeWindow(window_); }
 
 void DialogWindow::SetPaneSize(std::size_t index, std::uint32_t width, std::uint32_t height) {
   const auto clamp = [](std::uint32_t v) { return std::int16_t(std::min<std::uint32_t>(v, 2000)); };
-  const Rect bounds{kMargin, kMargin, std::int16_t(kMargin + clamp(height)), std::int16_t(kMargin + clamp(width))};
+  const Rect bounds{kPaneTop, kMargin, std::int16_t(kPaneTop + clamp(height)),
+                    std::int16_t(kMargin + clamp(std::max(width, kPaneAreaWidth)))};
   SetControlBounds(userPanes_.at(index), &bounds);
+}
+
+void DialogWindow::SetPaneTitles(const std::vector<std::string>& titles) {
+  MenuRef menu = GetControlPopupMenuHandle(paneChooser_);
+  DeleteMenuItems(menu, 1, CountMenuItems(menu));
+  for (const std::string& title : titles) {
+    CFRef<CFStringRef> text(CFStringCreateWithUTF8(title));
+    AppendMenuItemTextWithCFString(menu, text.get(), 0, 0, nullptr);
+  }
+  SetControlMinimum(paneChooser_, titles.empty() ? 0 : 1);
+  SetControlMaximum(paneChooser_, std::int16_t(titles.size()));
+  // Nothing to choose between when no pane could be built.
+  if (titles.empty()) DeactivateControl(paneChooser_);
 }
 
 void DialogWindow::BringPaneToFront(std::size_t index) {
   for (std::size_t i = 0; i < userPanes_.size(); ++i) SetControlVisibility(userPanes_[i], i == index, true);
 }
 
+namespace {
+
+// The rectangle that holds the control and everything embedded in it, in the coordinates of the
+// control's parent.
+Rect Extent(ControlRef control) {
+  Rect bounds{};
+  GetControlBounds(control, &bounds);
+  Rect extent = bounds;
+  std::uint16_t count = 0;
+  CountSubControls(control, &count);
+  for (std::uint16_t i = 1; i <= count; ++i) {
+    ControlRef sub = nullptr;
+    if (GetIndexedSubControl(control, i, &sub) != noErr) continue;
+    const Rect inner = Extent(sub);
+    extent.top = std::min<std::int16_t>(extent.top, std::int16_t(bounds.top + inner.top));
+    extent.left = std::min<std::int16_t>(extent.left, std::int16_t(bounds.left + inner.left));
+    extent.bottom = std::max<std::int16_t>(extent.bottom, std::int16_t(bounds.top + inner.bottom));
+    extent.right = std::max<std::int16_t>(extent.right, std::int16_t(bounds.left + inner.right));
+  }
+  return extent;
+}
+
+}  // namespace
+
 void DialogWindow::Layout() {
-  std::int16_t width = 2 * kButtonWidth + 3 * kMargin, bottom = kMargin;
+  // A pane whose controls reach past its left edge moves right with the others, so that what a
+  // pane built lies inside the window whatever it declared.
+  std::int16_t overhang = 0;
+  for (ControlRef pane : userPanes_)
+    overhang = std::max<std::int16_t>(overhang, std::int16_t(kMargin - Extent(pane).left));
+  if (overhang > 0)
+    for (ControlRef pane : userPanes_) {
+      Rect bounds{};
+      GetControlBounds(pane, &bounds);
+      bounds.left = std::int16_t(bounds.left + overhang);
+      bounds.right = std::int16_t(bounds.right + overhang);
+      SetControlBounds(pane, &bounds);
+    }
+  std::int16_t width = std::max<std::int16_t>(2 * kButtonWidth + 3 * kMargin,
+                                              kMargin + kChooserLabelWidth + 6 + kChooserWidth + kMargin),
+               bottom = kPaneTop;
   for (ControlRef pane : userPanes_) {
-    Rect bounds{};
-    GetControlBounds(pane, &bounds);
-    width = std::max<std::int16_t>(width, std::int16_t(bounds.right + kMargin));
-    bottom = std::max(bottom, bounds.bottom);
+    const Rect extent = Extent(pane);
+    width = std::max<std::int16_t>(width, std::int16_t(extent.right + kMargin));
+    bottom = std::max(bottom, extent.bottom);
   }
   const std::int16_t top = std::int16_t(bottom + kMargin);
   const Rect print{top, std::int16_t(width - kMargin - kButtonWidth), std::int16_t(top + kButtonHeight),

@@ -1,8 +1,11 @@
-// The print dialog's window: one parent user pane per pane, of which only the front one is
-// visible, a Print button (the default button, which the panes hook) and a Cancel button.
+// The print dialog's window: the pane chooser (a popup with a label) at the top, one parent user
+// pane per pane below it, of which only the front one is visible, a Print button (the default
+// button, which the panes hook) and a Cancel button. Bounds follow the toolkit's rule: relative
+// to the parent control, a top-level control's parent being the window's content.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "toolkit/Toolkit.h"
@@ -18,6 +21,10 @@ class DialogWindow {
   ControlRef userPane(std::size_t index) const { return userPanes_.at(index); }
   ControlRef printButton() const { return printButton_; }
   ControlRef cancelButton() const { return cancelButton_; }
+  ControlRef paneChooser() const { return paneChooser_; }
+
+  // The chooser's items, one per title, in order.
+  void SetPaneTitles(const std::vector<std::string>& titles);
 
   // Sizes a user pane before its pane is built into it.
   void SetPaneSize(std::size_t index, std::uint32_t width, std::uint32_t height);
@@ -33,4 +40,5 @@ class DialogWindow {
   std::vector<ControlRef> userPanes_;
   ControlRef printButton_ = nullptr;
   ControlRef cancelButton_ = nullptr;
+  ControlRef paneChooser_ = nullptr;
 };

@@ -15,3 +15,4 @@ class HostError : public std::runtime_error {
 inline constexpr int kExitPrinted = 0;
 inline constexpr int kExitNotPrinted = 1;
 inline constexpr int kExitError = 2;
+inline constexpr int kExitNotSubmitted = 3;  // the printing system would not take the job

@@ -1,9 +1,11 @@
 #include "Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "CupsQueue.h"
 #include "HostError.h"
 #include "core/CFString.h"
 
@@ -57,27 +59,57 @@ std::string Printable(const std::string& id) {
 // The ID names a print queue, so it follows the queue-name rules of CUPS: it must be usable as
 // the queue's name wherever the printing system puts it. It also starts every remembered value's
 // key, a text of the stores, so it must be UTF-8.
-void CheckPrinterID(const std::string& id) {
-  if (id.empty()) throw HostError("--printer: the printer ID is empty");
-  if (id.size() > 127) throw HostError("--printer: the printer ID is longer than 127 bytes");
+void CheckPrinterID(const std::string& id, const std::string& option = "--printer") {
+  if (id.empty()) throw HostError(option + ": the printer ID is empty");
+  if (id.size() > 127) throw HostError(option + ": the printer ID is longer than 127 bytes");
   std::u16string units;
-  if (!UTF8ToUTF16(id, units)) throw HostError("--printer: \"" + Printable(id) + "\" is not valid UTF-8");
+  if (!UTF8ToUTF16(id, units)) throw HostError(option + ": \"" + Printable(id) + "\" is not valid UTF-8");
   for (unsigned char c : id)
     if (c <= ' ' || c == 0x7F || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#')
-      throw HostError("--printer: \"" + Printable(id) +
+      throw HostError(option + ": \"" + Printable(id) +
                       "\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)");
 }
 
-// An installed pdehost finds the bundle beside itself; in the build tree it uses the one built
-// with it.
-std::string DefaultBundlePath() {
+// type/subtype, each a token as RFC 2045 has it.
+bool IsMimeType(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == 0 || slash == std::string::npos || slash + 1 == text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = text[i];
+    if (i == slash) continue;
+    if (c <= ' ' || c >= 0x7F || std::strchr("()<>@,;:\\\"/[]?=", c)) return false;
+  }
+  return true;
+}
+
+void CheckQueueOptions(const CLI::App& app, HostOptions& options) {
+  if (options.queue.empty() && !app.count("--queue")) {
+    if (!options.documentPath.empty()) throw HostError(options.documentPath + ": a file to print needs --queue");
+    if (app.count("--document-format")) throw HostError("--document-format: only with --queue");
+    if (app.count("--title")) throw HostError("--title: only with --queue");
+    return;
+  }
+  if (app.count("--ppd")) throw HostError("--ppd: not with --queue, which gives the queue's own PPD");
+  if (app.count("--printer")) throw HostError("--printer: not with --queue, whose name is the printer ID");
+  // An empty queue name in the desktop window (the desktop entry's form): the server's default
+  // queue, found once the server is asked.
+  if (!(options.gui && options.queue.empty())) CheckPrinterID(options.queue, "--queue");
+  options.printerID = options.queue;
+  if (options.documentPath.empty()) throw HostError("--queue: no file to print (pdehost --queue NAME FILE)");
+  if (app.count("--document-format") && !IsMimeType(options.documentFormat))
+    throw HostError("--document-format: \"" + options.documentFormat +
+                    "\" is not a MIME type (such as application/pdf)");
+  if (app.count("--title") && (options.title.empty() || !IsIppNameText(options.title)))
+    throw HostError("--title: a job name is 1 to 255 bytes of UTF-8");
+}
+
+// pdehost finds what it ships with from its own place: an installation and the build tree have
+// the same layout, bin/ beside lib/vqpde/ and share/vqpde/.
+std::string ShippedPath(const std::string& relative) {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const auto beside = self.parent_path() / "VQPDE.plugin";
-    if (std::filesystem::is_directory(beside, error)) return beside.string();
-  }
-  return VQPDE_DEFAULT_BUNDLE;
+  if (error) return relative;
+  return (self.parent_path().parent_path() / relative).lexically_normal().string();
 }
 
 }  // namespace
@@ -88,9 +120,9 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::string panes = "printtype,jba";
   std::string format = "json";
-  options.ppdPath = VQPDE_SAMPLES_DIR "/VQZOffice.ppd";
+  options.ppdPath = ShippedPath(VQPDE_SAMPLES_RELATIVE_DIR "/VQZOffice.ppd");
   options.printerID = kDefaultPrinterID;
-  options.bundlePath = DefaultBundlePath();
+  options.bundlePath = ShippedPath(VQPDE_BUNDLE_RELATIVE_DIR);
 
   app.add_option("--ppd", options.ppdPath, "The printer's PPD file, plain or gzip-compressed")->capture_default_str();
   app.add_option("--printer", options.printerID, "The printer's ID (its queue name)")->capture_default_str();
@@ -102,6 +134,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       ->capture_default_str();
   app.add_option("--out", options.outPath, "Where the result goes (default: standard output)");
   app.add_option("--bundle", options.bundlePath, "The bundle to load")->capture_default_str();
+  app.add_flag("--gui", options.gui, "Show the dialog on the desktop (GTK 3) for a person to use");
+  app.add_option("--queue", options.queue, "Print FILE through this CUPS queue, with its PPD");
+  app.add_option("--document-format", options.documentFormat, "The MIME type FILE is sent as (default: its own)");
+  app.add_option("--title", options.title, "The job's name (default: FILE's name)");
+  app.add_option("FILE", options.documentPath, "With --queue: the file to print");
 
   try {
     app.parse(argc, argv);
@@ -120,7 +157,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     throw HostError("--format: \"" + format + "\" is neither json nor cups");
   options.panes = ParsePaneList(panes);
   CheckPrinterID(options.printerID);
+  CheckQueueOptions(app, options);
   if (options.ppdPath.empty()) throw HostError("--ppd: no file given");
   if (options.bundlePath.empty()) throw HostError("--bundle: no directory given");
+  if (options.gui && !options.scriptPath.empty())
+    throw HostError("--gui: a person uses the window; it takes no --script");
   return true;
 }

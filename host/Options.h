@@ -21,6 +21,12 @@ struct HostOptions {
   ResultFormat format = ResultFormat::JSON;
   std::string outPath;          // empty: standard output
   std::string bundlePath;
+  bool gui = false;  // a desktop window instead of the scripted user
+  // Printing through a CUPS queue: the queue also names the printer and gives the PPD.
+  std::string queue;           // empty: no queue, the result is all there is
+  std::string documentPath;    // the file to print; only with a queue
+  std::string documentFormat;  // empty: what the server takes for the file
+  std::string title;           // empty: the file's name
 };
 
 // The queue name pdehost plays when --printer is not given.

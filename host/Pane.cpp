@@ -46,6 +46,7 @@ OSStatus Pane::Prologue() {
   const OSStatus status = interface_->functions->Prologue(&context_, &creator, &kind, &title, &horizontalSize_, &verticalSize_);
   // The title is the dialog's to release; the kind is a constant of the pane.
   CFRef<CFStringRef> ownedTitle(title);
+  if (title && CFGetTypeID(title) == CFStringGetTypeID()) title_ = CFStringGetUTF8(title);
   prologueOK_ = status == 0 && context_;
   return Record("Prologue", status);
 }

@@ -22,6 +22,8 @@ class Pane {
 
   PaneName name() const { return name_; }
   const char* text() const { return PaneNameText(name_); }
+  // The title the pane gave in its Prologue, for the pane chooser.
+  const std::string& title() const { return title_; }
   bool prologued() const { return prologueOK_; }
   // Whether the pane is in the dialog: its Prologue and Initialize both succeeded.
   bool shown() const { return prologueOK_ && initializeOK_; }
@@ -50,6 +52,7 @@ class Pane {
   bool prologueOK_ = false;
   bool initializeOK_ = false;
   bool terminated_ = false;
+  std::string title_;
   std::uint32_t horizontalSize_ = 0;
   std::uint32_t verticalSize_ = 0;
 };

@@ -5,6 +5,7 @@ nlohmann::ordered_json ResultToJSON(const HostResult& result) {
   json out = json::object();
   out["printed"] = result.printed;
   out["printer"] = result.printer;
+  if (result.job) out["job"] = {{"id", result.job->id}, {"queue", result.job->queue}, {"uri", result.job->uri}};
   json& ticket = out["ticket"] = json::array();
   for (const auto& [key, value] : result.ticket) ticket.push_back({{"key", key}, {"value", value}});
   json& summary = out["summary"] = json::array();

@@ -1,9 +1,9 @@
 // What one dialog produced, and its two written forms.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,10 +22,18 @@ struct CallbackRecord {
   std::int32_t status;
 };
 
+// The job a queue took.
+struct SubmittedJob {
+  int id = 0;
+  std::string queue;
+  std::string uri;
+};
+
 struct HostResult {
   bool printed = false;
   std::string printer;
   std::vector<TicketEntry> ticket;  // in write order; empty unless printed
+  std::optional<SubmittedJob> job;  // printed through a queue
   std::vector<SummaryLine> summary;
   std::vector<CallbackRecord> callbacks;
   std::vector<nlohmann::ordered_json> events;

@@ -50,8 +50,12 @@ ControlRef FindOKButton(WindowRef window) {
 }  // namespace
 
 ScriptedUser::ScriptedUser(const std::vector<ScriptStep>& steps, DialogActions& dialog,
-                           std::vector<RecordedEvent>& events)
-    : steps_(steps), dialog_(dialog), events_(events), previous_(SetUserActionSource(this)) {}
+                           std::vector<RecordedEvent>& events, std::function<void()> beforeEachStep)
+    : steps_(steps),
+      dialog_(dialog),
+      events_(events),
+      beforeEachStep_(std::move(beforeEachStep)),
+      previous_(SetUserActionSource(this)) {}
 
 ScriptedUser::~ScriptedUser() { SetUserActionSource(previous_); }
 
@@ -70,12 +74,14 @@ void ScriptedUser::CollectEvents(int step) {
 
 void ScriptedUser::Run() {
   while (next_ < steps_.size() && !dialog_.Ended()) {
+    if (beforeEachStep_) beforeEachStep_();
     const ScriptStep& step = steps_[next_++];
     Perform(step, false);
     CollectEvents(step.number);
     if (pending_) throw *pending_;
     CheckModalLoops();
   }
+  if (beforeEachStep_ && !dialog_.Ended()) beforeEachStep_();
   // Steps after the one that ended the dialog find no dialog to act on, as for a person; what the
   // dialog did is still the result.
   for (; next_ < steps_.size(); ++next_) RecordEvent("ignored", {{"step", steps_[next_].number}, {"why", "ended"}});
@@ -93,6 +99,7 @@ void ScriptedUser::CheckModalLoops() {
 
 OSStatus ScriptedUser::PerformNextAction() {
   if (pending_) return kScriptFailed;
+  if (beforeEachStep_) beforeEachStep_();
   WindowRef front = FrontWindow();
   if (front && WindowName(front) == kMessageWindowName) {
     ControlRef ok = FindOKButton(front);

@@ -8,34 +8,27 @@
 #include <optional>
 #include <vector>
 
+#include "FrontEnd.h"
 #include "HostError.h"
 #include "Script.h"
 #include "events/EventLog.h"
 #include "toolkit/Toolkit.h"
 
-// What the dialog does for the steps that are about it rather than about a control.
-class DialogActions {
+class ScriptedUser : public DialogFrontEnd {
  public:
-  virtual ~DialogActions() = default;
-  virtual WindowRef DialogWindowRef() = 0;
-  // Brings the pane to the front; false when the pane is not in the dialog.
-  virtual bool ShowPane(PaneName pane) = 0;
-  virtual ControlRef PrintButton() = 0;
-  virtual ControlRef CancelButton() = 0;
-  virtual bool Ended() = 0;
-};
-
-class ScriptedUser : public UserActionSource {
- public:
-  // Becomes the toolkit's front end until it goes.
-  ScriptedUser(const std::vector<ScriptStep>& steps, DialogActions& dialog, std::vector<RecordedEvent>& events);
+  // Becomes the toolkit's front end until it goes. beforeEachStep, when given, runs before every
+  // step is taken, on the dialog or in a modal loop, and once after the last: a look at the
+  // model as a person would see it then.
+  ScriptedUser(const std::vector<ScriptStep>& steps, DialogActions& dialog, std::vector<RecordedEvent>& events,
+               std::function<void()> beforeEachStep = {});
   ~ScriptedUser() override;
 
   // Runs the steps on the dialog until the script or the dialog ends. Throws HostError for a
   // step that cannot be performed or a script that ends while a modal window is open.
-  void Run();
-  // Moves what has been recorded so far into the result's events.
-  void CollectEvents(int step = 0);
+  void Run() override;
+  void CollectEvents() override { CollectEvents(0); }
+  // The events of the step with that number (0: of none).
+  void CollectEvents(int step);
 
   OSStatus PerformNextAction() override;
 
@@ -48,6 +41,7 @@ class ScriptedUser : public UserActionSource {
   std::size_t next_ = 0;
   DialogActions& dialog_;
   std::vector<RecordedEvent>& events_;
+  std::function<void()> beforeEachStep_;
   UserActionSource* previous_;
   // A failure inside a modal loop cannot unwind through the bundle's code that runs the loop; it
   // ends the loop and is raised once the step that opened the loop returns.

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 
+#include "CupsQueue.h"
 #include "Dialog.h"
 #include "HostError.h"
 #include "Options.h"
@@ -20,6 +22,7 @@
 #include "Script.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
+#include "gui/DesktopUser.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 
@@ -96,14 +99,49 @@ int Run(int argc, char** argv) {
   CheckCredentialBackendSetting();
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
 
+  std::optional<PrintDocument> document;
+  // A file with an empty queue name (the desktop entry's form): the queue whose PPD has the panes,
+  // chosen in a window when there are several, else the server's default queue.
+  std::string noDesktop;
+  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  if (!options.documentPath.empty() && options.queue.empty()) {
+    document.emplace(options.documentPath);
+    std::string preferred;
+    const std::vector<std::string> queues = QueuesWithPanes(&preferred);
+    if (queues.size() > 1) {
+      options.queue = ChooseQueue(queues, preferred);
+      if (options.queue.empty()) return kExitNotPrinted;
+    } else {
+      options.queue = queues.empty() ? DefaultQueueName() : queues.front();
+    }
+    options.printerID = options.queue;
+  }
+  if (!options.queue.empty() && !document) document.emplace(options.documentPath);
+
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
   SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
-  std::string error;
-  if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+  std::optional<CupsQueue> queue;
+  std::string documentFormat;
+  if (document) {
+    queue.emplace(options.queue);
+    queue->OpenPPD(holder.session);
+    documentFormat = queue->DocumentFormat(*document, options.documentFormat);
+  } else {
+    std::string error;
+    if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+  }
   PrepareStoreRoot(options.storeRoot);
 
-  const HostResult result = RunPrintDialog(options, holder.session, steps);
+  HostResult result = options.gui
+                          ? RunPrintDialog(options, holder.session,
+                                           [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                             return MakeDesktopUser(dialog, events, options.bundlePath);
+                                           })
+                          : RunPrintDialog(options, holder.session, steps);
+  if (queue && result.printed)
+    result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
+                               documentFormat);
 
   std::ofstream outFile;
   if (!options.outPath.empty()) {
@@ -129,6 +167,9 @@ int main(int argc, char** argv) {
   } catch (const HostError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
     return kExitError;
+  } catch (const NotSubmitted& e) {
+    std::cerr << "pdehost: " << e.what() << '\n';
+    return kExitNotSubmitted;
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";
     return kExitError;

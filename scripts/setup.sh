@@ -9,6 +9,9 @@ packages=(
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   openprinting-ppds cups-common
+  libgtk-3-dev xdg-utils desktop-file-utils
+  xvfb xdotool xclip imagemagick at-spi2-core libatspi2.0-dev libx11-dev
+  cups-daemon cups-client
 )
 
 missing=()
@@ -34,7 +37,8 @@ if ((${#missing[@]})); then
 fi
 
 # The store shared by all users of the computer belongs to root and the administrators' group, so
-# only root can make it.
-if [ "$(id -u)" -eq 0 ]; then
+# only root can make it. One that is there already is left as it is: it may belong to the group
+# of another build (install-shared-store.sh --group changes that).
+if [ "$(id -u)" -eq 0 ] && [ ! -e /var/lib/vqpde ]; then
   bash "$(dirname "$0")/install-shared-store.sh" --group "${VQPDE_ADMIN_GROUP:-admin}"
 fi

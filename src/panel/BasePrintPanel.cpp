@@ -236,7 +236,11 @@ OSStatus CBasePrintPanel::InitializeUserPane(unsigned long context, ControlRef p
   ControlRef container = nullptr;
   containerShown_ = false;
   if (definitionWindow_ && GetControlByID(definitionWindow_, &containerID_, &container) == 0 && container) {
-    AdjustControlBoundsCenter(container, &paneBounds);
+    // Bounds are relative to the parent control, so the container is placed in the pane's own
+    // frame: at its top, centred across its width.
+    const Rect inside{0, 0, std::int16_t(paneBounds.bottom - paneBounds.top),
+                      std::int16_t(paneBounds.right - paneBounds.left)};
+    AdjustControlBoundsCenter(container, &inside);
     EmbedAndShowControl(container, parentPane);
     containerShown_ = true;
   }

@@ -133,9 +133,9 @@ TEST_P(PaneLayoutTest, ContainerMovesIntoTheTallerPaneCentredAcross) {
   GetSuperControl(container, &super);
   EXPECT_EQ(super, pane_);
   EXPECT_TRUE(IsControlVisible(container));
-  // Down by the pane's top; across by half of 600 - width.
+  // At the pane's own top, across by half of 600 - width: bounds are relative to the pane.
   const std::int16_t left = std::int16_t((600 - p.width) / 2);
-  const Rect expected{kPaneBounds.top, left, std::int16_t(kPaneBounds.top + p.height), std::int16_t(left + p.width)};
+  const Rect expected{0, left, p.height, std::int16_t(left + p.width)};
   EXPECT_TRUE(SameRect(BoundsOf(container), expected)) << Describe(BoundsOf(container));
 
   // The controls were bound in the definition window, which is gone once the pane is built.

@@ -118,6 +118,34 @@ TEST_F(ToolkitTest, DisposingAWindowDisposesItsControls) {
   DisposeWindow(window);  // stale: nothing happens
 }
 
+// Front ends walk every window and tell objects apart by serial number, since an address can come
+// back for a new object once the old one is disposed.
+TEST_F(ToolkitTest, WindowListRunsFrontToBackAndSerialNumbersAreNeverReused) {
+  OwnedWindow back(LoadFixtureWindow("Main"));
+  OwnedWindow front(LoadFixtureWindow("Main"));
+  std::vector<WindowRef> listed;
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) listed.push_back(w);
+  ASSERT_GE(listed.size(), 2u);
+  EXPECT_EQ(listed[0], front.get());
+  EXPECT_EQ(listed[1], back.get());
+
+  ControlRef field = Control(front.get(), "edit", 1);
+  const std::uint64_t windowSerial = GetWindowSerialNumber(front.get());
+  const std::uint64_t fieldSerial = GetControlSerialNumber(field);
+  EXPECT_NE(windowSerial, 0u);
+  EXPECT_NE(fieldSerial, 0u);
+  EXPECT_NE(windowSerial, GetWindowSerialNumber(back.get()));
+  EXPECT_NE(fieldSerial, GetControlSerialNumber(Control(back.get(), "edit", 1)));
+
+  DisposeWindow(front.get());
+  EXPECT_EQ(GetWindowSerialNumber(front.get()), 0u);
+  EXPECT_EQ(GetControlSerialNumber(field), 0u);
+  EXPECT_EQ(GetNextWindow(front.get()), nullptr);
+  OwnedWindow again(LoadFixtureWindow("Main"));
+  EXPECT_GT(GetWindowSerialNumber(again.get()), fieldSerial);
+  *front.out() = nullptr;
+}
+
 TEST_F(ToolkitTest, KeyboardFocusGoesOnlyToUsableFieldsAndIsRecorded) {
   WindowRef window = ShownMain();
   ControlRef field = Control(window, "edit", 1);

@@ -26,6 +26,9 @@ TEST_P(ErrorExit, SaysWhatIsWrongAndWritesNoResult) {
     for (std::size_t at; (at = text.find("${work}")) != std::string::npos;) text.replace(at, 7, work.path());
     return text;
   };
+  // Documents for the cases that print through a queue.
+  WriteFileText(work.path() + "/doc.txt", "hello\n");
+  WriteFileText(work.path() + "/empty.txt", "");
   std::vector<std::string> args = {"--store", work.path() + "/store", "--out", work.path() + "/result.json"};
   for (const std::string& arg : c.args) args.push_back(substitute(arg));
   if (!c.script.empty()) args.insert(args.end(), {"--script", "-"});
@@ -41,11 +44,13 @@ TEST_P(ErrorExit, SaysWhatIsWrongAndWritesNoResult) {
 const std::string kSampleDir = VQPDE_SOURCE_DIR "/samples";
 const std::string kBundles = VQPDE_TEST_DATA "/bundles";
 
+// A case to a line where it fits.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ErrorExit,
     ::testing::Values(
-        ErrorCase{"unknownOption", {"--colour", "red"}, "", "The following arguments were not expected: red --colour"},
+        // The word after an unknown option is taken for the file to print.
+        ErrorCase{"unknownOption", {"--colour", "red"}, "", "The following argument was not expected: --colour"},
         ErrorCase{"missingValue", {"--ppd"}, "", "--ppd: 1 required TEXT missing"},
         ErrorCase{"unknownPane", {"--panes", "printtype,fax"}, "",
                   "--panes: unknown pane \"fax\" (expected printtype, jba or both, comma-separated)"},
@@ -151,6 +156,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "script step 1: \"text\" is longer than 32767 characters"},
         ErrorCase{"scriptBeyondItsBound", {}, "[" + std::string(256 << 10, ' ') + "]",
                   "script is larger than 262144 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Printing through a queue: the arguments and the document are checked before any server is asked.
+// A case to a line where it fits.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Queue, ErrorExit,
+    ::testing::Values(
+        ErrorCase{"queueWithPPD", {"--queue", "VQZ_Office", "--ppd", kSampleDir + "/VQZOffice.ppd", "${work}/doc.txt"},
+                  "", "--ppd: not with --queue, which gives the queue's own PPD"},
+        ErrorCase{"queueWithPrinter", {"--queue", "VQZ_Office", "--printer", "VQZ_Office", "${work}/doc.txt"}, "",
+                  "--printer: not with --queue, whose name is the printer ID"},
+        ErrorCase{"queueWithoutFile", {"--queue", "VQZ_Office"}, "",
+                  "--queue: no file to print (pdehost --queue NAME FILE)"},
+        ErrorCase{"fileWithoutQueue", {"${work}/doc.txt"}, "", "${work}/doc.txt: a file to print needs --queue"},
+        ErrorCase{"titleWithoutQueue", {"--title", "Memo"}, "", "--title: only with --queue"},
+        ErrorCase{"formatWithoutQueue", {"--document-format", "text/plain"}, "", "--document-format: only with --queue"},
+        ErrorCase{"queueWithBlank", {"--queue", "Front Desk", "${work}/doc.txt"}, "",
+                  "--queue: \"Front Desk\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)"},
+        ErrorCase{"formatNotMime", {"--queue", "VQZ_Office", "--document-format", "pdf", "${work}/doc.txt"}, "",
+                  "--document-format: \"pdf\" is not a MIME type (such as application/pdf)"},
+        ErrorCase{"titleTooLong", {"--queue", "VQZ_Office", "--title", std::string(256, 'x'), "${work}/doc.txt"}, "",
+                  "--title: a job name is 1 to 255 bytes of UTF-8"},
+        ErrorCase{"titleNotUTF8", {"--queue", "VQZ_Office", "--title", "caf\xE9", "${work}/doc.txt"}, "",
+                  "--title: a job name is 1 to 255 bytes of UTF-8"},
+        ErrorCase{"missingDocument", {"--queue", "VQZ_Office", "--", "${work}/none.pdf"}, "",
+                  "document: cannot read ${work}/none.pdf (No such file or directory)"},
+        ErrorCase{"documentIsAFolder", {"--queue", "VQZ_Office", "${work}"}, "", "document: ${work} is a directory"},
+        ErrorCase{"documentIsADevice", {"--queue", "VQZ_Office", "/dev/null"}, "",
+                  "document: /dev/null is not a regular file"},
+        ErrorCase{"emptyDocument", {"--queue", "VQZ_Office", "${work}/empty.txt"}, "",
+                  "document: ${work}/empty.txt is empty: there is nothing to print"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

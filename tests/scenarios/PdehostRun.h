@@ -1,25 +1,22 @@
 // Runs the built pdehost as a user would and keeps what it wrote and how it ended.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/Programs.h"
 #include "support/TempDir.h"
 
-struct PdehostRun {
-  int exitStatus = -1;  // -1 when it did not exit normally
-  std::string failure;  // how it ended when it did not exit (a signal), for messages
-  std::string out;
-  std::string err;
-};
+using PdehostRun = vqtest::ProgramRun;
 
 // The pdehost next to the tests in the build tree.
 std::string PdehostPath();
 // stdinText is what standard input holds (empty: nothing). asUser runs in the child just before
-// pdehost starts (to become another account); false from it ends the child with status 126.
+// pdehost starts (to become another account); false from it ends the child with status 126. env
+// is set on top of the tests' own environment.
 PdehostRun RunPdehost(const std::vector<std::string>& args, const std::string& stdinText = "",
-                      const std::function<bool()>& asUser = {});
+                      const std::function<bool()>& asUser = {},
+                      const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // A directory of its own for one test, removed when the holder goes; a run never goes on without
 // one, so failing to make it throws.

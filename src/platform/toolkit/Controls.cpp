@@ -64,6 +64,11 @@ void DisposeControl(ControlRef control) {
 
 bool IsValidControlHandle(ControlRef control) { return LiveControl(control) != nullptr; }
 
+std::uint64_t GetControlSerialNumber(ControlRef control) {
+  OpaqueControlRef* c = LiveControl(control);
+  return c ? c->serial : 0;
+}
+
 OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* control) {
   if (!control) return paramErr;
   *control = nullptr;

@@ -122,6 +122,8 @@ OSStatus CreateControlOfKind(WindowRef window, const Rect* bounds, OSType kind, 
 // Disposes the control with its sub-controls and their handlers.
 void DisposeControl(ControlRef control);
 bool IsValidControlHandle(ControlRef control);
+// As GetWindowSerialNumber, for controls (windows and controls share one sequence).
+std::uint64_t GetControlSerialNumber(ControlRef control);
 
 // The first control of the window, in tree order, with that identity; errUnknownControl when
 // there is none.

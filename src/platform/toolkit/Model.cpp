@@ -54,6 +54,7 @@ void SetWindowOfTree(OpaqueControlRef* control, OpaqueWindowPtr* window) {
 
 std::shared_ptr<OpaqueControlRef> NewControl(OpaqueWindowPtr* window, OSType kind, const Rect& bounds) {
   auto control = std::make_shared<OpaqueControlRef>();
+  control->serial = ++TheModel().lastSerial;
   control->kind = kind;
   control->bounds = bounds;
   control->window = window;

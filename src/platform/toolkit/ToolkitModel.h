@@ -39,6 +39,7 @@ struct OpaqueMenuRef {
 };
 
 struct OpaqueControlRef {
+  std::uint64_t serial = 0;
   OSType kind = 0;
   ControlID id{0, 0};
   Rect bounds{0, 0, 0, 0};
@@ -68,6 +69,7 @@ struct OpaqueGrafPtr {
 };
 
 struct OpaqueWindowPtr {
+  std::uint64_t serial = 0;
   std::string nibName;
   std::u16string title;
   std::u16string alternateTitle;
@@ -119,6 +121,8 @@ struct Model {
   std::vector<MenuCommand> enabledCommands;
   // The field a typed key is going to, so that a beep can name it.
   OpaqueControlRef* keyTarget = nullptr;
+  // Window and control serial numbers; never reused, unlike addresses.
+  std::uint64_t lastSerial = 0;
 };
 
 Model& TheModel();

@@ -119,6 +119,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
   *window = nullptr;
   if (!bounds || bounds->bottom < bounds->top || bounds->right < bounds->left) return paramErr;
   auto w = std::make_shared<OpaqueWindowPtr>();
+  w->serial = ++TheModel().lastSerial;
   w->windowClass = windowClass;
   w->attributes = attributes;
   w->bounds = *bounds;
@@ -193,6 +194,23 @@ bool IsWindowVisible(WindowRef window) {
 }
 
 WindowRef FrontWindow() { return FrontVisible(); }
+
+WindowRef GetWindowList() {
+  const auto& order = TheModel().windowOrder;
+  return order.empty() ? nullptr : order.front();
+}
+
+WindowRef GetNextWindow(WindowRef window) {
+  if (!LiveWindow(window)) return nullptr;
+  const auto& order = TheModel().windowOrder;
+  auto it = std::find(order.begin(), order.end(), window);
+  return it == order.end() || ++it == order.end() ? nullptr : *it;
+}
+
+std::uint64_t GetWindowSerialNumber(WindowRef window) {
+  OpaqueWindowPtr* w = LiveWindow(window);
+  return w ? w->serial : 0;
+}
 
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
   return SetTitleString(window, title, &OpaqueWindowPtr::title);

@@ -65,6 +65,13 @@ void SelectWindow(WindowRef window);
 bool IsWindowVisible(WindowRef window);
 // The frontmost visible window, or null.
 WindowRef FrontWindow();
+// Every window, visible or not, front to back: the first, then the one behind each (null after
+// the last or for a stale window).
+WindowRef GetWindowList();
+WindowRef GetNextWindow(WindowRef window);
+// A number that names this window alone for the life of the process, so that a front end never
+// takes a new window at a reused address for one it has seen; 0 for a stale window.
+std::uint64_t GetWindowSerialNumber(WindowRef window);
 
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
 // A new string for the caller.

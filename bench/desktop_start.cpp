@@ -1,0 +1,123 @@
+// How long a person waits for the desktop window: from starting pdehost --gui on the sample PPD to
+// its dialog window being mapped on the screen of a private X server. Every repetition is a cold
+// start, a new pdehost process.
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0) env.push_back(entry);
+  }
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> args, envp;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+// Waits for a top-level window with that name to be mapped; false after the limit.
+bool WaitForMappedWindow(Display* display, const std::string& name, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != MapNotify) continue;
+      char* mapped = nullptr;
+      XFetchName(display, event.xmap.window, &mapped);
+      const bool found = mapped && name == mapped;
+      if (mapped) XFree(mapped);
+      if (found) return true;
+    }
+    usleep(500);
+  }
+  return false;
+}
+
+void BM_DesktopWindowShown(benchmark::State& state) {
+  int fds[2];
+  if (pipe(fds) != 0) return state.SkipWithError("pipe");
+  const pid_t server =
+      Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  close(fds[0]);
+  const std::string name = ":" + number;
+  Display* display = number.empty() ? nullptr : XOpenDisplay(name.c_str());
+  if (!display) {
+    Stop(server);
+    return state.SkipWithError("Xvfb did not start");
+  }
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  const std::string store = "/tmp/vqpde-bench-desktop-" + std::to_string(getpid());
+  const std::vector<std::string> env = {"DISPLAY=" + name,   "GDK_BACKEND=x11",
+                                        "NO_AT_BRIDGE=1",    "GSETTINGS_BACKEND=memory",
+                                        "GTK_THEME=Adwaita", "VQPDE_CREDENTIAL_BACKEND=vault"};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pdehost = Spawn({VQPDE_BINARY_DIR "/bin/pdehost", "--gui", "--store", store, "--ppd",
+                                 VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd"},
+                                env);
+    const bool shown = WaitForMappedWindow(display, "Print", std::chrono::seconds(30));
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    Stop(pdehost);
+    if (!shown) {
+      state.SkipWithError("the dialog window never appeared");
+      break;
+    }
+    state.SetIterationTime(waited.count());
+  }
+  XCloseDisplay(display);
+  Stop(server);
+  std::error_code ignored;
+  std::filesystem::remove_all(store, ignored);
+}
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_DesktopWindowShown)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,18 @@
+# Where everything goes, relative to the installation prefix. The build tree is laid out the same
+# way (bin/, lib/, lib/vqpde/VQPDE.plugin, share/vqpde/), so pdehost finds its bundle and samples
+# from its own place by one rule, whether it runs from the build or from an installation.
+set(VQPDE_INSTALL_BIN_DIR bin)
+set(VQPDE_INSTALL_LIB_DIR lib)
+set(VQPDE_INSTALL_BUNDLE_DIR lib/vqpde/VQPDE.plugin)
+set(VQPDE_INSTALL_DATA_DIR share/vqpde)
+
+# The samples in the build tree, where pdehost looks for its default PPD.
+file(GLOB vqpde_sample_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*)
+set(vqpde_copied_samples)
+foreach(file IN LISTS vqpde_sample_files)
+  get_filename_component(name ${file} NAME)
+  set(out ${CMAKE_BINARY_DIR}/${VQPDE_INSTALL_DATA_DIR}/${name})
+  add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${out} DEPENDS ${file} VERBATIM)
+  list(APPEND vqpde_copied_samples ${out})
+endforeach()
+add_custom_target(vqpde_samples ALL DEPENDS ${vqpde_copied_samples})

@@ -1,0 +1,77 @@
+// The dialog built in the test's own process from the real bundle and the sample PPD, with the
+// scripted user taking a look at every visible window before each step: every window a person
+// meets on the way, as the model lays it out. Needs the host's library (pdehost_core).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "Dialog.h"
+#include "ModelView.h"
+#include "ScriptedUser.h"
+#include "printing/PrintingHost.h"
+#include "stores/StoreRoot.h"
+#include "support/TempDir.h"
+
+namespace vqtest {
+
+// Windows by name; the dialog as "Print / <pane in front>".
+inline std::map<std::string, WindowView> TourWindows(const std::string& script) {
+  TempDir store("tour");
+  StoresSetRootDirectory(store.path().string());
+  HostOptions options;
+  options.ppdPath = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
+  options.printerID = "VQZ_Office";
+  options.panes = {PaneName::PrintType, PaneName::JBA};
+  options.bundlePath = VQPDE_BUNDLE_DIR;
+  std::istringstream in(script);
+  const std::vector<ScriptStep> steps = ParseScript(in, options.panes);
+
+  PMPrintSession session = PMHostCreateSession(options.printerID.c_str());
+  std::string error;
+  EXPECT_TRUE(PMHostSessionOpenPPD(session, options.ppdPath, &error)) << error;
+  std::map<std::string, WindowView> seen;
+  RunPrintDialog(options, session, [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+    return std::make_unique<ScriptedUser>(steps, dialog, events, [&seen, &dialog] {
+      for (WindowView& view : ViewAllWindows()) {
+        if (!view.visible) continue;
+        std::string key = view.name;
+        if (view.ref == dialog.DialogWindowRef())
+          for (const PaneChoice& pane : dialog.PaneChoices())
+            if (pane.front) key += " / " + std::string(PaneNameText(pane.name));
+        seen[key] = std::move(view);
+      }
+    });
+  });
+  PMHostReleaseSession(session);
+  StoresSetRootDirectory("");
+  return seen;
+}
+
+// Every pane in front once, a rejected entry for the message window, the job-accounting pane's
+// user settings window and, with details asked for at print time, its prompt.
+constexpr const char* kWindowTour = R"([
+  {"show": "printtype"},
+  {"pick": "ssls/202", "item": 2},
+  {"print": true},
+  {"type": "spui/204", "text": "alice"},
+  {"type": "sppi/206", "text": "1234"},
+  {"show": "jba"},
+  {"click": "jibt/102"},
+  {"click": "jirb/402"},
+  {"click": "aiob/211"},
+  {"print": true},
+  {"click": "aicb/602"},
+  {"cancel": true}
+])";
+
+inline const ControlView* FindControl(const WindowView& window, const std::string& name) {
+  for (const ControlView& c : window.controls)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+}  // namespace vqtest
