@@ -49,7 +49,8 @@ if compgen -G "fuzz/*.cpp" > /dev/null; then
       echo "test.sh: fuzz_$name found a fault; the input that shows it is in build/fuzz/" >&2
       exit 1
     fi
-    tail -n 3 "$log"
+    # Runs, runs per second, new inputs, the slowest input and the peak memory.
+    tail -n 5 "$log"
     rm -rf "$corpus" "$log"
   done
 fi
