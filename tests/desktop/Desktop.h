@@ -249,8 +249,8 @@ class PrivateXServer {
 
   // Whether another client holds the keyboard, as an open menu does once it takes the keys.
   bool KeyboardGrabbed() {
-    const int status = XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync,
-                                     CurrentTime);
+    const int status =
+        XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (status == GrabSuccess) XUngrabKeyboard(display_, CurrentTime);
     XSync(display_, False);
     return status == AlreadyGrabbed;
