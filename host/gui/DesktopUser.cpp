@@ -234,11 +234,13 @@ class DesktopUser : public DialogFrontEnd {
         ((event->state & GDK_SHIFT_MASK) && event->keyval == GDK_KEY_Insert);
     if (paste) {
       if (!field) return;
+      // Waiting for the clipboard runs the main loop: the field may be gone, its address reused.
+      const std::uint64_t serial = GetControlSerialNumber(field);
       gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
       if (!text) return;
       const std::string pasted = text;
       g_free(text);
-      if (!IsValidControlHandle(field)) return;
+      if (GetControlSerialNumber(field) != serial) return;
       UserPasteText(field, pasted);
     } else if (field && code) {
       UserPressKey(field, code, modifiers);

@@ -247,6 +247,15 @@ class PrivateXServer {
     XFlush(display_);
   }
 
+  // Whether another client holds the keyboard, as an open menu does once it takes the keys.
+  bool KeyboardGrabbed() {
+    const int status =
+        XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+    return status == AlreadyGrabbed;
+  }
+
   int CountMenus() {
     int menus = 0;
     for (const TopWindow& w : Windows()) menus += w.overrideRedirect;
@@ -278,7 +287,9 @@ class Hands {
   void Pick(const WindowView& window, const std::string& popup, int from, int item) {
     const int menus = server_.CountMenus();
     Click(window, popup);
-    ASSERT_TRUE(WaitFor([&] { return server_.CountMenus() > menus; })) << "the menu of " << popup << " did not open";
+    // Keys sent before the menu holds the keyboard would reach the window behind it.
+    ASSERT_TRUE(WaitFor([&] { return server_.CountMenus() > menus && server_.KeyboardGrabbed(); }))
+        << "the menu of " << popup << " did not open";
     std::vector<std::string> keys = {"key", "--delay", "40"};
     for (int i = from; i < item; ++i) keys.push_back("Down");
     for (int i = item; i < from; ++i) keys.push_back("Up");
