@@ -234,6 +234,13 @@ TEST(PropertyListTest, HostileFilesAreRefusedWithTheirReason) {
   } cases[] = {
       {"raw NUL in a string", head + "<dict><key>k</key><string>a\0b</string></dict></plist>"s, "NUL"},
       {"raw NUL in an array's string", head + "<array><string>\0</string></array></plist>"s, "NUL"},
+      {"raw NUL in a key", head + "<dict><key>a\0b</key><true/></dict></plist>"s, "NUL"},
+      {"NUL reference in a key", head + "<dict><key>a&#0;b</key><true/></dict></plist>"s, "not a property list"},
+      // A binary list whose only key is the UTF-16 text "a", U+0000.
+      {"NUL in a binary key",
+       "bplist00\321\001\002\142\000\141\000\000\011\010\013\020\000\000\000\000\000\000\001\001"
+       "\000\000\000\000\000\000\000\003\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\021"s,
+       "NUL"},
       {"50,000 nested arrays", Nested("<array>", "</array>", 50000), "deeper"},
       {"50,000 nested dictionaries", Nested("<dict><key>k</key>", "</dict>", 50000, "<true/>"), "deeper"},
   };

@@ -3,11 +3,13 @@
 #include <plist/plist.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "core/CFArray.h"
 #include "core/CFData.h"
@@ -56,6 +58,17 @@ bool TextHasNul(plist_t node) {
   std::uint64_t length = 0;
   const char* text = plist_get_string_ptr(node, &length);
   return !text || std::strlen(text) != length;
+}
+
+// libplist hands out a dictionary key only through a call that asserts on a NUL inside it, and
+// offers no length for keys; its XML writer writes the key whole, so a NUL shows up there.
+bool KeyHasNul(plist_t key) {
+  char* xml = nullptr;
+  std::uint32_t length = 0;
+  plist_to_xml(key, &xml, &length);
+  const bool nul = !xml || std::memchr(xml, '\0', length) != nullptr;
+  plist_to_xml_free(xml);
+  return nul;
 }
 
 CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
@@ -114,13 +127,18 @@ CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
       plist_dict_iter it = nullptr;
       plist_dict_new_iter(node, &it);
       for (;;) {
-        char* key = nullptr;
         plist_t value = nullptr;
-        plist_dict_next_item(node, it, &key, &value);
-        if (!value) {
-          std::free(key);
-          break;
+        plist_dict_next_item(node, it, nullptr, &value);
+        if (!value) break;
+        const plist_t keyNode = plist_dict_item_get_key(value);
+        if (!keyNode || KeyHasNul(keyNode)) {
+          refusal = Refusal::Nul;
+          std::free(it);
+          CFRelease(d);
+          return nullptr;
         }
+        char* key = nullptr;
+        plist_get_key_val(keyNode, &key);
         CFStringRef k = CFStringCreateWithCString(key ? key : "", kCFStringEncodingUTF8);
         std::free(key);
         CFTypeRef v = FromNode(value, depth + 1, refusal);
@@ -215,6 +233,10 @@ CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, s
   };
   if (!bytes || length == 0) return fail("empty property list");
   if (length > 0xFFFFFFFFu) return fail("property list too large");
+  // An XML list never holds a NUL byte; libplist would read up to it in some places and past it in
+  // others.
+  if (std::string_view(bytes, std::min<std::size_t>(length, 6)) != "bplist" && std::memchr(bytes, '\0', length))
+    return fail(RefusalText(Refusal::Nul));
   plist_t root = nullptr;
   plist_from_memory(bytes, std::uint32_t(length), &root);
   PlistPtr holder(root);
