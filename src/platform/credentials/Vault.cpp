@@ -267,7 +267,9 @@ void VaultBeginBatch() { ++batchDepth; }
 bool VaultEndBatch() {
   if (batchDepth == 0 || --batchDepth > 0) return true;
   bool saved = true;
-  for (auto& [scope, changes] : pending) {
+  for (auto& entry : pending) {
+    const StoreScope scope = entry.first;
+    const std::vector<PendingChange>& changes = entry.second;
     const bool onlyRemovals =
         std::all_of(changes.begin(), changes.end(), [](const PendingChange& c) { return !c.text; });
     if (changes.empty() || (onlyRemovals && NoVaultYet(scope))) continue;
