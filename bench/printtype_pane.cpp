@@ -216,7 +216,9 @@ struct Dialog {
   bool Sync(std::uint8_t direction) {
     bool synced = true;
     CFPreferencesBeginBatch();
+    CredentialStoreBeginBatch();
     for (OpenPane& p : panes) synced = p.f.Sync(p.context, session, direction) == 0 && synced;
+    CredentialStoreEndBatch();
     CFPreferencesEndBatch();
     return synced;
   }

@@ -10,6 +10,7 @@
 #include "Pane.h"
 #include "PaneBundle.h"
 #include "ScriptedUser.h"
+#include "credentials/CredentialStore.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingHost.h"
 
@@ -121,8 +122,10 @@ class PrintDialog : public DialogActions {
     bool printed = true;
     // Both panes remember their values in the same files: one write of each for the whole print.
     CFPreferencesBeginBatch();
+    CredentialStoreBeginBatch();
     for (auto& pane : dialog->panes_)
       if (pane->shown() && pane->Sync(dialog->session_, 0) != 0) printed = false;
+    CredentialStoreEndBatch();
     CFPreferencesEndBatch();
     dialog->printed_ = printed;
     dialog->ended_ = true;

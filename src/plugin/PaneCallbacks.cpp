@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "credentials/CredentialStore.h"
 #include "panel/Help.h"
 #include "panel/Resources.h"
 #include "plugin/PaneContext.h"
@@ -138,7 +139,9 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
       panel.SetValueFromUIToControl();
       // Every control synchronizes its own value; the files are written once, for all of them.
       CFPreferencesBeginBatch();
+      CredentialStoreBeginBatch();
       panel.SetValueToPreference();
+      CredentialStoreEndBatch();
       CFPreferencesEndBatch();
       if (panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get()) != 0)
         result = kPMPaneSyncErr;

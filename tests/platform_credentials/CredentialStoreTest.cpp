@@ -286,6 +286,28 @@ TEST_F(VaultTest, StoringTheSameTextAgainWritesNothing) {
   EXPECT_EQ(Find(kUserKey), "654321");
 }
 
+// A print stores each pane's passwords one by one inside a batch: the vault is written when the
+// batch ends, once, and what was held back reads back meanwhile.
+TEST_F(VaultTest, ABatchWritesTheVaultOnceWhenItEnds) {
+  CFRef<CFStringRef> second(CFStringCreateWithUTF8("second")), third(CFStringCreateWithUTF8("third"));
+  ASSERT_TRUE(Store(third.get(), "gone soon"));
+  CredentialStoreBeginBatch();
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  CredentialStoreBeginBatch();
+  ASSERT_TRUE(Store(second.get(), ""));
+  ASSERT_TRUE(CredentialStoreRemoveText(third.get(), kCFPreferencesCurrentUser));
+  EXPECT_TRUE(CredentialStoreEndBatch());
+  EXPECT_EQ(Find(kUserKey), "123456") << "held back, read back";
+  EXPECT_EQ(Find(third.get()), "<nothing>");
+  EXPECT_NE(Slurp(VaultDir() / "vault.plist").find("third"), std::string::npos) << "written before the batch ended";
+  EXPECT_TRUE(CredentialStoreEndBatch());
+  EXPECT_EQ(Find(kUserKey), "123456");
+  EXPECT_EQ(Find(second.get()), "");
+  EXPECT_EQ(Find(third.get()), "<nothing>");
+  EXPECT_EQ(Slurp(VaultDir() / "vault.plist").find("third"), std::string::npos);
+  EXPECT_TRUE(CredentialStoreEndBatch()) << "an end without a begin does nothing";
+}
+
 // The current user's vault is its owner's alone; the one for all users is read by everyone and
 // written by the administrators' group, which the setgid directory hands on to every file.
 TEST_F(VaultTest, FilesArePrivateToTheirOwnerOrSharedForAllUsers) {

@@ -29,6 +29,10 @@ const char* CredentialScopeName(StoreScope scope);
 bool VaultStore(StoreScope scope, const std::string& key, const SecretText& text);
 std::optional<SecretText> VaultFind(StoreScope scope, const std::string& key);
 bool VaultRemove(StoreScope scope, const std::string& key);
+// Between Begin and the matching End, stores and removals are held back (and read back as made);
+// the outermost End writes each scope's vault once. Batches nest.
+void VaultBeginBatch();
+bool VaultEndBatch();
 
 // Whether a session bus is there and the Secret Service on it answers, within a short bound; the
 // answer is kept per bus address. Without a bus *why says so.

@@ -148,3 +148,7 @@ bool CredentialStoreRemoveText(CFStringRef key, CFStringRef userName) {
     default: return false;
   }
 }
+
+void CredentialStoreBeginBatch() { VaultBeginBatch(); }
+
+bool CredentialStoreEndBatch() { return VaultEndBatch(); }

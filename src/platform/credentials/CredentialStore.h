@@ -45,3 +45,9 @@ bool CredentialStoreSetText(CFStringRef key, CFStringRef text, CFStringRef userN
 CFStringRef CredentialStoreCopyText(CFStringRef key, CFStringRef userName);
 // True when nothing is stored under key afterwards.
 bool CredentialStoreRemoveText(CFStringRef key, CFStringRef userName);
+
+// Our own addition, as for preferences (CFPreferencesBeginBatch): between Begin and the matching
+// End the vault holds back what is stored and removed, and the outermost End writes each vault
+// file once; false when a vault could not be written. The Secret Service stores at once.
+void CredentialStoreBeginBatch();
+bool CredentialStoreEndBatch();

@@ -11,8 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "core/CFData.h"
@@ -194,36 +197,109 @@ bool Update(StoreScope scope, Change&& change) {
 
 }  // namespace
 
+namespace {
+
+VaultChange StoreEntry(const VaultKey& vaultKey, StoreScope scope, const std::string& key, CFStringRef name,
+                       const SecretText& text, CFMutableDictionaryRef entries) {
+  // Sealing draws a fresh nonce, so the same password would rewrite the vault at every print.
+  if (auto stored = Open(vaultKey, scope, key, CFDictionaryGetValue(entries, name));
+      stored && stored->bytes().size() == text.bytes().size() &&
+      sodium_memcmp(stored->bytes().data(), text.bytes().data(), text.bytes().size()) == 0)
+    return VaultChange::Unchanged;
+  CFRef<CFDataRef> sealed = Seal(vaultKey, scope, key, text);
+  if (!sealed) return VaultChange::Failed;
+  CFDictionarySetValue(entries, name, sealed.get());
+  return VaultChange::Changed;
+}
+
+VaultChange RemoveEntry(CFStringRef name, CFMutableDictionaryRef entries) {
+  if (!CFDictionaryGetValue(entries, name)) return VaultChange::Unchanged;
+  CFDictionaryRemoveValue(entries, name);
+  return VaultChange::Changed;
+}
+
+bool NoVaultYet(StoreScope scope) {
+  auto paths = PathsFor(scope);
+  return paths && access(paths->entries.c_str(), F_OK) != 0 && errno == ENOENT;
+}
+
+// Changes held back by an open batch, per scope, the last one per key; no text is a removal.
+struct PendingChange {
+  std::string key;
+  std::optional<SecretText> text;
+};
+int batchDepth = 0;
+std::map<StoreScope, std::vector<PendingChange>> pending;
+
+bool HoldBack(StoreScope scope, const std::string& key, std::optional<SecretText> text) {
+  for (PendingChange& change : pending[scope]) {
+    if (change.key != key) continue;
+    change.text = std::move(text);
+    return true;
+  }
+  pending[scope].push_back({key, std::move(text)});
+  return true;
+}
+
+}  // namespace
+
 bool VaultStore(StoreScope scope, const std::string& key, const SecretText& text) {
   CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
   if (!name) return false;
+  if (batchDepth > 0) return HoldBack(scope, key, SecretText(text.bytes()));
   return Update(scope, [&](const VaultKey& vaultKey, CFMutableDictionaryRef entries) {
-    // Sealing draws a fresh nonce, so the same password would rewrite the vault at every print.
-    if (auto stored = Open(vaultKey, scope, key, CFDictionaryGetValue(entries, name.get()));
-        stored && stored->bytes().size() == text.bytes().size() &&
-        sodium_memcmp(stored->bytes().data(), text.bytes().data(), text.bytes().size()) == 0)
-      return VaultChange::Unchanged;
-    CFRef<CFDataRef> sealed = Seal(vaultKey, scope, key, text);
-    if (!sealed) return VaultChange::Failed;
-    CFDictionarySetValue(entries, name.get(), sealed.get());
-    return VaultChange::Changed;
+    return StoreEntry(vaultKey, scope, key, name.get(), text, entries);
   });
 }
 
 bool VaultRemove(StoreScope scope, const std::string& key) {
   CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
   if (!name) return false;
-  auto paths = PathsFor(scope);
+  if (batchDepth > 0) return HoldBack(scope, key, std::nullopt);
   // Nothing to remove where no vault was ever made.
-  if (paths && access(paths->entries.c_str(), F_OK) != 0 && errno == ENOENT) return true;
-  return Update(scope, [&](const VaultKey&, CFMutableDictionaryRef entries) {
-    if (!CFDictionaryGetValue(entries, name.get())) return VaultChange::Unchanged;
-    CFDictionaryRemoveValue(entries, name.get());
-    return VaultChange::Changed;
-  });
+  if (NoVaultYet(scope)) return true;
+  return Update(scope,
+                [&](const VaultKey&, CFMutableDictionaryRef entries) { return RemoveEntry(name.get(), entries); });
+}
+
+void VaultBeginBatch() { ++batchDepth; }
+
+bool VaultEndBatch() {
+  if (batchDepth == 0 || --batchDepth > 0) return true;
+  bool saved = true;
+  for (auto& entry : pending) {
+    const StoreScope scope = entry.first;
+    const std::vector<PendingChange>& changes = entry.second;
+    const bool onlyRemovals =
+        std::all_of(changes.begin(), changes.end(), [](const PendingChange& c) { return !c.text; });
+    if (changes.empty() || (onlyRemovals && NoVaultYet(scope))) continue;
+    const StoreScope vaultScope = scope;
+    saved = Update(vaultScope,
+                   [&](const VaultKey& vaultKey, CFMutableDictionaryRef entries) {
+                     VaultChange result = VaultChange::Unchanged;
+                     for (const PendingChange& change : changes) {
+                       CFRef<CFStringRef> name(CFStringCreateWithUTF8(change.key));
+                       if (!name) return VaultChange::Failed;
+                       const VaultChange one =
+                           change.text ? StoreEntry(vaultKey, vaultScope, change.key, name.get(), *change.text, entries)
+                                       : RemoveEntry(name.get(), entries);
+                       if (one == VaultChange::Failed) return VaultChange::Failed;
+                       if (one == VaultChange::Changed) result = VaultChange::Changed;
+                     }
+                     return result;
+                   }) &&
+            saved;
+  }
+  pending.clear();
+  return saved;
 }
 
 std::optional<SecretText> VaultFind(StoreScope scope, const std::string& key) {
+  // What a batch holds back is what this process reads.
+  if (auto held = pending.find(scope); held != pending.end())
+    for (const PendingChange& change : held->second)
+      if (change.key == key)
+        return change.text ? std::optional<SecretText>(SecretText(change.text->bytes())) : std::nullopt;
   auto paths = PathsFor(scope);
   if (!paths || !SodiumReady() || !DirectoryIsUsable(scope, paths->directory)) return std::nullopt;
   VaultKey vaultKey;
