@@ -234,6 +234,7 @@ TEST(PropertyListTest, HostileFilesAreRefusedWithTheirReason) {
   } cases[] = {
       {"raw NUL in a string", head + "<dict><key>k</key><string>a\0b</string></dict></plist>"s, "NUL"},
       {"raw NUL in an array's string", head + "<array><string>\0</string></array></plist>"s, "NUL"},
+      {"binary list", "bplist00\xd1\x01\x02Ta\0bQv\x08\x0b\x10"s, "binary"},
       {"50,000 nested arrays", Nested("<array>", "</array>", 50000), "deeper"},
       {"50,000 nested dictionaries", Nested("<dict><key>k</key>", "</dict>", 50000, "<true/>"), "deeper"},
   };

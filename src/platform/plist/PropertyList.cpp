@@ -215,8 +215,11 @@ CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, s
   };
   if (!bytes || length == 0) return fail("empty property list");
   if (length > 0xFFFFFFFFu) return fail("property list too large");
+  // libplist's binary reader keeps a dictionary key holding a NUL with a length that its own key
+  // accessor then asserts on, and every file of ours is XML: binary lists are not read.
+  if (plist_is_binary(bytes, std::uint32_t(length))) return fail("binary property lists are not read");
   plist_t root = nullptr;
-  plist_from_memory(bytes, std::uint32_t(length), &root);
+  plist_from_xml(bytes, std::uint32_t(length), &root);
   PlistPtr holder(root);
   if (!root) return fail("not a property list");
   Refusal refusal = Refusal::None;

@@ -1,5 +1,5 @@
-// Property lists (XML or binary) to and from platform objects, through libplist. Strings,
-// numbers, booleans, data, arrays and dictionaries with string keys make the round trip; dates
+// XML property lists to and from platform objects, through libplist; binary ones are refused.
+// Strings, numbers, booleans, data, arrays and dictionaries with string keys make the round trip; dates
 // and UIDs come back as opaque values that are written back unchanged. A text holding a NUL, or a
 // tree nested deeper than 512 levels, makes the whole list unreadable.
 #pragma once
