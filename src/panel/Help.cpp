@@ -7,17 +7,6 @@ namespace {
 
 constexpr OSStatus kNotFound = -43;
 constexpr OSStatus kNotAString = -50;
-constexpr CFIndex kMaxPageUnits = 255;
-
-CFStringRef Page(const char* prefix, CFStringRef tail) {
-  if (!tail) return nullptr;
-  CFRef<CFMutableStringRef> page(CFStringCreateMutable(0));
-  CFStringAppendCString(page.get(), prefix, kCFStringEncodingUTF8);
-  CFStringAppend(page.get(), tail);
-  CFStringAppendCString(page.get(), ".htm", kCFStringEncodingUTF8);
-  if (CFStringGetLength(page.get()) > kMaxPageUnits) return nullptr;
-  return CFStringCreateCopy(page.get());
-}
 
 }  // namespace
 
@@ -31,11 +20,13 @@ CFStringRef CopyJBAHelpPageForResourceSet(CFStringRef page, CFStringRef tail) {
   if (!page) return nullptr;
   std::string name = CFStringGetUTF8(page);
   for (const auto& pair : JBAHelpString)
-    if (tail && name == pair.page) return Page(pair.prefix, tail);
+    if (tail && name == pair.page) return CopyResourceName(pair.prefix, tail, ".htm");
   return CFStringCreateCopy(page);
 }
 
-CFStringRef CopyPrintTypeHelpPageForResourceSet(CFStringRef tail) { return Page("SelectJobType_", tail); }
+CFStringRef CopyPrintTypeHelpPageForResourceSet(CFStringRef tail) {
+  return CopyResourceName("SelectJobType_", tail, ".htm");
+}
 
 OSStatus GotoHelpPage(CFStringRef page, CFStringRef anchor, CFStringRef bookKey) {
   CFBundleRef bundle = GetAppBundleRef();

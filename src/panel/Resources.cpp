@@ -10,24 +10,25 @@ namespace {
 constexpr std::size_t kMaxPartBytes = 254;
 constexpr CFIndex kMaxNameUnits = 255;
 
-CFStringRef Prefixed(const char* prefix, CFStringRef name) {
-  if (!name) return nullptr;
-  CFRef<CFMutableStringRef> full(CFStringCreateMutable(0));
-  CFStringAppendCString(full.get(), prefix, kCFStringEncodingUTF8);
-  CFStringAppend(full.get(), name);
-  if (CFStringGetLength(full.get()) > kMaxNameUnits) return nullptr;
-  return CFStringCreateCopy(full.get());
-}
-
 CFStringRef FullName(CFStringRef name, int kind, const char* nibPrefix, const char* helpPrefix) {
   switch (kind) {
-    case kResourceNameNib: return Prefixed(nibPrefix, name);
-    case kResourceNameHelp: return Prefixed(helpPrefix, name);
+    case kResourceNameNib: return CopyResourceName(nibPrefix, name, "");
+    case kResourceNameHelp: return CopyResourceName(helpPrefix, name, "");
     default: return name ? CFStringCreateCopy(name) : nullptr;
   }
 }
 
 }  // namespace
+
+CFStringRef CopyResourceName(const char* prefix, CFStringRef name, const char* suffix) {
+  if (!name) return nullptr;
+  CFRef<CFMutableStringRef> full(CFStringCreateMutable(0));
+  CFStringAppendCString(full.get(), prefix, kCFStringEncodingUTF8);
+  CFStringAppend(full.get(), name);
+  CFStringAppendCString(full.get(), suffix, kCFStringEncodingUTF8);
+  if (CFStringGetLength(full.get()) > kMaxNameUnits) return nullptr;
+  return CFStringCreateCopy(full.get());
+}
 
 CFBundleRef GetAppBundleRef() {
   CFRef<CFStringRef> identifier(CFStringCreateWithUTF8(kVQBundleIdentifier));

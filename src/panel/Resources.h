@@ -31,6 +31,10 @@ enum ResourceNameKind : int {
 CFStringRef GetAppFullResourceNameJBA(CFStringRef name, int kind);
 CFStringRef GetAppFullResourceNamePrintType(CFStringRef name, int kind);
 
+// A new string prefix + name + suffix: the one bound every resource and help-page name keeps. Null
+// for a null name or a result longer than 255 UTF-16 units.
+CFStringRef CopyResourceName(const char* prefix, CFStringRef name, const char* suffix);
+
 enum class PaneKind { kJobAccounting, kPrintType };
 // Whether the bundle holds the resource set that value names for the pane: the interface
 // definition (type "nib", top level) and the main help page (type "htm", folder "Help").
