@@ -25,6 +25,18 @@ TEST(DialogLayoutTest, EveryControlOfEveryWindowLiesInsideItAndNoneOverlap) {
   }
 }
 
+// A window the panes open over the dialog appears over it, not beside it.
+TEST(DialogLayoutTest, EveryWindowOverTheDialogLiesWithinIt) {
+  const auto windows = vqtest::AllTourWindows();
+  ASSERT_TRUE(windows.count("Print / printtype"));
+  const Rect dialog = windows.at("Print / printtype").bounds;
+  for (const auto& [key, window] : windows) {
+    if (key.rfind("Print / ", 0) == 0) continue;
+    EXPECT_TRUE(vqtest::Inside(window.bounds, dialog))
+        << key << " at " << vqtest::Describe(window.bounds) << ", the dialog at " << vqtest::Describe(dialog);
+  }
+}
+
 // Every window of every interface definition of the bundle, also those no tour reaches, as the
 // definition lays it out.
 TEST(DialogLayoutTest, EveryWindowOfEveryInterfaceDefinitionKeepsTheRule) {
