@@ -27,8 +27,8 @@ pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extra
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('=') + 1);
-    if (name != "DISPLAY=" && std::none_of(extraEnv.begin(), extraEnv.end(),
-                                           [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
+    if (name != "DISPLAY=" &&
+        std::none_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
       env.push_back(entry);
   }
   for (const std::string& entry : extraEnv)
