@@ -54,6 +54,10 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// A window that is gone by the time its name is asked for is simply not the dialog; Xlib's own
+// handler would end the program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // Waits for a top-level window with that name to be mapped; false after the limit.
 bool WaitForMappedWindow(Display* display, const std::string& name, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -93,6 +97,7 @@ void BM_DesktopWindowShown(benchmark::State& state) {
     Stop(server);
     return state.SkipWithError("Xvfb did not start");
   }
+  XSetErrorHandler(IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   const std::string store = "/tmp/vqpde-bench-desktop-" + std::to_string(getpid());
   std::vector<std::string> env = {"DISPLAY=" + name, "GDK_BACKEND=x11", "GSETTINGS_BACKEND=memory",
