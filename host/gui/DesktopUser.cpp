@@ -286,11 +286,24 @@ class DesktopUser : public DialogFrontEnd {
     }
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(page.path.c_str()), nullptr};
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-                       nullptr, nullptr, &error)) {
+    GPid viewer = 0;
+    // The viewer is waited for here rather than left to init, so that a desktop without one is
+    // said, and no exited viewer lingers unreaped where init does not reap.
+    if (!g_spawn_async(nullptr, argv, nullptr,
+                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_DO_NOT_REAP_CHILD),
+                       nullptr, nullptr, &viewer, &error)) {
       std::fprintf(stderr, "pdehost: cannot start xdg-open for the help page: %s\n", error->message);
       g_error_free(error);
+      return;
     }
+    g_child_watch_add(viewer, ViewerEnded, g_strdup(page.path.c_str()));
+  }
+  static void ViewerEnded(GPid viewer, gint status, gpointer page) {
+    if (!g_spawn_check_wait_status(status, nullptr))
+      std::fprintf(stderr, "pdehost: no program on this desktop showed the help page %s (xdg-open failed)\n",
+                   static_cast<const char*>(page));
+    g_free(page);
+    g_spawn_close_pid(viewer);
   }
 
   void AfterAction() {

@@ -3,8 +3,12 @@
 // test; the window itself must appear exactly where the model puts it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "Desktop.h"
 #include "support/DialogTour.h"
@@ -225,6 +229,59 @@ TEST_F(DesktopJourneyTest, CancelPrintsNothing) {
     EXPECT_FALSE(person["printed"].get<bool>());
     EXPECT_TRUE(person["ticket"].empty());
     ExpectGone(dialog);
+  }
+}
+
+TEST_F(DesktopJourneyTest, HelpOpensItsPageWithTheDesktopsViewer) {
+  const WindowView& dialog = ModelWindow("Print / printtype");
+  // A viewer of the test's own, first on the path: it notes what it was asked to show.
+  const auto bin = dir_.path() / "bin", asked = dir_.path() / "asked", errors = dir_.path() / "stderr";
+  std::filesystem::create_directories(bin);
+  struct Case {
+    const char* viewer;
+    int exitStatus;
+    bool said;  // whether pdehost tells the user that nothing showed the page
+  };
+  for (const Case& c : {Case{"shows the page", 0, false}, Case{"has no program for it", 3, true}}) {
+    SCOPED_TRACE(c.viewer);
+    std::filesystem::remove(asked);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << asked.string() << ".tmp'\nmv '"
+                                    << asked.string() << ".tmp' '" << asked.string() << "'\nexit " << c.exitStatus
+                                    << "\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms(0755));
+    Child pdehost({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store", (dir_.path() / "store").string(),
+                   "--out", result().string()},
+                  server_.DesktopEnvironment({{"PATH", bin.string() + ":" + std::getenv("PATH")}}), "",
+                  errors.string());
+    ASSERT_TRUE(pdehost.started());
+    ExpectShown(dialog);
+    hands_.Click(dialog, "hpbn/301");
+    ASSERT_TRUE(vqtest::WaitFor([&] { return std::filesystem::exists(asked); })) << "the viewer was not started";
+    std::ifstream noted(asked);
+    std::string count, page;
+    std::getline(noted, count);
+    std::getline(noted, page);
+    EXPECT_EQ(count, "1");  // the page's path as one argument, whatever it holds
+    EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    EXPECT_EQ(std::filesystem::path(page).extension(), ".htm");
+    const std::string line = "no program on this desktop showed the help page " + page;
+    auto said = [&] {
+      std::ifstream err(errors);
+      return std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    };
+    // A failed viewer is said while the dialog stays open; one that showed the page says nothing.
+    if (c.said) {
+      EXPECT_TRUE(vqtest::WaitFor([&] { return said().find(line) != std::string::npos; })) << said();
+    }
+    hands_.Click(dialog, "cncl/2");
+    ASSERT_EQ(pdehost.Wait(), 1);
+    if (!c.said) {
+      EXPECT_EQ(said().find(line), std::string::npos) << said();
+    }
+    bool recorded = false;
+    const json person = ReadJSON(result());
+    for (const json& event : person["events"]) recorded |= event["event"] == "help";
+    EXPECT_TRUE(recorded);
   }
 }
 
