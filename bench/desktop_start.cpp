@@ -20,13 +20,19 @@ extern char** environ;
 
 namespace {
 
+// Starts argv with this process's environment, less the variables extraEnv names (an entry
+// "NAME=" only removes NAME), plus extraEnv's other entries.
 pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0) env.push_back(entry);
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    if (name != "DISPLAY=" &&
+        std::none_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
+      env.push_back(entry);
   }
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  for (const std::string& entry : extraEnv)
+    if (entry.back() != '=') env.push_back(entry);
   std::vector<char*> args, envp;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -48,6 +54,10 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// A window that is gone by the time its name is asked for is simply not the dialog; Xlib's own
+// handler would end the program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // Waits for a top-level window with that name to be mapped; false after the limit.
 bool WaitForMappedWindow(Display* display, const std::string& name, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -67,7 +77,11 @@ bool WaitForMappedWindow(Display* display, const std::string& name, std::chrono:
   return false;
 }
 
+// Argument 0: as the tests run it, with no session bus, no accessibility bridge and the vault for
+// passwords. 1: as in a person's desktop session, on the session bus this program runs in, with the
+// accessibility bridge and the Secret Service.
 void BM_DesktopWindowShown(benchmark::State& state) {
+  const bool session = state.range(0) == 1;
   int fds[2];
   if (pipe(fds) != 0) return state.SkipWithError("pipe");
   const pid_t server =
@@ -83,11 +97,15 @@ void BM_DesktopWindowShown(benchmark::State& state) {
     Stop(server);
     return state.SkipWithError("Xvfb did not start");
   }
+  XSetErrorHandler(IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   const std::string store = "/tmp/vqpde-bench-desktop-" + std::to_string(getpid());
-  const std::vector<std::string> env = {"DISPLAY=" + name,   "GDK_BACKEND=x11",
-                                        "NO_AT_BRIDGE=1",    "GSETTINGS_BACKEND=memory",
-                                        "GTK_THEME=Adwaita", "VQPDE_CREDENTIAL_BACKEND=vault"};
+  std::vector<std::string> env = {"DISPLAY=" + name, "GDK_BACKEND=x11", "GSETTINGS_BACKEND=memory",
+                                  "GTK_THEME=Adwaita"};
+  if (session)
+    env.insert(env.end(), {"NO_AT_BRIDGE=", "VQPDE_CREDENTIAL_BACKEND="});
+  else
+    env.insert(env.end(), {"DBUS_SESSION_BUS_ADDRESS=", "NO_AT_BRIDGE=1", "VQPDE_CREDENTIAL_BACKEND=vault"});
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pdehost = Spawn({VQPDE_BINARY_DIR "/bin/pdehost", "--gui", "--store", store, "--ppd",
@@ -111,13 +129,17 @@ void BM_DesktopWindowShown(benchmark::State& state) {
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-BENCHMARK(BM_DesktopWindowShown)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+// The session row only where there is a session bus (scripts/with-keyring.sh gives one of its own).
+const auto* const kRegistered = [] {
+  auto* benchmark = benchmark::RegisterBenchmark("BM_DesktopWindowShown", BM_DesktopWindowShown)->Arg(0);
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) benchmark->Arg(1);
+  return benchmark->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(25)
+      ->ComputeStatistics("min", Min)
+      ->ComputeStatistics("max", Max)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
+}();
 
 }  // namespace

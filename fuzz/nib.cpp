@@ -56,8 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  // A name the input does not give is not found. The input may give this one too (the fuzzer
+  // learns it from the comparison), and then it is a window like any other.
   WindowRef window = nullptr;
-  if (CreateWindowFromNib(nib, CFSTR("no such window"), &window) != nibObjectNotFoundErr) std::abort();
+  const OSStatus status = CreateWindowFromNib(nib, CFSTR("no such window"), &window);
+  if (status == noErr) {
+    if (!window) std::abort();
+    DisposeWindow(window);
+  } else if (window || (status != nibObjectNotFoundErr && text.find("no such window") == std::string_view::npos)) {
+    std::abort();
+  }
   DisposeNibReference(nib);
   return 0;
 }

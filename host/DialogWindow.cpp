@@ -146,6 +146,8 @@ void DialogWindow::Layout() {
 }
 
 void DialogWindow::Show() {
+  // Where the message window stands: the panes' other windows stand there too.
+  RepositionWindow(window_, nullptr, kWindowAlertPositionOnMainScreen);
   ShowWindow(window_);
   SelectWindow(window_);
 }

@@ -559,6 +559,10 @@ class DesktopUser : public DialogFrontEnd {
 }  // namespace
 
 bool OpenDesktop(std::string* why) {
+  // Every widget draws with cairo. With GL enabled GDK loads the GL driver only to choose its
+  // visuals, which took half the time to the first window (Mesa and LLVM where there is no GPU).
+  // A GDK_GL the user set wins.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (gtk_init_check(nullptr, nullptr)) return true;
   const char* display = g_getenv("DISPLAY");
   *why = std::string("cannot open the display") +

@@ -144,6 +144,14 @@ struct TopWindow {
   bool overrideRedirect;
 };
 
+// A window may go between listing the screen's windows and looking at one of them; Xlib's own
+// handler would end the whole test program (and leave its children running) for that.
+inline int OnXError(Display*, XErrorEvent* error) {
+  if (error->error_code != BadWindow && error->error_code != BadDrawable)
+    ADD_FAILURE() << "X error " << int(error->error_code) << " of request " << int(error->request_code);
+  return 0;
+}
+
 class PrivateXServer {
  public:
   PrivateXServer() {
@@ -160,6 +168,7 @@ class PrivateXServer {
     name_ = ":" + number;
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) return;
+    XSetErrorHandler(OnXError);
     int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (XkbQueryExtension(display_, &opcode, &xkbEvent_, &error, &major, &minor))
       XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);

@@ -26,6 +26,7 @@ struct Seen {
   AtspiRole role;
   bool showing;
   bool checked;
+  bool enabled;
   Rect frame;  // on the screen
 };
 
@@ -140,7 +141,7 @@ class Accessibility {
         seen.role = AtspiRole(role);
         g_variant_unref(reply);
       }
-      seen.showing = seen.checked = false;
+      seen.showing = seen.checked = seen.enabled = false;
       if (GVariant* reply = Call(child, "org.a11y.atspi.Accessible", "GetState", nullptr, "(au)")) {
         GVariantIter* iter = nullptr;
         g_variant_get(reply, "(au)", &iter);
@@ -148,6 +149,7 @@ class Accessibility {
         while (g_variant_iter_next(iter, "u", &word)) {
           if (index == ATSPI_STATE_SHOWING / 32) seen.showing = (word >> (ATSPI_STATE_SHOWING % 32)) & 1;
           if (index == ATSPI_STATE_CHECKED / 32) seen.checked = (word >> (ATSPI_STATE_CHECKED % 32)) & 1;
+          if (index == ATSPI_STATE_ENABLED / 32) seen.enabled = (word >> (ATSPI_STATE_ENABLED % 32)) & 1;
           ++index;
         }
         g_variant_iter_free(iter);
@@ -173,7 +175,7 @@ class Accessibility {
 };
 
 const std::map<std::string, WindowView>& Model() {
-  static const auto windows = vqtest::TourWindows(vqtest::kWindowTour);
+  static const auto windows = vqtest::AllTourWindows();
   return windows;
 }
 
@@ -184,8 +186,11 @@ bool IsField(AtspiRole role) {
 
 class DesktopAccessibilityTest : public ::testing::Test {
  protected:
-  // Checks the window as a screen reader and the screen show it, and photographs it.
-  void Look(const std::string& key, const std::string& picture, const std::string& password = "") {
+  // Checks the window as a screen reader and the screen show it, and photographs it. Which controls
+  // are locked is compared when the model's last look at the window saw what the screen shows now.
+  enum class Locks { Compared, Later };
+  void Look(const std::string& key, const std::string& picture, const std::string& password = "",
+            Locks locks = Locks::Compared) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(Model().count(key)) << "the model never showed " << key;
     const WindowView& model = Model().at(key);
@@ -222,6 +227,9 @@ class DesktopAccessibilityTest : public ::testing::Test {
       ASSERT_NE(found, nullptr) << c.name << " has no accessible";
       c.visible = found->showing;
       if (!c.visible) continue;
+      if (locks == Locks::Compared) {
+        EXPECT_EQ(found->enabled, c.active) << c.name << (c.active ? " is locked" : " is usable") << " on the screen";
+      }
       EXPECT_TRUE(vqtest::Inside(found->frame, expected) && vqtest::Inside(expected, found->frame))
           << c.name << " is drawn at " << vqtest::Describe(found->frame) << ", the model has "
           << vqtest::Describe(expected);
@@ -263,6 +271,28 @@ class DesktopAccessibilityTest : public ::testing::Test {
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
   }
 
+  // pdehost on a private X server of this test, its stores under store(), on the accessibility bus.
+  std::optional<Child> StartDialog() {
+    server_.emplace();
+    if (!server_->running()) {
+      ADD_FAILURE() << "Xvfb did not start";
+      return std::nullopt;
+    }
+    hands_.emplace(*server_);
+    a11y_.emplace();
+    std::optional<Child> pdehost;
+    pdehost.emplace(std::vector<std::string>{std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store",
+                                             store().string(), "--out", (dir_.path() / "result.json").string()},
+                    server_->DesktopEnvironment(
+                        {{"NO_AT_BRIDGE", ""}, {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}}));
+    if (!a11y_->FindApplication("pdehost")) {
+      ADD_FAILURE() << "pdehost never appeared on the accessibility bus";
+      return std::nullopt;
+    }
+    return pdehost;
+  }
+  std::filesystem::path store() const { return dir_.path() / "store"; }
+
   vqtest::TempDir dir_{"a11y"};
   // Made only inside the private session.
   std::optional<vqtest::PrivateXServer> server_;
@@ -286,15 +316,8 @@ TEST(DesktopAccessibility, RunsInAPrivateSession) {
 
 TEST_F(DesktopAccessibilityTest, FieldsAreNamedButtonsTitledAndThePasswordNeverInClear) {
   if (!std::getenv(kInsideSession)) GTEST_SKIP() << "runs inside DesktopAccessibility.RunsInAPrivateSession";
-  server_.emplace();
-  ASSERT_TRUE(server_->running());
-  hands_.emplace(*server_);
-  a11y_.emplace();
-  Child pdehost({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store", (dir_.path() / "store").string(),
-                 "--out", (dir_.path() / "result.json").string()},
-                server_->DesktopEnvironment(
-                    {{"NO_AT_BRIDGE", ""}, {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}}));
-  ASSERT_TRUE(a11y_->FindApplication("pdehost")) << "pdehost never appeared on the accessibility bus";
+  std::optional<Child> pdehost = StartDialog();
+  ASSERT_TRUE(pdehost);
   const WindowView& dialog = Model().at("Print / printtype");
 
   hands_->Pick(dialog, "ssls/202", 1, 2);
@@ -315,7 +338,8 @@ TEST_F(DesktopAccessibilityTest, FieldsAreNamedButtonsTitledAndThePasswordNeverI
 
   const WindowView& settings = Model().at("Authentication");
   hands_->Click(Model().at("Print / jba"), "jibt/102");
-  Look("Authentication", "jba-user-settings.png");
+  // The model saw this window last with details given at print time, chosen below.
+  Look("Authentication", "jba-user-settings.png", "", Locks::Later);
   hands_->Click(settings, "jirb/402");
   // The pane turns the other radio button off; GTK would keep one of a group on, the window shows
   // the model's two states as they are.
@@ -339,7 +363,22 @@ TEST_F(DesktopAccessibilityTest, FieldsAreNamedButtonsTitledAndThePasswordNeverI
   hands_->Click(prompt, "aicb/602");
 
   hands_->Click(dialog, "cncl/2");
-  EXPECT_EQ(pdehost.Wait(), 1);
+  EXPECT_EQ(pdehost->Wait(), 1);
+}
+
+// The administrators' settings window, as everyone who is not an administrator meets it while all
+// users share one set of settings.
+TEST_F(DesktopAccessibilityTest, TheAdministratorsWindowToo) {
+  if (!std::getenv(kInsideSession)) GTEST_SKIP() << "runs inside DesktopAccessibility.RunsInAPrivateSession";
+  vqtest::SeedAllUsersMode(store().string(), vqtest::kSharedPassword);
+  std::optional<Child> pdehost = StartDialog();
+  ASSERT_TRUE(pdehost);
+  hands_->Pick(Model().at("Print / printtype"), "pane/1", 1, 2);
+  hands_->Click(Model().at("Print / jba"), "jibt/102");
+  Look("AuthenticationAdmin", "jba-admin-settings.png", vqtest::kSharedPassword);
+  hands_->Click(Model().at("AuthenticationAdmin"), "aicb/1212");
+  hands_->Click(Model().at("Print / jba"), "cncl/2");
+  EXPECT_EQ(pdehost->Wait(), 1);
 }
 
 }  // namespace

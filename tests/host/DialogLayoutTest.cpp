@@ -14,8 +14,9 @@ using vqtest::kWindowTour;
 using vqtest::TourWindows;
 
 TEST(DialogLayoutTest, EveryControlOfEveryWindowLiesInsideItAndNoneOverlap) {
-  const auto windows = TourWindows(kWindowTour);
-  for (const char* expected : {"Print / printtype", "Print / jba", "About", "Authentication", "UserInput"})
+  const auto windows = vqtest::AllTourWindows();
+  for (const char* expected :
+       {"Print / printtype", "Print / jba", "About", "Authentication", "AuthenticationAdmin", "UserInput"})
     EXPECT_TRUE(windows.count(expected)) << "never saw " << expected;
   for (const auto& [key, window] : windows) {
     SCOPED_TRACE(key);
@@ -24,8 +25,20 @@ TEST(DialogLayoutTest, EveryControlOfEveryWindowLiesInsideItAndNoneOverlap) {
   }
 }
 
-// Every window of every interface definition of the bundle, also those a tour cannot reach (the
-// administrators' settings window needs an administrator), as the definition lays it out.
+// A window the panes open over the dialog appears over it, not beside it.
+TEST(DialogLayoutTest, EveryWindowOverTheDialogLiesWithinIt) {
+  const auto windows = vqtest::AllTourWindows();
+  ASSERT_TRUE(windows.count("Print / printtype"));
+  const Rect dialog = windows.at("Print / printtype").bounds;
+  for (const auto& [key, window] : windows) {
+    if (key.rfind("Print / ", 0) == 0) continue;
+    EXPECT_TRUE(vqtest::Inside(window.bounds, dialog))
+        << key << " at " << vqtest::Describe(window.bounds) << ", the dialog at " << vqtest::Describe(dialog);
+  }
+}
+
+// Every window of every interface definition of the bundle, also those no tour reaches, as the
+// definition lays it out.
 TEST(DialogLayoutTest, EveryWindowOfEveryInterfaceDefinitionKeepsTheRule) {
   int windows = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(VQPDE_BUNDLE_DIR) + "/Contents/Resources")) {

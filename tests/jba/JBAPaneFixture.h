@@ -2,20 +2,19 @@
 // acknowledges every message window, and the login name and group database of the test.
 #pragma once
 
-#include <cups/ppd.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
 #include "events/EventLog.h"
 #include "jba/JobAuthenticationPanel.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 #include "support/Events.h"
+#include "support/PaneDialog.h"
 #include "support/TempDir.h"
 #include "system/SystemSeams.h"
 #include "toolkit/Toolkit.h"
@@ -55,31 +54,15 @@ struct JBAPaneFixture : ::testing::Test {
     StoresSetRootDirectory(stores_.path().string());
     CredentialStoreSetBackend(kCredentialBackendVault);
     session_ = PMHostCreateSession("Q");
-    std::string error;
-    bundle_.reset(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &error));
-    ASSERT_TRUE(bundle_) << error;
-    ASSERT_TRUE(CFBundleSetPreferredLanguage("en"));
-    Rect dialogBounds{100, 100, 600, 800}, paneBounds{40, 10, 100, 610};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &dialogBounds, &dialog_), noErr);
-    ASSERT_EQ(CreateUserPaneControl(dialog_, &paneBounds, 0, &pane_), noErr);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    ppd_ = ppdOpenFile(VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd");
-    ASSERT_NE(ppd_, nullptr);
-    ppdMarkDefaults(ppd_);
-#pragma GCC diagnostic pop
+    ASSERT_NO_FATAL_FAILURE(dialog_.Open());
+    ASSERT_NO_FATAL_FAILURE(dialog_.OpenPPD(VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd"));
     previous_ = SetUserActionSource(&user_);
   }
   void TearDown() override {
     panel_.reset();
     SetUserActionSource(previous_);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (ppd_) ppdClose(ppd_);
-#pragma GCC diagnostic pop
-    DisposeWindow(dialog_);
+    dialog_.Close();
     PMHostReleaseSession(session_);
-    CFBundleSetPreferredLanguage(nullptr);
     ResetSystemSeams();
     TakeRecordedEvents();
   }
@@ -87,9 +70,9 @@ struct JBAPaneFixture : ::testing::Test {
   // Constructs the pane (so the login name is read now) and builds it into the dialog.
   void Build() {
     panel_ = std::make_unique<CJobAuthenticationPanel>();
-    ASSERT_EQ(panel_->InitializeUserPane(0, pane_, bundle_.get(), ppd_), 0);
+    ASSERT_EQ(panel_->InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), dialog_.ppd()), 0);
     ASSERT_TRUE(panel_->SetCurrentPrinterString(session_));
-    ShowWindow(dialog_);
+    ShowWindow(dialog_.window());
     TakeRecordedEvents();
   }
 
@@ -109,13 +92,7 @@ struct JBAPaneFixture : ::testing::Test {
     CFStringRef value = text.get();
     ASSERT_EQ(SetControlData(Control(id)->GetControlRef(), kControlEditTextPart, tag, sizeof value, &value), noErr);
   }
-  std::string ScreenText(const ControlID& id) {
-    CFStringRef text = nullptr;
-    GetControlData(Control(id)->GetControlRef(), kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text,
-                   nullptr);
-    CFRef<CFStringRef> owned(text);
-    return text ? CFStringGetUTF8(text) : "";
-  }
+  std::string ScreenText(const ControlID& id) { return vqtest::PaneDialog::EditText(Control(id)->GetControlRef()); }
   // The message keys shown since the last call.
   static std::vector<std::string> Messages() {
     std::vector<std::string> keys;
@@ -126,10 +103,7 @@ struct JBAPaneFixture : ::testing::Test {
 
   vqtest::TempDir stores_{"jba"};
   PMPrintSession session_ = nullptr;
-  CFRef<CFBundleRef> bundle_;
-  WindowRef dialog_ = nullptr;
-  ControlRef pane_ = nullptr;
-  ppd_file_t* ppd_ = nullptr;
+  vqtest::PaneDialog dialog_;
   std::unique_ptr<CJobAuthenticationPanel> panel_;
   AcknowledgeMessages user_;
   UserActionSource* previous_ = nullptr;

@@ -146,8 +146,8 @@ TEST_F(JBAPaneTest, AWindowThatFailsDoesNotLeaveTheLaterOnesUnbound) {
   panel_ = std::make_unique<CJobAuthenticationPanel>();
   // Without its window the user window can neither bind nor take its title.
   panel_->GetInfoWindow()->ReleaseWindow();
-  ASSERT_EQ(panel_->InitializeUserPane(0, pane_, bundle_.get(), ppd_), 0);
-  EXPECT_NE(panel_->GetInfoWindow()->InitializeUserPane(0, pane_, bundle_.get(), ppd_), 0);
+  ASSERT_EQ(panel_->InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), dialog_.ppd()), 0);
+  EXPECT_NE(panel_->GetInfoWindow()->InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), dialog_.ppd()), 0);
   EXPECT_EQ(Control(jbaWndUserIDEtxtID)->GetControlRef(), nullptr);
   EXPECT_NE(Control(jbaWndAdminUserIDEtxtID)->GetControlRef(), nullptr);
   EXPECT_NE(Control(jbaInputWndUserIDEtxtID)->GetControlRef(), nullptr);

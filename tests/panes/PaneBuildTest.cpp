@@ -16,6 +16,7 @@
 #include "panel/PopupWindowInPanel.h"
 #include "panel/TWindow.h"
 #include "printtype/PrintTypePanel.h"
+#include "support/PaneDialog.h"
 #include "toolkit/Toolkit.h"
 
 namespace {
@@ -43,7 +44,8 @@ Rect BoundsOf(ControlRef control) {
 // A child window over the job-accounting pane's definition window.
 class TestChild : public CPopupWindowInPanel {
  public:
-  explicit TestChild(CFBundleRef bundle) : CPopupWindowInPanel(CFSTR("VQPrintJBA_Printer01"), CFSTR("Window"), bundle) {}
+  explicit TestChild(CFBundleRef bundle)
+      : CPopupWindowInPanel(CFSTR("VQPrintJBA_Printer01"), CFSTR("Window"), bundle) {}
 };
 
 // A panel whose interface definition is not in the bundle.
@@ -62,24 +64,20 @@ class PanelWithoutDefinition : public CBasePrintPanel {
 // counted per control; for the Print button that is the dialog going on to print.
 class PaneBuildTest : public ::testing::Test {
  protected:
-  static constexpr Rect kPaneBounds{40, 10, 100, 610};
+  static constexpr Rect kPaneBounds = vqtest::PaneDialog::kPaneBounds;
 
   void SetUp() override {
-    std::string error;
-    bundle_.reset(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &error));
-    ASSERT_TRUE(bundle_) << error;
-    Rect dialogBounds{100, 100, 600, 800};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &dialogBounds, &dialog_), noErr);
-    ASSERT_EQ(CreateUserPaneControl(dialog_, &kPaneBounds, 0, &pane_), noErr);
+    ASSERT_NO_FATAL_FAILURE(dialog_.Open(nullptr));
     Rect buttonBounds{460, 600, 480, 680};
-    ASSERT_EQ(CreatePushButtonControl(dialog_, &buttonBounds, CFSTR("Print"), &print_), noErr);
-    ASSERT_EQ(SetWindowDefaultButton(dialog_, print_), noErr);
-    ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(dialog_), ReachedDialog, 1, &kHit, &reached_, nullptr), noErr);
-    ShowWindow(dialog_);
+    ASSERT_EQ(CreatePushButtonControl(dialog_.window(), &buttonBounds, CFSTR("Print"), &print_), noErr);
+    ASSERT_EQ(SetWindowDefaultButton(dialog_.window(), print_), noErr);
+    ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(dialog_.window()), ReachedDialog, 1, &kHit, &reached_, nullptr),
+              noErr);
+    ShowWindow(dialog_.window());
   }
   void TearDown() override {
     panel_.reset();
-    DisposeWindow(dialog_);
+    dialog_.Close();
     TakeRecordedEvents();
   }
 
@@ -90,16 +88,10 @@ class PaneBuildTest : public ::testing::Test {
     return eventNotHandledErr;
   }
 
-  OSStatus Build() { return panel_->InitializeUserPane(0, pane_, bundle_.get(), nullptr); }
-  ControlRef InDialog(const ControlID& id) {
-    ControlRef control = nullptr;
-    GetControlByID(dialog_, &id, &control);
-    return control;
-  }
+  OSStatus Build() { return panel_->InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), nullptr); }
+  ControlRef InDialog(const ControlID& id) { return dialog_.InDialog(id); }
 
-  CFRef<CFBundleRef> bundle_;
-  WindowRef dialog_ = nullptr;
-  ControlRef pane_ = nullptr;
+  vqtest::PaneDialog dialog_;
   ControlRef print_ = nullptr;
   std::map<ControlRef, int> reached_;
   Log log_;
@@ -125,13 +117,13 @@ TEST_P(PaneLayoutTest, ContainerMovesIntoTheTallerPaneCentredAcross) {
 
   Rect grown = kPaneBounds;
   grown.bottom = std::int16_t(grown.bottom + p.extraHeight);
-  EXPECT_TRUE(SameRect(BoundsOf(pane_), grown)) << Describe(BoundsOf(pane_));
+  EXPECT_TRUE(SameRect(BoundsOf(dialog_.pane()), grown)) << Describe(BoundsOf(dialog_.pane()));
 
   ControlRef container = InDialog(p.container);
   ASSERT_NE(container, nullptr);
   ControlRef super = nullptr;
   GetSuperControl(container, &super);
-  EXPECT_EQ(super, pane_);
+  EXPECT_EQ(super, dialog_.pane());
   EXPECT_TRUE(IsControlVisible(container));
   // At the pane's own top, across by half of 600 - width: bounds are relative to the pane.
   const std::int16_t left = std::int16_t((600 - p.width) / 2);
@@ -141,17 +133,20 @@ TEST_P(PaneLayoutTest, ContainerMovesIntoTheTallerPaneCentredAcross) {
   // The controls were bound in the definition window, which is gone once the pane is built.
   EXPECT_EQ(log_, Log{"own.InitializeCtrl4"});
   EXPECT_NE(own.initializedWith, nullptr);
-  EXPECT_NE(own.initializedWith, dialog_);
+  EXPECT_NE(own.initializedWith, dialog_.window());
   EXPECT_FALSE(IsValidWindowPtr(own.initializedWith));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, PaneLayoutTest,
-    ::testing::Values(
-        PaneCase{"printType", [] { return std::unique_ptr<CBasePrintPanel>(new CPrintTypePanel); },
-                 {FourCC("joup"), 1}, 480, 270, 270},
-        PaneCase{"jba", [] { return std::unique_ptr<CBasePrintPanel>(new CJobAuthenticationPanel); },
-                 kJBAContainer, 480, 100, 100}),
+    ::testing::Values(PaneCase{"printType",
+                               [] { return std::unique_ptr<CBasePrintPanel>(new CPrintTypePanel); },
+                               {FourCC("joup"), 1},
+                               480,
+                               270,
+                               270},
+                      PaneCase{"jba", [] { return std::unique_ptr<CBasePrintPanel>(new CJobAuthenticationPanel); },
+                               kJBAContainer, 480, 100, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdjustControlBoundsCenterTest, HalfTheWidthDifferenceRoundedTowardZero) {
@@ -212,7 +207,7 @@ TEST_P(PrintButtonTest, PaneDecidesAndChildWindowsGoBeforePrinting) {
   FakeControl own("own", &kOwn, &log_);
   own.valueFromUI = &screenValue;
   own.answers["InvalidateData"] = p.fieldsAccepted;
-  TestChild child(bundle_.get());
+  TestChild child(dialog_.bundle());
   FakeControl inChild("inChild", &kJBAContainer, &log_);
   child.RunTimeAddNewControl(&inChild);
   panel_->RunTimeAddNewControl(&own);
@@ -255,19 +250,18 @@ TEST_F(PaneBuildTest, WithoutItsDefinitionThePaneShowsNothingAndLeavesPrintAlone
   EXPECT_EQ(Build(), 0);
   EXPECT_EQ(log_, Log{"own.InitializeCtrl4"});
   EXPECT_EQ(own.initializedWith, nullptr);
-  EXPECT_TRUE(SameRect(BoundsOf(pane_), kPaneBounds));
+  EXPECT_TRUE(SameRect(BoundsOf(dialog_.pane()), kPaneBounds));
   std::uint16_t inPane = 1;
-  CountSubControls(pane_, &inPane);
+  CountSubControls(dialog_.pane(), &inPane);
   EXPECT_EQ(inPane, 0);
   ASSERT_EQ(UserClickControl(print_), noErr);
   EXPECT_EQ(reached_[print_], 1);
   panel_.reset();
 }
 
-
 TEST_F(PaneBuildTest, ClosingAChildWindowPutsItAwayAndItCanBeShownAgain) {
   panel_ = std::make_unique<CJobAuthenticationPanel>();
-  TestChild child(bundle_.get());
+  TestChild child(dialog_.bundle());
   FakeControl inChild("inChild", &kJBAContainer, &log_);
   child.RunTimeAddNewControl(&inChild);
   panel_->RunTimeAddNewWindow(&child);
@@ -293,10 +287,10 @@ TEST_F(PaneBuildTest, ClosingAChildWindowPutsItAwayAndItCanBeShownAgain) {
 }
 
 TEST_F(PaneBuildTest, ChildWindowKeepsItsFirstWindowUntilPutAwayThenLoadsANewOne) {
-  TestChild child(bundle_.get());
+  TestChild child(dialog_.bundle());
   FakeControl inChild("inChild", &kJBAContainer, &log_);
   child.RunTimeAddNewControl(&inChild);
-  ASSERT_EQ(child.InitializeUserPane(0, pane_, bundle_.get(), nullptr), noErr);
+  ASSERT_EQ(child.InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), nullptr), noErr);
   ASSERT_NE(child.GetWindow(), nullptr);
   WindowRef first = child.GetWindow()->GetWindowRef();
   EXPECT_FALSE(IsWindowVisible(first));
@@ -327,8 +321,8 @@ TEST_F(PaneBuildTest, ChildWindowKeepsItsFirstWindowUntilPutAwayThenLoadsANewOne
 
 TEST_F(PaneBuildTest, TerminateOfThePaneReachesEveryChildWindowEvenAShownOne) {
   panel_ = std::make_unique<CJobAuthenticationPanel>();
-  TestChild shown(bundle_.get());
-  TestChild hidden(bundle_.get());
+  TestChild shown(dialog_.bundle());
+  TestChild hidden(dialog_.bundle());
   panel_->RunTimeAddNewWindow(&shown);
   panel_->RunTimeAddNewWindow(&hidden);
   ASSERT_EQ(shown.ActivateWindow(), noErr);

@@ -10,57 +10,29 @@
 #include <map>
 #include <string>
 
-#include "core/CFString.h"
 #include "credentials/CredentialStore.h"
-#include "prefs/CFPreferences.h"
 #include "stores/StoreRoot.h"
 #include "support/Administrators.h"
 #include "support/Children.h"
 #include "support/Files.h"
+#include "support/SharedStore.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const CFStringRef kModeKey = CFSTR("VQZ_Officecom.corvane.mrt.printsettings.JBAManageTypeListReference");
-const CFStringRef kPasswordKey = CFSTR("VQZ_Officecom.corvane.mrt.printsettings.JBAAdminUserPasswordTextEditReference");
-
-std::string Mode() {
-  CFRef<CFTypeRef> value(
-      CFPreferencesCopyValue(kModeKey, kCFPreferencesAnyApplication, kCFPreferencesAnyUser, kCFPreferencesCurrentHost));
-  return value && CFGetTypeID(value.get()) == CFStringGetTypeID()
-             ? CFStringGetUTF8(static_cast<CFStringRef>(value.get()))
-             : "<none>";
-}
-
-bool SaveMode(const char* mode) {
-  CFRef<CFStringRef> value(CFStringCreateWithUTF8(mode));
-  CFPreferencesSetValue(kModeKey, value.get(), kCFPreferencesAnyApplication, kCFPreferencesAnyUser,
-                        kCFPreferencesCurrentHost);
-  return CFPreferencesSynchronize(kCFPreferencesAnyApplication, kCFPreferencesAnyUser, kCFPreferencesCurrentHost);
-}
-
-std::string Password() {
-  CFRef<CFStringRef> text(CredentialStoreCopyText(kPasswordKey, kCFPreferencesAnyUser));
-  return text ? CFStringGetUTF8(text.get()) : "<none>";
-}
-
-bool SavePassword(const char* password) {
-  CFRef<CFStringRef> text(CFStringCreateWithUTF8(password));
-  return CredentialStoreSetText(kPasswordKey, text.get(), kCFPreferencesAnyUser);
-}
+using vqtest::SaveSharedMode;
+using vqtest::SaveSharedPassword;
+using vqtest::SharedMode;
+using vqtest::SharedPassword;
 
 class SharedStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(root_.empty());
     StoresSetRootDirectory(root_.string());
-    // The administrator's dialog, in a process of its own as a dialog would be.
-    vqtest::RunInChildren(1, [](int) {
-      vqtest::ScopedAdministrator administrator;
-      return SaveMode("1") && SavePassword("adm1nPw");
-    });
+    vqtest::SeedAllUsersMode(root_.string(), "adm1nPw");
   }
   void TearDown() override { StoresSetRootDirectory(""); }
 
@@ -78,8 +50,10 @@ TEST_F(SharedStoreTest, SomeoneElseReadsItAndChangesNoByte) {
 
   vqtest::RunInChildren(1, [](int) {
     vqtest::ScopedAdministrator notAdministrator(false);
-    return Mode() == "1" && Password() == "adm1nPw" && !SaveMode("2") && Mode() == "2" && !SavePassword("m1ne") &&
-           !CredentialStoreRemoveText(kPasswordKey, kCFPreferencesAnyUser) && Password() == "adm1nPw";
+    return SharedMode() == "1" && SharedPassword() == "adm1nPw" && !SaveSharedMode("2") && SharedMode() == "2" &&
+           !SaveSharedPassword("m1ne") &&
+           !CredentialStoreRemoveText(vqtest::kSharedPasswordKey, kCFPreferencesAnyUser) &&
+           SharedPassword() == "adm1nPw";
   });
   EXPECT_EQ(vqtest::Snapshot(shared_), before);
 }
@@ -95,7 +69,8 @@ TEST_F(SharedStoreTest, AnotherAccountReadsButTheFileModesKeepItOut) {
   const fs::path vault = shared_ / "credentials" / "vault.plist";
   vqtest::RunInChildren(1, [&](int) {
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return false;
-    if (Mode() != "1" || Password() != "adm1nPw" || SaveMode("2") || SavePassword("m1ne")) return false;
+    if (SharedMode() != "1" || SharedPassword() != "adm1nPw" || SaveSharedMode("2") || SaveSharedPassword("m1ne"))
+      return false;
     const std::string planted = (preferences / "planted").string();
     return open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && open(vault.c_str(), O_WRONLY) < 0;
   });

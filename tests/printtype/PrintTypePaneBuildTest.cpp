@@ -1,7 +1,6 @@
 // The print-type pane built into a dialog from the shipped bundle: the texts its controls take
 // from the bundle when they are initialised, the help page its PPD names, and what a typed key
 // costs.
-#include <cups/ppd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "printtype/PTButtons.h"
 #include "printtype/PrintTypePanel.h"
 #include "printtype/PrintTypeTables.h"
+#include "support/PaneDialog.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/UserActions.h"
 
@@ -34,65 +34,34 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-
 class PrintTypePaneBuildTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string error;
-    bundle_.reset(CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, &error));
-    ASSERT_TRUE(bundle_) << error;
-    ASSERT_TRUE(CFBundleSetPreferredLanguage("en"));
-    Rect dialogBounds{100, 100, 600, 800}, paneBounds{40, 10, 100, 610};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &dialogBounds, &dialog_), noErr);
-    ASSERT_EQ(CreateUserPaneControl(dialog_, &paneBounds, 0, &pane_), noErr);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(dialog_.Open()); }
   void TearDown() override {
     panel_.reset();
-    if (ppd_) ppdClose(ppd_);
-    DisposeWindow(dialog_);
-    CFBundleSetPreferredLanguage(nullptr);
+    dialog_.Close();
     TakeRecordedEvents();
   }
   void Build(const std::string& ppdPath) {
-    ppd_ = ppdOpenFile(ppdPath.c_str());
-    ASSERT_NE(ppd_, nullptr) << ppdPath;
-    ppdMarkDefaults(ppd_);
+    ASSERT_NO_FATAL_FAILURE(dialog_.OpenPPD(ppdPath));
     panel_ = std::make_unique<CPrintTypePanel>();
-    ASSERT_EQ(panel_->InitializeUserPane(0, pane_, bundle_.get(), ppd_), 0);
+    ASSERT_EQ(panel_->InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), dialog_.ppd()), 0);
   }
-  ControlRef InDialog(const ControlID& id) {
-    ControlRef control = nullptr;
-    GetControlByID(dialog_, &id, &control);
-    return control;
-  }
-  std::string Text(const ControlID& id) {
-    CFStringRef text = nullptr;
-    GetControlData(InDialog(id), kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text, nullptr);
-    CFRef<CFStringRef> owned(text);
-    return CFStringGetUTF8(text);
-  }
-  std::string Title(const ControlID& id) {
-    CFRef<CFStringRef> title;
-    CopyControlTitleAsCFString(InDialog(id), title.out());
-    return CFStringGetUTF8(title.get());
-  }
+  ControlRef InDialog(const ControlID& id) { return dialog_.InDialog(id); }
+  std::string Text(const ControlID& id) { return vqtest::PaneDialog::EditText(InDialog(id)); }
+  std::string Title(const ControlID& id) { return vqtest::PaneDialog::Title(InDialog(id)); }
   CPrintTypeWndHelpBtn* HelpButton() {
     return dynamic_cast<CPrintTypeWndHelpBtn*>(panel_->GetPanelControl(&helpButtonCtrlID));
   }
 
-  CFRef<CFBundleRef> bundle_;
-  WindowRef dialog_ = nullptr;
-  ControlRef pane_ = nullptr;
-  ppd_file_t* ppd_ = nullptr;
+  vqtest::PaneDialog dialog_;
   std::unique_ptr<CPrintTypePanel> panel_;
 };
 
 TEST_F(PrintTypePaneBuildTest, ControlsTakeTheirTextsFromTheBundle) {
   Build(VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd");
   auto version = static_cast<CFStringRef>(
-      CFBundleGetValueForInfoDictionaryKey(bundle_.get(), CFSTR("CFBundleShortVersionString")));
+      CFBundleGetValueForInfoDictionaryKey(dialog_.bundle(), CFSTR("CFBundleShortVersionString")));
   ASSERT_TRUE(version);
   EXPECT_EQ(Text(versionstringSTextCtrlID), "ver." + CFStringGetUTF8(version));
 
@@ -100,8 +69,8 @@ TEST_F(PrintTypePaneBuildTest, ControlsTakeTheirTextsFromTheBundle) {
     const ControlID& id;
     const char* text;
   } labels[] = {
-      {printtypeTextCtrlID, "Job Type:"},          {restoredocunameTextCtrlID, "Document Name:"},
-      {printTypeUserNameTextCtrlID, "User ID:"},   {printTypePasswordTextCtrlID, "Password:"},
+      {printtypeTextCtrlID, "Job Type:"},        {restoredocunameTextCtrlID, "Document Name:"},
+      {printTypeUserNameTextCtrlID, "User ID:"}, {printTypePasswordTextCtrlID, "Password:"},
       {documentNameTextCtrlID, "Name:"},
   };
   for (const Label& label : labels) EXPECT_EQ(Text(label.id), label.text) << FormatControlID(label.id);
@@ -134,7 +103,7 @@ TEST_F(PrintTypePaneBuildTest, PPDWithoutTheResourceSetGivesNoHelpPage) {
 // beep it records.
 TEST_F(PrintTypePaneBuildTest, TakenAndRefusedKeysAllocateNothing) {
   Build(VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd");
-  ShowWindow(dialog_);
+  ShowWindow(dialog_.window());
   ASSERT_EQ(UserPickPopupItem(InDialog(printTypeListCtrlID), 2), noErr);
   ASSERT_EQ(UserPickPopupItem(InDialog(documentNameListCtrlID), 2), noErr);
   ControlRef documentName = InDialog(documentNameCtrlID), userID = InDialog(printTypeUserNameCtrlID);
@@ -161,7 +130,5 @@ TEST_F(PrintTypePaneBuildTest, TakenAndRefusedKeysAllocateNothing) {
   EXPECT_STREQ(events.back().kind, "beep");
   EXPECT_EQ(events.back().count, 128);
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace

@@ -14,13 +14,21 @@
 #include "ScriptedUser.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
+#include "support/SharedStore.h"
 #include "support/TempDir.h"
 
 namespace vqtest {
 
+// Whose settings the job-accounting pane starts with: each user's own, or one set for all users
+// as an administrator chose it (the stores then hold an administrators' password too).
+enum class AccountMode { EachUser, AllUsers };
+inline constexpr const char* kSharedPassword = "adm1nPw";
+
 // Windows by name; the dialog as "Print / <pane in front>".
-inline std::map<std::string, WindowView> TourWindows(const std::string& script) {
+inline std::map<std::string, WindowView> TourWindows(const std::string& script,
+                                                     AccountMode mode = AccountMode::EachUser) {
   TempDir store("tour");
+  if (mode == AccountMode::AllUsers) SeedAllUsersMode(store.path().string(), kSharedPassword);
   StoresSetRootDirectory(store.path().string());
   HostOptions options;
   options.ppdPath = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
@@ -67,6 +75,22 @@ constexpr const char* kWindowTour = R"([
   {"click": "aicb/602"},
   {"cancel": true}
 ])";
+
+// With one set of settings for all users the same button opens the administrators' settings
+// window instead.
+constexpr const char* kAdminWindowTour = R"([
+  {"show": "jba"},
+  {"click": "jibt/102"},
+  {"click": "aicb/1212"},
+  {"cancel": true}
+])";
+
+// Every window of both tours; a window both show is the first tour's.
+inline std::map<std::string, WindowView> AllTourWindows() {
+  std::map<std::string, WindowView> windows = TourWindows(kWindowTour);
+  windows.merge(TourWindows(kAdminWindowTour, AccountMode::AllUsers));
+  return windows;
+}
 
 inline const ControlView* FindControl(const WindowView& window, const std::string& name) {
   for (const ControlView& c : window.controls)
