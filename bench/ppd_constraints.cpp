@@ -8,12 +8,15 @@
 #include <cups/ppd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "ppd/PPDConstraints.h"
 
@@ -57,7 +60,8 @@ const std::string& PPDPath(int which) {
 struct Subject {
   ppd_file_t* ppd = nullptr;
   PPDConstraintIndex index;
-  // The PPD's own spelling of the key with the most entries, and the choice of its last entry.
+  // The PPD's own spelling of the key with the most entries, and the choice of its entry that a
+  // query reads last (the last in position order).
   std::string option, choice;
   ppd_choice_t* conflicting = nullptr;
   std::size_t entries = 0;
@@ -92,7 +96,12 @@ Subject* Load(int which) {
     s->entries = n;
     s->option = option;
     s->choice = choice;
-    s->conflicting = ChoiceAt(s->ppd, s->index.Find(key).back());
+    const auto entries = s->index.Find(key);
+    s->conflicting =
+        ChoiceAt(s->ppd, *std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                   return std::tie(a.groupIndex, a.optionIndex, a.choiceIndex) <
+                          std::tie(b.groupIndex, b.optionIndex, b.choiceIndex);
+                 }));
   });
   return s;
 }
@@ -138,14 +147,19 @@ bool MarkCase(Subject* s, Marks marks) {
 
 template <class Body>
 double SecondsPerRun(benchmark::State& state, Body body) {
-  // Long enough against the clock's grain, short beside the benchmark itself.
-  const auto start = std::chrono::steady_clock::now();
-  long runs = 0;
-  do {
-    body();
-    ++runs;
-  } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(runs);
+  // Long enough against the clock's grain, short beside the benchmark itself. The clock is read
+  // once per batch, which doubles while it takes under a millisecond, so that a body of a few
+  // nanoseconds is not measured together with the clock.
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  long runs = 0, batch = 1;
+  for (auto now = start; now - start < std::chrono::milliseconds(200);) {
+    for (long i = 0; i < batch; ++i) body();
+    runs += batch;
+    const auto then = std::exchange(now, Clock::now());
+    if (now - then < std::chrono::milliseconds(1)) batch *= 2;
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count() / double(runs);
 }
 
 // Building the index, with ppdOpenFile of the same PPD as "ratio" (index time / open time).

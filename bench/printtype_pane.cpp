@@ -215,11 +215,9 @@ struct Dialog {
   // Every pane's Sync, as the dialog's Print does: one preference batch for all of them.
   bool Sync(std::uint8_t direction) {
     bool synced = true;
-    CFPreferencesBeginBatch();
-    CredentialStoreBeginBatch();
+    CFPreferencesBatch preferences;
+    CredentialStoreBatch credentials;
     for (OpenPane& p : panes) synced = p.f.Sync(p.context, session, direction) == 0 && synced;
-    CredentialStoreEndBatch();
-    CFPreferencesEndBatch();
     return synced;
   }
   ControlRef Control(const char* signature, std::int32_t id) {

@@ -121,12 +121,12 @@ class PrintDialog : public DialogActions {
     auto* dialog = static_cast<PrintDialog*>(data);
     bool printed = true;
     // Both panes remember their values in the same files: one write of each for the whole print.
-    CFPreferencesBeginBatch();
-    CredentialStoreBeginBatch();
-    for (auto& pane : dialog->panes_)
-      if (pane->shown() && pane->Sync(dialog->session_, 0) != 0) printed = false;
-    CredentialStoreEndBatch();
-    CFPreferencesEndBatch();
+    {
+      CFPreferencesBatch preferences;
+      CredentialStoreBatch credentials;
+      for (auto& pane : dialog->panes_)
+        if (pane->shown() && pane->Sync(dialog->session_, 0) != 0) printed = false;
+    }
     dialog->printed_ = printed;
     dialog->ended_ = true;
     return noErr;

@@ -138,11 +138,11 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
     } else {
       panel.SetValueFromUIToControl();
       // Every control synchronizes its own value; the files are written once, for all of them.
-      CFPreferencesBeginBatch();
-      CredentialStoreBeginBatch();
-      panel.SetValueToPreference();
-      CredentialStoreEndBatch();
-      CFPreferencesEndBatch();
+      {
+        CFPreferencesBatch preferences;
+        CredentialStoreBatch credentials;
+        panel.SetValueToPreference();
+      }
       if (panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get()) != 0)
         result = kPMPaneSyncErr;
       else

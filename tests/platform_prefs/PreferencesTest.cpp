@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -638,6 +639,37 @@ TEST_F(PreferencesTest, ABatchThatCannotWriteKeepsTheChangesForTheNextSynchroniz
   fs::remove(anyUser);
   EXPECT_TRUE(Synchronize(kCFPreferencesAnyUser));
   EXPECT_EQ(FileEntries(ByHostFile(true)), (std::map<std::string, std::string>{{"admin", "setting"}}));
+}
+
+// A control that throws in the middle of a print's saves must not leave every later save held
+// back: the batch ends as its scope is left.
+TEST_F(PreferencesTest, ABatchScopeLeftByAnExceptionStillWrites) {
+  try {
+    CFPreferencesBatch batch;
+    SetString(CFSTR("job"), "2");
+    EXPECT_TRUE(Synchronize());
+    EXPECT_FALSE(fs::exists(ByHostFile()));
+    throw std::runtime_error("a control failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"job", "2"}}));
+  SetString(CFSTR("user"), "alice");
+  EXPECT_TRUE(Synchronize());
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"job", "2"}, {"user", "alice"}}))
+      << "no batch is left open";
+
+  CFPreferencesBeginBatch();
+  {
+    CFPreferencesBatch inner;
+    EXPECT_TRUE(inner.End());
+    EXPECT_TRUE(inner.End());
+  }
+  SetString(CFSTR("user"), "bob");
+  EXPECT_TRUE(Synchronize());
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"job", "2"}, {"user", "alice"}}))
+      << "a guard that was ended early ended the outer batch as well";
+  EXPECT_TRUE(CFPreferencesEndBatch());
+  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{{"job", "2"}, {"user", "bob"}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -174,6 +175,58 @@ TEST_F(ConflictTest, EntriesOfAnotherPPDAreIgnored) {
   Mark(ppd_.get(), "Tray", "Auto");
   EXPECT_FALSE(Conflicted("Punch", "Y"));
 }
+
+// An index of entries spread at random over the PPD's options, for a PPD without constraints
+// of its own: every key of the PPD pointing at some choices of every other option.
+PPDConstraintIndex SpreadIndex(ppd_file_t* ppd, unsigned seed) {
+  std::mt19937 random(seed);
+  PPDConstraintIndex index;
+  for (int g = 0; g < ppd->num_groups; ++g) {
+    for (int o = 0; o < ppd->groups[g].num_options; ++o) {
+      const ppd_option_t& keyed = ppd->groups[g].options[o];
+      for (int c = 0; c < keyed.num_choices; ++c) {
+        const std::string key = std::string(keyed.keyword) + ":" + keyed.choices[c].choice;
+        for (int g2 = 0; g2 < ppd->num_groups; ++g2)
+          for (int o2 = 0; o2 < ppd->groups[g2].num_options; ++o2)
+            for (int c2 = 0; c2 < ppd->groups[g2].options[o2].num_choices; ++c2)
+              if ((g2 != g || o2 != o) && random() % 3 == 0)
+                index.Add(key, x_constraints{std::uint16_t(g2), std::uint16_t(o2), std::uint16_t(c2)});
+      }
+    }
+  }
+  return index;
+}
+
+struct MarksCase {
+  const char* name;
+  const char* path;
+  bool spread;  // entries at random instead of the PPD's constraints
+  friend void PrintTo(const MarksCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QueriesFollowTheMarks : public ::testing::TestWithParam<MarksCase> {};
+
+// A query may remember where it found an option's mark; whatever is marked afterwards, and
+// however, it answers as reading the mark of every entry does.
+TEST_P(QueriesFollowTheMarks, WhateverIsMarkedAndHow) {
+  PPDHandle ppd = OpenPPD(GetParam().path);
+  ASSERT_TRUE(ppd);
+  PPDConstraintIndex index;
+  if (GetParam().spread)
+    index = SpreadIndex(ppd.get(), 7);
+  else
+    PPDConstraintBuildIndex(ppd.get(), &index);
+  for (unsigned seed : {1u, 2u, 3u}) ExpectQueriesFollowTheMarks(ppd.get(), index, seed, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PPDs, QueriesFollowTheMarks,
+    ::testing::Values(MarksCase{"shippedSample", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", true},
+                      // A pick-many option, page sizes and paper sources that clear each other.
+                      MarksCase{"markingFixture", VQPDE_TEST_DATA "/ppd/helpers/Marking.ppd", true},
+                      MarksCase{"markingFixtureConstraints", VQPDE_TEST_DATA "/ppd/helpers/Marking.ppd", false},
+                      MarksCase{"constraintsFixture", VQPDE_TEST_DATA "/ppd/helpers/Constraints.ppd", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An option with more choices than a 16-bit position can name: the index must still be built
 // (a 16-bit counter would never reach the end) and must not point at a wrong choice. libcups

@@ -140,6 +140,10 @@ TEST_P(VendorPPDTest, HelpersAgreeWithLibcups) {
     SCOPED_TRACE("lists and titles");
     CheckListsAndTitles();
   }
+  {
+    SCOPED_TRACE("queries against marks at random");
+    ExpectQueriesFollowTheMarks(ppd_.get(), index_, 11, 150);
+  }
 }
 
 // For marked choices, the index answers as libcups's ppdConflicts does, in the direction it

@@ -51,3 +51,26 @@ bool CredentialStoreRemoveText(CFStringRef key, CFStringRef userName);
 // file once; false when a vault could not be written. The Secret Service stores at once.
 void CredentialStoreBeginBatch();
 bool CredentialStoreEndBatch();
+
+// A batch for one scope, ended however the scope is left; End() ends it early and answers as
+// CredentialStoreEndBatch (as CFPreferencesBatch does for preferences).
+class CredentialStoreBatch {
+ public:
+  CredentialStoreBatch() { CredentialStoreBeginBatch(); }
+  ~CredentialStoreBatch() {
+    try {
+      End();
+    } catch (...) {
+    }
+  }
+  CredentialStoreBatch(const CredentialStoreBatch&) = delete;
+  CredentialStoreBatch& operator=(const CredentialStoreBatch&) = delete;
+  bool End() {
+    if (!open_) return true;
+    open_ = false;
+    return CredentialStoreEndBatch();
+  }
+
+ private:
+  bool open_ = true;
+};
