@@ -5,6 +5,7 @@
 
 #include "ToolkitFixture.h"
 #include "bundle/CFBundle.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -83,6 +84,43 @@ TEST_F(ToolkitTest, NibFromTheBuiltBundle) {
   Control(window.get(), "joup", 1);
   EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle.get(), CFSTR("NoSuchDefinition"), &nib), nibFileNotFoundErr);
   EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle.get(), CFSTR("../VQPrintType_Printer00"), &nib), nibFileNotFoundErr);
+}
+
+// A bundle's definition is read once while it stays the same file; one replaced or rewritten
+// since (an update installed under a running program, an edit while designing) is read anew.
+TEST_F(ToolkitTest, NibFromABundleIsReadAnewOnceItsFileChanges) {
+  vqtest::TempDir dir("nib-bundle");
+  const auto bundlePath = dir.path() / "Fixture.bundle";
+  std::filesystem::copy(std::string(VQPDE_TEST_DATA) + "/bundles/Fixture.bundle", bundlePath,
+                        std::filesystem::copy_options::recursive);
+  const auto nibPath = bundlePath / "Contents/Resources/Changing.nib";
+  auto titleNow = [&](CFBundleRef bundle) {
+    IBNibRef nib = nullptr;
+    if (CreateNibReferenceWithCFBundle(bundle, CFSTR("Changing"), &nib) != noErr) return std::string("(no nib)");
+    OwnedWindow window;
+    const OSStatus status = CreateWindowFromNib(nib, CFSTR("W"), window.out());
+    DisposeNibReference(nib);
+    if (status != noErr) return std::string("(no window)");
+    CFRef<CFStringRef> title;
+    CopyWindowTitleAsCFString(window.get(), title.out());
+    return CFStringGetUTF8(title.get());
+  };
+  auto write = [](const std::filesystem::path& path, const std::string& title) {
+    std::ofstream(path) << "<nib><window name=\"W\" title=\"" << title << "\" width=\"100\" height=\"100\"/></nib>";
+  };
+  write(nibPath, "First");
+  std::string reason;
+  CFRef<CFBundleRef> bundle(CFBundleCreateWithPath(bundlePath.string(), &reason));
+  ASSERT_TRUE(bundle) << reason;
+  EXPECT_EQ(titleNow(bundle.get()), "First");
+  EXPECT_EQ(titleNow(bundle.get()), "First");
+
+  write(dir.path() / "new.nib", "Replaced");
+  std::filesystem::rename(dir.path() / "new.nib", nibPath);
+  EXPECT_EQ(titleNow(bundle.get()), "Replaced");
+
+  write(nibPath, "Rewritten in place");
+  EXPECT_EQ(titleNow(bundle.get()), "Rewritten in place");
 }
 
 // Every window of every shipped interface definition loads.

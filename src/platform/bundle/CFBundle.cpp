@@ -26,6 +26,10 @@ struct CFBundleObject : CFObject {
   std::string developmentRegion;
   // Parsed tables by file path, so a pane showing fifty labels reads its table once.
   std::map<std::string, std::optional<StringsTable>> tables;
+  // Where each resource was found (path, is a folder), or that it is nowhere, by localization
+  // order and name: a dialog asks for the same interface definition for every window it opens,
+  // and an installed bundle does not change under an open dialog.
+  std::map<std::string, std::optional<std::pair<std::string, bool>>> resources;
 
   std::string Resources() const { return path + "/Contents/Resources"; }
 };
@@ -50,11 +54,6 @@ std::optional<std::string>& ChosenLanguage() {
 
 CFBundleObject* AsBundle(CFBundleRef bundle) {
   return const_cast<CFBundleObject*>(CFCast<CFBundleObject>(bundle, kCFTypeIDBundle));
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -218,12 +217,24 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringR
   if (!extension.empty()) file += "." + extension;
   std::string inner = folder.empty() ? file : folder + "/" + file;
 
-  std::vector<std::string> candidates;
-  for (const auto& lproj : LocalizationOrder(b)) candidates.push_back(b->Resources() + "/" + lproj + ".lproj/" + inner);
-  candidates.push_back(b->Resources() + "/" + inner);
-  for (const auto& candidate : candidates)
-    if (Exists(candidate)) return MakeURL(candidate, IsDirectory(candidate));
-  return nullptr;
+  const std::vector<std::string> order = LocalizationOrder(b);
+  std::string key;
+  for (const auto& lproj : order) key += lproj + "/";
+  key += "\n" + inner;
+  auto [cached, added] = b->resources.try_emplace(std::move(key));
+  if (added) {
+    std::vector<std::string> candidates;
+    for (const auto& lproj : order) candidates.push_back(b->Resources() + "/" + lproj + ".lproj/" + inner);
+    candidates.push_back(b->Resources() + "/" + inner);
+    for (const auto& candidate : candidates) {
+      struct stat st;
+      if (::stat(candidate.c_str(), &st) == 0) {
+        cached->second.emplace(candidate, S_ISDIR(st.st_mode));
+        break;
+      }
+    }
+  }
+  return cached->second ? MakeURL(cached->second->first, cached->second->second) : nullptr;
 }
 
 CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value, CFStringRef table) {

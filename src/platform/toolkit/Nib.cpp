@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <pugixml.hpp>
 #include <unordered_set>
 
@@ -15,7 +17,7 @@ using namespace toolkit;
 
 struct OpaqueIBNibRef {
   std::string path;
-  pugi::xml_document document;
+  std::shared_ptr<const pugi::xml_document> document;
 };
 
 namespace {
@@ -26,6 +28,25 @@ std::unordered_set<OpaqueIBNibRef*>& Nibs() {
 }
 
 OpaqueIBNibRef* LiveNib(IBNibRef nib) { return nib && Nibs().count(nib) ? nib : nullptr; }
+
+// Definitions read from bundles, by path, with the identity the file had then. A dialog builds
+// every window of a pane from the same definition of an installed bundle, which does not change
+// under it; a file replaced or rewritten since is read anew.
+struct BundleNib {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+  std::shared_ptr<const pugi::xml_document> document;
+};
+std::map<std::string, BundleNib>& BundleNibs() {
+  static std::map<std::string, BundleNib> nibs;
+  return nibs;
+}
+bool SameFile(const BundleNib& nib, const struct stat& st) {
+  return nib.device == st.st_dev && nib.inode == st.st_ino && nib.size == st.st_size &&
+         nib.modified.tv_sec == st.st_mtim.tv_sec && nib.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
 
 // Reading one window's description; the first problem ends it with a reason.
 struct Reader {
@@ -229,33 +250,50 @@ struct Reader {
 
 }  // namespace
 
-OSStatus CreateNibReferenceWithPath(const std::string& path, IBNibRef* nib, std::string* error) {
+namespace {
+
+OSStatus LoadNib(const std::string& path, IBNibRef* nib, std::string* error, bool fromBundle) {
   if (!nib) return paramErr;
   *nib = nullptr;
   auto loaded = std::make_unique<OpaqueIBNibRef>();
   loaded->path = path;
   // A device or a pipe could be endless; a definition is a few kilobytes.
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
+  const bool known = stat(path.c_str(), &st) == 0;
+  if (known && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
     if (error) *error = path + (S_ISREG(st.st_mode) ? ": larger than 16 MiB" : ": cannot be read (not a regular file)");
     return nibFileNotFoundErr;
   }
-  pugi::xml_parse_result result = loaded->document.load_file(path.c_str());
-  if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
-    if (error) *error = path + ": cannot be read";
-    return nibFileNotFoundErr;
-  }
-  if (!result) {
-    if (error) *error = path + ": " + result.description() + " at byte " + std::to_string(result.offset);
-    return nibMalformedErr;
-  }
-  if (std::strcmp(loaded->document.document_element().name(), "nib") != 0) {
-    if (error) *error = path + ": the root element is not <nib>";
-    return nibMalformedErr;
+  auto cached = fromBundle && known ? BundleNibs().find(path) : BundleNibs().end();
+  if (cached != BundleNibs().end() && SameFile(cached->second, st)) {
+    loaded->document = cached->second.document;
+  } else {
+    auto document = std::make_shared<pugi::xml_document>();
+    pugi::xml_parse_result result = document->load_file(path.c_str());
+    if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
+      if (error) *error = path + ": cannot be read";
+      return nibFileNotFoundErr;
+    }
+    if (!result) {
+      if (error) *error = path + ": " + result.description() + " at byte " + std::to_string(result.offset);
+      return nibMalformedErr;
+    }
+    if (std::strcmp(document->document_element().name(), "nib") != 0) {
+      if (error) *error = path + ": the root element is not <nib>";
+      return nibMalformedErr;
+    }
+    if (fromBundle && known) BundleNibs()[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, document};
+    loaded->document = std::move(document);
   }
   *nib = loaded.release();
   Nibs().insert(*nib);
   return noErr;
+}
+
+}  // namespace
+
+OSStatus CreateNibReferenceWithPath(const std::string& path, IBNibRef* nib, std::string* error) {
+  return LoadNib(path, nib, error, false);
 }
 
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IBNibRef* nib) {
@@ -264,7 +302,7 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IB
   if (!bundle || !name) return paramErr;
   CFRef<CFURLRef> url(CFBundleCopyResourceURL(bundle, name, CFSTR("nib"), nullptr));
   if (!url) return nibFileNotFoundErr;
-  return CreateNibReferenceWithPath(CFURLGetPath(url.get()), nib);
+  return LoadNib(CFURLGetPath(url.get()), nib, nullptr, true);
 }
 
 void DisposeNibReference(IBNibRef nib) {
@@ -279,7 +317,7 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* wi
   OpaqueIBNibRef* n = LiveNib(nib);
   if (!n || !windowName) return paramErr;
   std::string name = CFStringGetUTF8(windowName);
-  pugi::xml_node node = n->document.document_element().find_child_by_attribute("window", "name", name.c_str());
+  pugi::xml_node node = n->document->document_element().find_child_by_attribute("window", "name", name.c_str());
   if (!node) return nibObjectNotFoundErr;
   Reader reader;
   *window = reader.Window(node);
