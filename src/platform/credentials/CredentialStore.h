@@ -12,6 +12,7 @@
 
 #include "core/CFBase.h"
 #include "core/CFString.h"
+#include "core/ScopedBatch.h"
 
 enum CredentialBackend {
   kCredentialBackendAutomatic,
@@ -52,25 +53,5 @@ bool CredentialStoreRemoveText(CFStringRef key, CFStringRef userName);
 void CredentialStoreBeginBatch();
 bool CredentialStoreEndBatch();
 
-// A batch for one scope, ended however the scope is left; End() ends it early and answers as
-// CredentialStoreEndBatch (as CFPreferencesBatch does for preferences).
-class CredentialStoreBatch {
- public:
-  CredentialStoreBatch() { CredentialStoreBeginBatch(); }
-  ~CredentialStoreBatch() {
-    try {
-      End();
-    } catch (...) {
-    }
-  }
-  CredentialStoreBatch(const CredentialStoreBatch&) = delete;
-  CredentialStoreBatch& operator=(const CredentialStoreBatch&) = delete;
-  bool End() {
-    if (!open_) return true;
-    open_ = false;
-    return CredentialStoreEndBatch();
-  }
-
- private:
-  bool open_ = true;
-};
+// The batch of one scope; see ScopedBatch.
+using CredentialStoreBatch = ScopedBatch<CredentialStoreBeginBatch, CredentialStoreEndBatch>;

@@ -10,6 +10,7 @@
 
 #include "core/CFBase.h"
 #include "core/CFString.h"
+#include "core/ScopedBatch.h"
 
 extern const CFStringRef kCFPreferencesAnyApplication;
 extern const CFStringRef kCFPreferencesCurrentApplication;
@@ -43,27 +44,5 @@ bool CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName, C
 void CFPreferencesBeginBatch();
 bool CFPreferencesEndBatch();
 
-// A batch for one scope: begun on construction and ended when the scope is left, by a return or
-// an exception as well, so no path leaves the saves held back for good. End() ends it early and
-// answers as CFPreferencesEndBatch; after it the guard does nothing.
-class CFPreferencesBatch {
- public:
-  CFPreferencesBatch() { CFPreferencesBeginBatch(); }
-  ~CFPreferencesBatch() {
-    // A save that fails here stays pending, as after a failed End, for the next synchronize.
-    try {
-      End();
-    } catch (...) {
-    }
-  }
-  CFPreferencesBatch(const CFPreferencesBatch&) = delete;
-  CFPreferencesBatch& operator=(const CFPreferencesBatch&) = delete;
-  bool End() {
-    if (!open_) return true;
-    open_ = false;
-    return CFPreferencesEndBatch();
-  }
-
- private:
-  bool open_ = true;
-};
+// The batch of one scope; see ScopedBatch.
+using CFPreferencesBatch = ScopedBatch<CFPreferencesBeginBatch, CFPreferencesEndBatch>;
