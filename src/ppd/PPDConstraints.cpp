@@ -47,11 +47,13 @@ bool SpelledAs(std::string_view spelling, std::string_view option, char separato
 std::size_t Home(std::uint32_t hash, std::size_t length) {
   return std::size_t((std::uint64_t(hash) * 0x9E3779B97F4A7C15u) >> 32) & (length - 1);
 }
+// A 64-bit hash that has mixed all of its bytes already is placed by its bits as they are.
+std::size_t Home(std::uint64_t hash, std::size_t length) { return std::size_t(hash >> 17) & (length - 1); }
 
 // The free place for hash, or the one whose entry same(number) accepts; places hold entry
 // number + 1. The table always has free places.
-template <class Same>
-std::uint32_t* Probe(std::vector<std::uint32_t>& places, std::uint32_t hash, Same same) {
+template <class Places, class Hash, class Same>
+auto* Probe(Places& places, Hash hash, Same same) {
   for (std::size_t i = Home(hash, places.size());; i = (i + 1) & (places.size() - 1))
     if (places[i] == 0 || same(places[i] - 1)) return &places[i];
 }
@@ -219,22 +221,17 @@ struct PPDConstraintIndex::OptionTable {
   std::uint32_t PairOf(const char* option, const char* choice) {
     const std::size_t o = std::strlen(option), c = std::strlen(choice);
     const std::uint64_t hash = WordHash(choice, c, WordHash(option, o, 0));
-    if (2 * (pairs_.size() + 1) > pairPlaces_.size()) {
-      pairPlaces_.assign(std::max<std::size_t>(64, 2 * pairPlaces_.size()), 0);
-      for (std::uint32_t p = 0; p < pairs_.size(); ++p) *FreePlace(pairs_[p].hash) = p + 1;
-    }
-    for (std::size_t i = PairHome(hash);; i = (i + 1) & (pairPlaces_.size() - 1)) {
-      const std::uint32_t p = pairPlaces_[i];
-      if (p == 0) break;
-      const Pair& pair = pairs_[p - 1];
-      if (pair.hash == hash && pair.optionLength == o && pair.choiceLength == c &&
-          SameBytes(pairSpellings_.data() + pair.at, option, o) &&
-          SameBytes(pairSpellings_.data() + pair.at + o + 1, choice, c))
-        return p - 1;
-    }
+    Grow(pairPlaces_, pairs_.size(), [&](std::uint32_t p) { return pairs_[p].hash; });
+    std::uint32_t* place = Probe(pairPlaces_, hash, [&](std::uint32_t p) {
+      const Pair& pair = pairs_[p];
+      return pair.hash == hash && pair.optionLength == o && pair.choiceLength == c &&
+             SameBytes(pairSpellings_.data() + pair.at, option, o) &&
+             SameBytes(pairSpellings_.data() + pair.at + o + 1, choice, c);
+    });
+    if (*place != 0) return *place - 1;
     pairs_.push_back(Pair{hash, std::uint32_t(pairSpellings_.size()), std::uint32_t(o), std::uint32_t(c)});
     pairSpellings_.append(option, o).append(1, '\0').append(choice, c).append(1, '\0');
-    *FreePlace(hash) = std::uint32_t(pairs_.size());
+    *place = std::uint32_t(pairs_.size());
     return std::uint32_t(pairs_.size() - 1);
   }
 
@@ -315,12 +312,6 @@ struct PPDConstraintIndex::OptionTable {
       return Load<std::uint32_t>(a, 0) == Load<std::uint32_t>(b, 0) &&
              Load<std::uint32_t>(a, n - 4) == Load<std::uint32_t>(b, n - 4);
     return std::equal(a, a + n, b);
-  }
-  std::size_t PairHome(std::uint64_t hash) const { return std::size_t(hash >> 17) & (pairPlaces_.size() - 1); }
-  std::uint32_t* FreePlace(std::uint64_t hash) {
-    std::size_t i = PairHome(hash);
-    while (pairPlaces_[i] != 0) i = (i + 1) & (pairPlaces_.size() - 1);
-    return &pairPlaces_[i];
   }
   std::string_view PairOption(const Pair& pair) const { return {pairSpellings_.data() + pair.at, pair.optionLength}; }
   std::string_view PairChoice(const Pair& pair) const {
@@ -405,22 +396,25 @@ PPDConstraintIndex& PPDConstraintIndex::operator=(PPDConstraintIndex&& other) no
   return *this;
 }
 
+bool PPDConstraintIndex::Spells(const Key& key, std::uint32_t hash, std::string_view option, std::string_view choice,
+                                bool joined) const {
+  return key.hash == hash && (joined ? SpelledAs(Spelling(key), option, ':', choice) : Spelling(key) == option);
+}
+
 const PPDConstraintIndex::Key* PPDConstraintIndex::FindKey(std::uint32_t hash, std::string_view option,
                                                            std::string_view choice, bool joined) const {
   if (places_.empty()) return nullptr;
-  for (std::size_t i = Home(hash, places_.size());; i = (i + 1) & (places_.size() - 1)) {
-    if (places_[i] == 0) return nullptr;
-    const Key& key = keys_[places_[i] - 1];
-    if (key.hash == hash && (joined ? SpelledAs(Spelling(key), option, ':', choice) : Spelling(key) == option))
-      return &key;
-  }
+  const std::uint32_t* place =
+      Probe(places_, hash, [&](std::uint32_t k) { return Spells(keys_[k], hash, option, choice, joined); });
+  return *place != 0 ? &keys_[*place - 1] : nullptr;
 }
 
 std::uint32_t PPDConstraintIndex::Slot(std::uint32_t hash, std::string_view option, std::string_view choice,
                                        bool joined) {
-  if (const Key* found = FindKey(hash, option, choice, joined)) return std::uint32_t(found - keys_.data());
   Grow(places_, keys_.size(), [&](std::uint32_t k) { return keys_[k].hash; });
-  std::uint32_t* place = Probe(places_, hash, [](std::uint32_t) { return false; });
+  std::uint32_t* place =
+      Probe(places_, hash, [&](std::uint32_t k) { return Spells(keys_[k], hash, option, choice, joined); });
+  if (*place != 0) return *place - 1;
   Key& key = keys_.emplace_back();
   key.hash = hash;
   key.at = std::uint32_t(spellings_.size());

@@ -103,6 +103,8 @@ class PPDConstraintIndex {
   std::span<const x_constraints> ChoicesOf(const Key& key) const {
     return std::span<const x_constraints>(choices_).subspan(key.begin, key.count);
   }
+  // Whether the key is option + ":" + choice (joined), or option alone.
+  bool Spells(const Key& key, std::uint32_t hash, std::string_view option, std::string_view choice, bool joined) const;
   const Key* FindKey(std::uint32_t hash, std::string_view option, std::string_view choice, bool joined) const;
   // The number of the key, made when it is new.
   std::uint32_t Slot(std::uint32_t hash, std::string_view option, std::string_view choice, bool joined);
@@ -152,8 +154,8 @@ extern "C" {
 // ManualFeed and the other way round; PageSize and PageRegion mark the PPD's matching page size
 // and clear each other. "Custom.WxH" for PageSize sets the custom size and marks "Custom". An
 // unknown option gives false; an unknown choice marks nothing and answers the conflict test.
-[[gnu::visibility("default")]] bool PPDMarkOption(ppd_file_t* ppd, const PPDConstraintIndex* index,
-                                                  const char* option, const char* choice);
+[[gnu::visibility("default")]] bool PPDMarkOption(ppd_file_t* ppd, const PPDConstraintIndex* index, const char* option,
+                                                  const char* choice);
 
 }  // extern "C"
 

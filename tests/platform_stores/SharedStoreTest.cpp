@@ -32,7 +32,7 @@ class SharedStoreTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(root_.empty());
     StoresSetRootDirectory(root_.string());
-    vqtest::SeedAllUsersMode(root_.string(), "adm1nPw");
+    vqtest::SeedAllUsersMode(root_.string(), vqtest::kSharedPassword);
   }
   void TearDown() override { StoresSetRootDirectory(""); }
 

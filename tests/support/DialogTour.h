@@ -22,7 +22,6 @@ namespace vqtest {
 // Whose settings the job-accounting pane starts with: each user's own, or one set for all users
 // as an administrator chose it (the stores then hold an administrators' password too).
 enum class AccountMode { EachUser, AllUsers };
-inline constexpr const char* kSharedPassword = "adm1nPw";
 
 // Windows by name; the dialog as "Print / <pane in front>".
 inline std::map<std::string, WindowView> TourWindows(const std::string& script,

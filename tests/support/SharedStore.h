@@ -44,6 +44,9 @@ inline bool SaveSharedPassword(const char* password) {
   return CredentialStoreSetText(kSharedPasswordKey, text.get(), kCFPreferencesAnyUser);
 }
 
+// The administrators' password the tests choose.
+inline constexpr const char* kSharedPassword = "adm1nPw";
+
 // The stores under root as an administrator's dialog leaves them after choosing one set of
 // settings for all users (with that password), written from a process of its own so that this
 // one keeps no cached copy and no administrator's rights.

@@ -248,10 +248,6 @@ struct Reader {
   }
 };
 
-}  // namespace
-
-namespace {
-
 OSStatus LoadNib(const std::string& path, IBNibRef* nib, std::string* error, bool fromBundle) {
   if (!nib) return paramErr;
   *nib = nullptr;
