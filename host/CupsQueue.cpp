@@ -14,6 +14,7 @@
 #include "HostError.h"
 #include "Interrupts.h"
 #include "Options.h"
+#include "PPDCache.h"
 #include "ServerText.h"
 #include "core/CFString.h"
 #include "printing/PrintingHost.h"
@@ -162,20 +163,28 @@ std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeo
   connection->Begin("CUPS-Get-Printers");
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(connection->http(), &dests);
-  for (int i = 0; i < count && !connection->timedOut(); ++i) {
+  for (int i = 0; i < count; ++i) {
     if (dests[i].instance || !IsQueueName(dests[i].name)) continue;
-    char path[1024] = "";
-    time_t modified = 0;
-    connection->Begin("the PPD download");
-    if (cupsGetPPD3(connection->http(), dests[i].name, &modified, path, sizeof path) != HTTP_STATUS_OK) continue;
-    ppd_file_t* ppd = ppdOpenFile(path);
-    ::unlink(path);
-    if (!ppd) continue;
-    if (ppdFindAttr(ppd, "VQZPrintTypeSettings", nullptr) || ppdFindAttr(ppd, "VQZAccountingSettings", nullptr)) {
+    bool withPanes = false;
+    try {
+      const PPDFile file(*connection, dests[i].name, DefaultPPDCacheFolder(), [&](const std::string& path) {
+        ppd_file_t* ppd = ppdOpenFile(path.c_str());
+        withPanes = ppd && (ppdFindAttr(ppd, "VQZPrintTypeSettings", nullptr) ||
+                            ppdFindAttr(ppd, "VQZAccountingSettings", nullptr));
+        ppdClose(ppd);
+        return ppd != nullptr;
+      });
+    } catch (const CupsFailure& e) {
+      // A queue whose PPD cannot be had is not offered; a server that stopped answering is asked
+      // no more.
+      if (e.kind() != CupsFailure::Kind::Refused) break;
+      connection->Abort();
+      continue;
+    }
+    if (withPanes) {
       queues.emplace_back(dests[i].name);
       if (dests[i].is_default) *defaultQueue = dests[i].name;
     }
-    ppdClose(ppd);
   }
   cupsFreeDests(count, dests);
   return queues;
@@ -210,21 +219,24 @@ void CupsQueue::Fail(const std::string& what, int exitStatus) const {
 }
 
 void CupsQueue::OpenPPD(PMPrintSession session) {
-  char path[1024] = "";
-  time_t modified = 0;
-  connection_->Begin("the PPD download");
-  const http_status_t status = cupsGetPPD3(connection_->http(), name_.c_str(), &modified, path, sizeof path);
-  if (connection_->timedOut()) Fail(connection_->Failure("").what());
-  if (status == HTTP_STATUS_NOT_FOUND) Fail("the queue has no PPD");
-  if (status != HTTP_STATUS_OK) Fail("cannot get the queue's PPD (" + PrintableLine(cupsLastErrorString()) + ")");
   std::string error;
-  const bool opened = PMHostSessionOpenPPD(session, path, &error);
-  // A temporary copy, or a link to the server's own file: either way ours to remove.
-  ::unlink(path);
-  if (!opened) {
-    if (error.starts_with(path)) error.erase(0, std::strlen(path) + 2);
-    Fail("the queue's PPD cannot be read: " + PrintableLine(error));
+  const auto open = [&](const std::string& path) {
+    error.clear();
+    if (PMHostSessionOpenPPD(session, path, &error)) return true;
+    if (error.starts_with(path)) error.erase(0, path.size() + 2);
+    return false;
+  };
+  // A person who gives up on a slow download leaves nothing of it behind.
+  const InterruptWatch watch;
+  connection_->SetInterruptible(true);
+  try {
+    const PPDFile ppd(*connection_, name_, DefaultPPDCacheFolder(), open);
+    connection_->SetInterruptible(false);
+  } catch (const CupsFailure& e) {
+    const int signal = InterruptWatch::Signal();
+    Fail(e.what(), signal ? ExitStatusForSignal(signal) : kExitNotSubmitted);
   }
+  if (!error.empty()) Fail("the queue's PPD cannot be read: " + PrintableLine(error));
 }
 
 std::string CupsQueue::DocumentFormat(const PrintDocument& document, const std::string& requested) const {

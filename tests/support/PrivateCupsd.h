@@ -73,10 +73,13 @@ class PrivateCupsd {
   std::filesystem::path recordings() const { return dir_ / "out"; }
 
   // A client of this server only: no client.conf or lpoptions of the machine or the user is read,
-  // and cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name.
+  // cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name, and the
+  // client's PPD cache is the server's own.
   std::vector<std::pair<std::string, std::string>> ClientEnvironment() const {
-    return {
-        {"CUPS_SERVER", server()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}, {"HOME", (dir_ / "home").string()}};
+    return {{"CUPS_SERVER", server()},
+            {"CUPS_SERVERROOT", (dir_ / "client").string()},
+            {"HOME", (dir_ / "home").string()},
+            {"XDG_CACHE_HOME", (dir_ / "home/.cache").string()}};
   }
 
   // The same through the server's socket, where cupsd knows the caller for root.
