@@ -1,0 +1,251 @@
+// pdehost --queue against a server that fails or lies (a fake IPP server of the test's own on
+// loopback): every stall ends within the bound with exit status 3 and one line naming the request,
+// a job already created is cancelled, a PPD too large is refused with nothing left behind, and
+// whatever the server says reaches standard error as one printable line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "PdehostRun.h"
+#include "support/FakeIppServer.h"
+
+namespace {
+
+using vqtest::FakeIppServer;
+using vqtest::FakeReply;
+using vqtest::FakeRequest;
+
+constexpr const char* kQueue = "Office";
+const std::string kSamplePPD = VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd";
+constexpr int kJobID = 7;
+// Every run here ends well within this, or it is a fault.
+constexpr auto kRunLimit = std::chrono::seconds(20);
+
+// What the fake server does with one kind of request.
+enum class Behaviour { Answer, Silent, HalfReply };
+
+// A queue with the sample PPD that takes jobs, with each kind of request answered as the test
+// says.
+struct FakeQueue {
+  Behaviour printer = Behaviour::Answer, ppd = Behaviour::Answer, create = Behaviour::Answer, send = Behaviour::Answer;
+  std::string ppdText = ReadFileText(kSamplePPD);
+  std::string lastModified = "Sat, 02 Jan 2027 08:00:00 GMT";
+  std::function<FakeReply(const FakeRequest&)> custom;  // tried first; empty bytes: not handled
+  std::string policy = "vqpde";
+
+  static FakeReply Shaped(Behaviour behaviour, std::string bytes) {
+    FakeReply reply;
+    if (behaviour == Behaviour::Silent) {
+      reply.sent = 0;
+    } else if (behaviour == Behaviour::HalfReply) {
+      reply.sent = bytes.size() / 2;
+    }
+    reply.bytes = std::move(bytes);
+    return reply;
+  }
+
+  FakeReply operator()(const FakeRequest& r) const {
+    if (custom) {
+      FakeReply reply = custom(r);
+      if (!reply.bytes.empty() || reply.sent != std::string::npos || !reply.endlessChunk.empty()) return reply;
+    }
+    if (r.method == "GET")
+      return Shaped(ppd,
+                    FakeIppServer::Http("200 OK", "text/plain", ppdText, "Last-Modified: " + lastModified + "\r\n"));
+    switch (r.operation) {
+      case IPP_OP_GET_PRINTER_ATTRIBUTES:
+        return Shaped(printer, FakeIppServer::IppAnswer(r, IPP_STATUS_OK, [this](ipp_t* ipp) {
+                        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, kQueue);
+                        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported", nullptr,
+                                     "text/plain");
+                        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.c_str());
+                        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "socket://127.0.0.1");
+                      }));
+      case IPP_OP_CREATE_JOB:
+        return Shaped(create, FakeIppServer::IppAnswer(r, IPP_STATUS_OK, [](ipp_t* ipp) {
+                        ippAddInteger(ipp, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", kJobID);
+                        ippAddString(ipp, IPP_TAG_JOB, IPP_TAG_URI, "job-uri", nullptr, "ipp://localhost/jobs/7");
+                      }));
+      case IPP_OP_SEND_DOCUMENT: return Shaped(send, FakeIppServer::IppAnswer(r, IPP_STATUS_OK));
+      default: return Shaped(Behaviour::Answer, FakeIppServer::IppAnswer(r, IPP_STATUS_OK));
+    }
+  }
+};
+
+class UntrustedServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileText(document_, "hello from the untrusted-server test\n");
+    std::filesystem::create_directories(temp_);
+  }
+
+  // pdehost --queue Office --timeout 1 FILE, printing at once, as a client of the fake server.
+  PdehostRun Print(const FakeIppServer& server, std::vector<std::string> args = {}) {
+    std::vector<std::string> argv = {
+        PdehostPath(), "--store", work_.path() + "/store", "--queue", kQueue, "--script", "-", "--timeout", "1"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), {"--", document_});
+    const std::vector<std::pair<std::string, std::string>> env = {{"CUPS_SERVER", server.server()},
+                                                                  {"CUPS_SERVERROOT", work_.path() + "/client"},
+                                                                  {"HOME", work_.path() + "/home"},
+                                                                  {"XDG_CACHE_HOME", cache_},
+                                                                  {"TMPDIR", temp_}};
+    const auto start = std::chrono::steady_clock::now();
+    vqtest::RunningProgram program(argv, R"([{"print": true}])", env);
+    PdehostRun run = program.Wait(kRunLimit);
+    took_ = std::chrono::steady_clock::now() - start;
+    return run;
+  }
+
+  std::string Prefix(const FakeIppServer& server) const {
+    return "pdehost: queue " + std::string(kQueue) + " on " + server.server() + ": ";
+  }
+
+  // Everything in a folder.
+  static std::vector<std::string> Left(const std::string& folder) {
+    std::vector<std::string> left;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+      left.push_back(entry.path().string());
+    return left;
+  }
+
+  ScratchDirectory work_;
+  std::string document_ = work_.path() + "/doc.txt";
+  std::string temp_ = work_.path() + "/tmp";
+  std::string cache_ = work_.path() + "/cache";
+  std::chrono::steady_clock::duration took_{};
+};
+
+TEST_F(UntrustedServer, AServerThatAnswersWellGetsTheJobAndOnlyItsAnswerToSendDocumentMakesItPrinted) {
+  FakeIppServer server(FakeQueue{});
+  const PdehostRun run = Print(server);
+  ASSERT_EQ(run.exitStatus, 0) << run.err << run.failure;
+  EXPECT_EQ(run.err, "");
+  const nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["printed"], true);
+  EXPECT_EQ(result["job"]["id"], kJobID);
+  EXPECT_EQ(server.Count(IPP_OP_CANCEL_JOB), 0);
+
+  // A refusal of the document is no success.
+  FakeQueue refusing;
+  refusing.custom = [](const FakeRequest& r) {
+    FakeReply reply;
+    if (r.operation == IPP_OP_SEND_DOCUMENT)
+      reply.bytes = FakeIppServer::IppAnswer(r, IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR, [](ipp_t* ipp) {
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, "unreadable document");
+      });
+    return reply;
+  };
+  FakeIppServer refuser(refusing);
+  const PdehostRun refused = Print(refuser);
+  EXPECT_EQ(refused.exitStatus, 3) << refused.err << refused.failure;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, Prefix(refuser) + "Send-Document failed: unreadable document; job " + std::to_string(kJobID) +
+                             " cancelled\n");
+  EXPECT_EQ(refuser.Count(IPP_OP_CANCEL_JOB), 1);
+}
+
+TEST_F(UntrustedServer, AStallAtAnyRequestEndsWithinTheBoundNamingTheRequest) {
+  const struct Case {
+    const char* name;
+    Behaviour FakeQueue::*request;
+    Behaviour behaviour;
+    std::string line;  // after the prefix
+    int cancels;
+  } cases[] = {
+      {"silent Get-Printer-Attributes", &FakeQueue::printer, Behaviour::Silent,
+       "Get-Printer-Attributes: no answer from the server in 1 s", 0},
+      {"half a Get-Printer-Attributes", &FakeQueue::printer, Behaviour::HalfReply,
+       "Get-Printer-Attributes: no answer from the server in 1 s", 0},
+      {"silent PPD download", &FakeQueue::ppd, Behaviour::Silent, "the PPD download: no answer from the server in 1 s",
+       0},
+      {"half a PPD", &FakeQueue::ppd, Behaviour::HalfReply, "the PPD download: no answer from the server in 1 s", 0},
+      {"silent Create-Job", &FakeQueue::create, Behaviour::Silent, "Create-Job: no answer from the server in 1 s", 0},
+      {"half a Create-Job", &FakeQueue::create, Behaviour::HalfReply, "Create-Job: no answer from the server in 1 s",
+       0},
+      {"unanswered Send-Document", &FakeQueue::send, Behaviour::Silent,
+       "Send-Document: no answer from the server in 1 s; job 7 cancelled", 1},
+      {"half an answer to Send-Document", &FakeQueue::send, Behaviour::HalfReply,
+       "Send-Document: no answer from the server in 1 s; job 7 cancelled", 1},
+  };
+  for (const Case& c : cases) {
+    FakeQueue queue;
+    queue.*c.request = c.behaviour;
+    FakeIppServer server(queue);
+    const PdehostRun run = Print(server);
+    EXPECT_EQ(run.exitStatus, 3) << c.name << ": " << run.err << run.failure;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, Prefix(server) + c.line + "\n") << c.name;
+    EXPECT_EQ(server.Count(IPP_OP_CANCEL_JOB), c.cancels) << c.name;
+    // The bound, the time a check of the wait takes, and pdehost's own start.
+    EXPECT_LT(took_, std::chrono::seconds(6)) << c.name;
+  }
+}
+
+TEST_F(UntrustedServer, APPDLargerThanTheLimitIsRefusedBeforeItIsWrittenAndLeavesNothingBehind) {
+  const struct Case {
+    const char* name;
+    std::function<FakeReply(const FakeRequest&)> ppd;
+  } cases[] = {
+      {"announced as 300 MiB",
+       [](const FakeRequest& r) {
+         FakeReply reply;
+         if (r.method == "GET")
+           reply.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 314572800\r\n\r\n*PPD-Adobe";
+         reply.stallAfter = r.method == "GET";
+         return reply;
+       }},
+      {"endless chunks",
+       [](const FakeRequest& r) {
+         FakeReply reply;
+         if (r.method == "GET") {
+           reply.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+           reply.endlessChunk = "*% " + std::string(65000, 'x') + "\n";
+         }
+         return reply;
+       }},
+  };
+  for (const Case& c : cases) {
+    FakeQueue queue;
+    queue.custom = c.ppd;
+    FakeIppServer server(queue);
+    const PdehostRun run = Print(server);
+    EXPECT_EQ(run.exitStatus, 3) << c.name << ": " << run.err << run.failure;
+    EXPECT_EQ(run.err, Prefix(server) + "the queue's PPD is larger than 64 MiB\n") << c.name;
+    EXPECT_EQ(Left(temp_), std::vector<std::string>()) << c.name;
+    // The cache's folders may be there, but no file of the download.
+    for (const std::string& entry : Left(cache_))
+      EXPECT_TRUE(std::filesystem::is_directory(entry)) << c.name << ": " << entry << " was left";
+  }
+}
+
+TEST_F(UntrustedServer, WhatTheServerSaysReachesStandardErrorAsOnePrintableLine) {
+  const std::string hostile = "\x1B[2J\x1B]0;owned\x07 busy\r\npdehost: printed\n\xFF\xFE" + std::string(5000, 'A');
+  FakeQueue queue;
+  queue.custom = [&](const FakeRequest& r) {
+    FakeReply reply;
+    if (r.operation == IPP_OP_GET_PRINTER_ATTRIBUTES)
+      reply.bytes = FakeIppServer::IppAnswer(r, IPP_STATUS_ERROR_NOT_FOUND, [&](ipp_t* ipp) {
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, hostile.c_str());
+      });
+    return reply;
+  };
+  FakeIppServer server(queue);
+  const PdehostRun run = Print(server);
+  EXPECT_EQ(run.exitStatus, 3) << run.err << run.failure;
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  for (unsigned char c : run.err.substr(0, run.err.size() - 1)) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << run.err;
+  EXPECT_EQ(run.err.find("\n"), run.err.rfind("\n"));
+  EXPECT_NE(run.err.find("\\e[2J\\e]0;owned\\x07 busy\\r\\npdehost: printed\\n\xEF\xBF\xBD\xEF\xBF\xBD"),
+            std::string::npos)
+      << run.err;
+  EXPECT_LT(run.err.size(), Prefix(server).size() + 3 * 200 + 1);
+}
+
+}  // namespace
