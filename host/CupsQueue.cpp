@@ -1,7 +1,10 @@
 #include "CupsQueue.h"
 
+#include <arpa/inet.h>
 #include <cups/ppd.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "ClientAddress.h"
 #include "HostError.h"
 #include "Interrupts.h"
 #include "Options.h"
@@ -18,6 +22,9 @@
 #include "ServerText.h"
 #include "core/CFString.h"
 #include "printing/PrintingHost.h"
+#include "system/HostName.h"
+#include "system/Resolver.h"
+#include "system/SystemSeams.h"
 
 // libcups marks the PPD API deprecated; the panes read the queue's PPD all the same.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -203,15 +210,56 @@ CupsQueue::CupsQueue(const std::string& name, double timeout)
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char* const wanted[] = {"printer-name", "document-format-supported"};
+    static const char* const wanted[] = {"printer-name", "document-format-supported", "device-uri",
+                                         "printer-op-policy"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                   wanted);
     IppMessage response = connection_->Do(request, "/", "Get-Printer-Attributes");
     ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
     for (int i = 0; i < ippGetCount(formats); ++i) formats_.emplace_back(ippGetString(formats, i, nullptr));
+    const char* device = ippGetString(ippFindAttribute(response.get(), "device-uri", IPP_TAG_URI), 0, nullptr);
+    deviceURI_ = device ? device : "";
+    const char* policy = ippGetString(ippFindAttribute(response.get(), "printer-op-policy", IPP_TAG_NAME), 0, nullptr);
+    policy_ = policy ? policy : "";
   } catch (const CupsFailure& e) {
     Fail(e.what());
   }
+}
+
+void CupsQueue::IdentifyClient() const {
+  const ClientAddress client = ClientAddressForQueue(deviceURI_, cupsServer(), SystemResolveTimeout());
+  SystemSeams seams = CurrentSystemSeams();
+  std::string hostName;
+  SystemGetHostName(hostName);
+  seams.resolve = [client, hostName, real = SystemResolver()](const std::string& name, SystemAddressList& addresses) {
+    addresses.clear();
+    if (!client.address.empty() && name == hostName) {
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      inet_pton(AF_INET, client.address.c_str(), &address.sin_addr);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address);
+      addresses.emplace_back(bytes, bytes + sizeof address);
+      return 0;
+    }
+    const int status = real(name, addresses);
+    if (status != 0 || client.local) return status;
+    // What /etc/hosts gives the host name on a stock system (127.0.1.1) names no computer.
+    std::erase_if(addresses, [](const std::vector<std::uint8_t>& bytes) {
+      sockaddr_in address{};
+      if (bytes.size() != sizeof address) return false;
+      std::memcpy(&address, bytes.data(), sizeof address);
+      return address.sin_family == AF_INET && (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+    });
+    return addresses.empty() ? EAI_NONAME : 0;
+  };
+  SetSystemSeams(std::move(seams));
+}
+
+std::string CupsQueue::PrivacyWarning() const {
+  if (policy_ == "vqpde") return "";
+  return "queue " + name_ + " on " + server_ +
+         " is not protected: other users of the server can read this job's entries (vqpde-queue setup " + name_ +
+         " protects them)";
 }
 
 void CupsQueue::Fail(const std::string& what, int exitStatus) const {

@@ -125,6 +125,7 @@ int Run(int argc, char** argv) {
   std::string documentFormat;
   if (document) {
     queue.emplace(options.queue, options.timeout);
+    queue->IdentifyClient();
     queue->OpenPPD(holder.session);
     documentFormat = queue->DocumentFormat(*document, options.documentFormat);
   } else {
@@ -142,6 +143,8 @@ int Run(int argc, char** argv) {
   if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);
+  if (queue && result.printed && !queue->PrivacyWarning().empty())
+    std::cerr << "pdehost: warning: " << queue->PrivacyWarning() << '\n';
 
   std::ofstream outFile;
   if (!options.outPath.empty()) {

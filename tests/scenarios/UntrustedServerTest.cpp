@@ -2,9 +2,12 @@
 // loopback): every stall ends within the bound with exit status 3 and one line naming the request,
 // a job already created is cancelled, a PPD too large is refused with nothing left behind, and
 // whatever the server says reaches standard error as one printable line.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,6 +39,7 @@ struct FakeQueue {
   std::string lastModified = "Sat, 02 Jan 2027 08:00:00 GMT";
   std::function<FakeReply(const FakeRequest&)> custom;  // tried first; empty bytes: not handled
   std::string policy = "vqpde";
+  std::string device = "socket://127.0.0.1:9100";
 
   static FakeReply Shaped(Behaviour behaviour, std::string bytes) {
     FakeReply reply;
@@ -63,7 +67,7 @@ struct FakeQueue {
                         ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported", nullptr,
                                      "text/plain");
                         ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.c_str());
-                        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "socket://127.0.0.1");
+                        ippAddString(ipp, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, device.c_str());
                       }));
       case IPP_OP_CREATE_JOB:
         return Shaped(create, FakeIppServer::IppAnswer(r, IPP_STATUS_OK, [](ipp_t* ipp) {
@@ -246,6 +250,59 @@ TEST_F(UntrustedServer, WhatTheServerSaysReachesStandardErrorAsOnePrintableLine)
             std::string::npos)
       << run.err;
   EXPECT_LT(run.err.size(), Prefix(server).size() + 3 * 200 + 1);
+}
+
+// An address of this machine beside its usual ones (on the loopback interface, where root may add
+// one), removed again with the holder; "" when it could not be added.
+class ExtraAddress {
+ public:
+  ExtraAddress() {
+    const unsigned pid = static_cast<unsigned>(getpid());
+    const std::string address = "10." + std::to_string(20 + pid % 200) + "." + std::to_string(pid / 200 % 250) + ".1";
+    if (vqtest::RunProgram({"/usr/sbin/ip", "addr", "add", address + "/32", "dev", "lo"}).exitStatus == 0)
+      address_ = address;
+  }
+  ~ExtraAddress() {
+    if (!address_.empty()) vqtest::RunProgram({"/usr/sbin/ip", "addr", "del", address_ + "/32", "dev", "lo"});
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  std::string address_;
+};
+
+// The ticket's form of an IPv4 address: I and two hexadecimal digits per octet.
+std::string TicketAddress(const std::string& dotted) {
+  in_addr address{};
+  inet_pton(AF_INET, dotted.c_str(), &address);
+  char text[16];
+  std::snprintf(text, sizeof text, "I%08X", ntohl(address.s_addr));
+  return text;
+}
+
+TEST_F(UntrustedServer, TheTicketCarriesTheAddressThisComputerUsesToReachTheDevice) {
+  const ExtraAddress extra;
+  if (extra.address().empty()) GTEST_SKIP() << "cannot add an address to this machine (needs root and ip)";
+  const struct Case {
+    std::string device, address;
+  } cases[] = {
+      {"socket://" + extra.address() + ":9100", extra.address()},
+      {"ipp://" + extra.address() + "/ipp/print", extra.address()},
+      // The device is this computer itself.
+      {"socket://127.0.0.1:9100", "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    FakeQueue queue;
+    queue.device = c.device;
+    FakeIppServer server(queue);
+    const PdehostRun run = Print(server);
+    ASSERT_EQ(run.exitStatus, 0) << c.device << ": " << run.err << run.failure;
+    std::string entry;
+    const nlohmann::json result = nlohmann::json::parse(run.out);
+    for (const auto& e : result.at("ticket"))
+      if (e.at("key").get<std::string>().ends_with("JBAIPAddressStringTicket")) entry = e.at("value");
+    EXPECT_EQ(entry, TicketAddress(c.address)) << c.device;
+  }
 }
 
 }  // namespace
