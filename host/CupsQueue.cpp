@@ -328,6 +328,8 @@ SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const Pri
 
   std::string failure =
       InterruptWatch::Signal() ? "Send-Document: interrupted" : SendDocument(jobID, document, jobName, format);
+  // A signal that came once the whole document was sent still means the person wants no print.
+  if (failure.empty() && InterruptWatch::Signal()) failure = "interrupted";
   if (failure.empty()) return job;
   const int signal = InterruptWatch::Signal();
   Fail(failure + "; job " + std::to_string(jobID) + Cancel(jobID),

@@ -52,8 +52,9 @@ class PrivateCupsd {
     return "";
   }
 
-  // Starts the server; failure() says why when it did not come up.
-  PrivateCupsd() {
+  // Starts the server; failure() says why when it did not come up. limitRequestBody 0 takes
+  // requests of any size.
+  explicit PrivateCupsd(int limitRequestBody = kLimitRequestBody) : limit_(limitRequestBody) {
     for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
       failure_.clear();
       if (!Prepare() || !Launch()) Stop();
@@ -192,7 +193,7 @@ class PrivateCupsd {
   // A configuration text with @DIR@, @PORT@ and @LIMIT@ put in.
   std::string Filled(std::string text) const {
     const std::pair<const char*, std::string> values[] = {
-        {"@DIR@", dir_.string()}, {"@PORT@", std::to_string(port_)}, {"@LIMIT@", std::to_string(kLimitRequestBody)}};
+        {"@DIR@", dir_.string()}, {"@PORT@", std::to_string(port_)}, {"@LIMIT@", std::to_string(limit_)}};
     for (const auto& [name, value] : values)
       for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::strlen(name), value);
     return text;
@@ -417,6 +418,7 @@ LimitRequestBody @LIMIT@
   }
 
   std::filesystem::path dir_;
+  int limit_;
   std::string failure_;
   int port_ = 0;
   bool portTaken_ = false;
