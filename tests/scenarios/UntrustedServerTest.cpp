@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -250,6 +251,62 @@ TEST_F(UntrustedServer, WhatTheServerSaysReachesStandardErrorAsOnePrintableLine)
             std::string::npos)
       << run.err;
   EXPECT_LT(run.err.size(), Prefix(server).size() + 3 * 200 + 1);
+}
+
+TEST_F(UntrustedServer, AnUnchangedPPDIsNotDownloadedAgainAndAChangedOrDamagedCopyIs) {
+  std::mutex mutex;
+  std::string ppdText = ReadFileText(kSamplePPD), lastModified = "Sat, 02 Jan 2027 08:00:00 GMT";
+  int downloads = 0;
+  FakeQueue queue;
+  queue.custom = [&](const FakeRequest& r) {
+    FakeReply reply;
+    if (r.method != "GET") return reply;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto since = r.headers.find("if-modified-since");
+    if (since != r.headers.end() && since->second == lastModified) {
+      reply.bytes = "HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n";
+    } else {
+      ++downloads;
+      reply.bytes = FakeIppServer::Http("200 OK", "text/plain", ppdText, "Last-Modified: " + lastModified + "\r\n");
+    }
+    return reply;
+  };
+  FakeIppServer server(queue);
+  const auto printed = [&](const char* what) {
+    const PdehostRun run = Print(server);
+    EXPECT_EQ(run.exitStatus, 0) << what << ": " << run.err << run.failure;
+    std::lock_guard<std::mutex> lock(mutex);
+    return downloads;
+  };
+  EXPECT_EQ(printed("first print"), 1);
+  EXPECT_EQ(printed("unchanged"), 1);
+  std::vector<std::string> cached;
+  for (const std::string& entry : Left(cache_))
+    if (entry.ends_with(".ppd")) cached.push_back(entry);
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(ReadFileText(cached[0]), ppdText);
+  EXPECT_EQ(std::filesystem::status(cache_ + "/vqpde/ppd").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ppdText += "*% changed on the server\n";
+    lastModified = "Sat, 02 Jan 2027 09:00:00 GMT";
+  }
+  EXPECT_EQ(printed("changed on the server"), 2);
+  EXPECT_EQ(ReadFileText(cached[0]), ppdText);
+
+  // A copy cut short, or replaced by a link to another file, is not the server's.
+  const std::string cut = ppdText.substr(0, ppdText.size() / 2);
+  WriteFileText(cached[0], cut);
+  EXPECT_EQ(printed("cut short"), 3);
+  const std::string elsewhere = work_.path() + "/elsewhere.ppd";
+  WriteFileText(elsewhere, ppdText);
+  std::filesystem::remove(cached[0]);
+  std::filesystem::create_symlink(elsewhere, cached[0]);
+  EXPECT_EQ(printed("a link"), 4);
+  EXPECT_FALSE(std::filesystem::is_symlink(cached[0]));
+  EXPECT_EQ(printed("fetched again"), 4);
 }
 
 // An address of this machine beside its usual ones (on the loopback interface, where root may add
