@@ -92,6 +92,12 @@ void CupsConnection::Connect() {
 
 void CupsConnection::Refresh() {
   Begin("connect");
+  if (http_ && httpGetFd(http_.get()) >= 0 && !httpGetReady(http_.get())) {
+    // Nothing to read and no end from the server: still open, and a new connection would only
+    // cost time.
+    pollfd wait{httpGetFd(http_.get()), POLLIN, 0};
+    if (::poll(&wait, 1, 0) == 0) return;
+  }
   Connect();
 }
 

@@ -32,33 +32,24 @@ std::string FileNamePart(const std::string& text) {
   return part;
 }
 
-// What the cache remembers of a download, beside it: its length, its modification time and a
-// hash of its bytes, so that a cut or changed copy is not taken for the server's.
+// What the cache remembers of a download, beside it. Any change to the file after it took its
+// place (a write, a cut, a new modification time) moves its change time, which no one can set
+// back; another file in its place has another inode.
 struct Fingerprint {
-  std::uint64_t size = 0, hash = 0;
-  std::int64_t modified = 0;
+  long long size = 0, modified = 0, changed = 0, changedNanoseconds = 0, inode = 0;
   bool operator==(const Fingerprint&) const = default;
 };
 
 bool Measure(int fd, Fingerprint* print) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return false;
-  std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
-  char buffer[65536];
-  off_t at = 0;
-  for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, at)) != 0; at += got) {
-    if (got < 0 && errno == EINTR) {
-      got = 0;
-      continue;
-    }
-    if (got < 0) return false;
-    for (ssize_t i = 0; i < got; ++i) hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3ULL;
-  }
-  print->size = static_cast<std::uint64_t>(at);
-  print->hash = hash;
-  print->modified = status.st_mtime;
-  return static_cast<off_t>(print->size) == status.st_size;
+  *print = {static_cast<long long>(status.st_size), static_cast<long long>(status.st_mtime),
+            static_cast<long long>(status.st_ctim.tv_sec), static_cast<long long>(status.st_ctim.tv_nsec),
+            static_cast<long long>(status.st_ino)};
+  return true;
 }
+
+constexpr const char* kFingerprintFormat = "%lld %lld %lld %lld %lld\n";
 
 std::string Slurp(int fd) {
   std::string text;
@@ -86,15 +77,13 @@ time_t CachedModification(const std::string& path) {
   const int sum = OpenOwnFile(path + kSumSuffix);
   Fingerprint now, then;
   bool same = file >= 0 && sum >= 0 && Measure(file, &now);
-  if (same) {
-    unsigned long long size = 0, hash = 0;
-    long long modified = 0;
-    same = std::sscanf(Slurp(sum).c_str(), "%llu %llx %lld", &size, &hash, &modified) == 3;
-    then = {size, hash, modified};
-  }
+  if (same)
+    same = std::sscanf(Slurp(sum).c_str(), kFingerprintFormat, &then.size, &then.modified, &then.changed,
+                       &then.changedNanoseconds, &then.inode) == 5;
   if (file >= 0) ::close(file);
   if (sum >= 0) ::close(sum);
   if (same && now == then && now.modified > 0) return static_cast<time_t>(now.modified);
+  // Gone or not ours to trust: fetched again.
   ::unlink(path.c_str());
   ::unlink((path + kSumSuffix).c_str());
   return 0;
@@ -113,13 +102,14 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
 
 // A folder of ours alone, made with its missing parents; false when it is anything else.
 bool PrivateFolder(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path made;
-  for (const auto& part : std::filesystem::path(path)) {
-    made /= part;
-    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
   struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    std::filesystem::path made;
+    for (const auto& part : std::filesystem::path(path)) {
+      made /= part;
+      if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+  }
   return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
          (status.st_mode & 077) == 0;
 }
@@ -270,26 +260,26 @@ PPDFile::PPDFile(CupsConnection& connection, const std::string& queue, const std
       const timespec times[2] = {{lastModified, 0}, {lastModified, 0}};
       ::futimens(fd, times);
     }
-    Fingerprint print;
-    const bool measured = Measure(fd, &print);
-    ::close(fd);
-    if (!cached.empty() && measured && lastModified > 0) {
+    if (!cached.empty() && lastModified > 0 && ::rename(file.c_str(), cached.c_str()) == 0) {
+      path_ = cached;
+      // Taken once the file is in place, since the move itself changes it. Without it the copy is
+      // simply fetched again next time.
+      Fingerprint print;
       const std::string sum = download.path() + "/sum";
       const int sumFd = ::open(sum.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-      char text[96];
-      const int length =
-          std::snprintf(text, sizeof text, "%llu %llx %lld\n", static_cast<unsigned long long>(print.size),
-                        static_cast<unsigned long long>(print.hash), static_cast<long long>(print.modified));
-      const bool written = sumFd >= 0 && WriteAll(sumFd, text, static_cast<std::size_t>(length));
+      char text[128];
+      const int length = Measure(fd, &print)
+                             ? std::snprintf(text, sizeof text, kFingerprintFormat, print.size, print.modified,
+                                             print.changed, print.changedNanoseconds, print.inode)
+                             : 0;
+      const bool written = sumFd >= 0 && length > 0 && WriteAll(sumFd, text, static_cast<std::size_t>(length));
       if (sumFd >= 0) ::close(sumFd);
-      // The file first: a sum without its file is never taken for a cached copy.
-      if (written && ::rename(file.c_str(), cached.c_str()) == 0 &&
-          ::rename(sum.c_str(), (cached + kSumSuffix).c_str()) == 0) {
-        path_ = cached;
-        usable(path_);
-        return;
-      }
+      if (written) ::rename(sum.c_str(), (cached + kSumSuffix).c_str());
+      ::close(fd);
+      usable(path_);
+      return;
     }
+    ::close(fd);
     path_ = file;
     temporaryDir_ = download.Release();
     usable(path_);
