@@ -4,14 +4,17 @@
 // whatever the server says reaches standard error as one printable line.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PdehostRun.h"
@@ -89,7 +92,9 @@ class UntrustedServer : public ::testing::Test {
   }
 
   // pdehost --queue Office --timeout 1 FILE, printing at once, as a client of the fake server.
-  PdehostRun Print(const FakeIppServer& server, std::vector<std::string> args = {}) {
+  // during runs while pdehost does, with its process ID.
+  PdehostRun Print(const FakeIppServer& server, std::vector<std::string> args = {},
+                   const std::function<void(pid_t)>& during = {}) {
     std::vector<std::string> argv = {
         PdehostPath(), "--store", work_.path() + "/store", "--queue", kQueue, "--script", "-", "--timeout", "1"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -101,6 +106,7 @@ class UntrustedServer : public ::testing::Test {
                                                                   {"TMPDIR", temp_}};
     const auto start = std::chrono::steady_clock::now();
     vqtest::RunningProgram program(argv, R"([{"print": true}])", env);
+    if (during) during(program.pid());
     PdehostRun run = program.Wait(kRunLimit);
     took_ = std::chrono::steady_clock::now() - start;
     return run;
@@ -110,12 +116,16 @@ class UntrustedServer : public ::testing::Test {
     return "pdehost: queue " + std::string(kQueue) + " on " + server.server() + ": ";
   }
 
-  // Everything in a folder.
+  // The cache's own folders, and nothing in them.
+  std::vector<std::string> CacheFolders() const { return {cache_ + "/vqpde", cache_ + "/vqpde/ppd"}; }
+
+  // Everything in a folder, in order.
   static std::vector<std::string> Left(const std::string& folder) {
     std::vector<std::string> left;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
       left.push_back(entry.path().string());
+    std::sort(left.begin(), left.end());
     return left;
   }
 
@@ -223,10 +233,27 @@ TEST_F(UntrustedServer, APPDLargerThanTheLimitIsRefusedBeforeItIsWrittenAndLeave
     EXPECT_EQ(run.exitStatus, 3) << c.name << ": " << run.err << run.failure;
     EXPECT_EQ(run.err, Prefix(server) + "the queue's PPD is larger than 64 MiB\n") << c.name;
     EXPECT_EQ(Left(temp_), std::vector<std::string>()) << c.name;
-    // The cache's folders may be there, but no file of the download.
-    for (const std::string& entry : Left(cache_))
-      EXPECT_TRUE(std::filesystem::is_directory(entry)) << c.name << ": " << entry << " was left";
+    EXPECT_EQ(Left(cache_), CacheFolders()) << c.name;
   }
+}
+
+TEST_F(UntrustedServer, CtrlCDuringTheDownloadOfThePPDLeavesNothingOfIt) {
+  FakeQueue queue;
+  queue.ppd = Behaviour::HalfReply;
+  FakeIppServer server(queue);
+  const PdehostRun run = Print(server, {"--timeout", "20"}, [&](pid_t pid) {
+    const auto end = std::chrono::steady_clock::now() + kRunLimit;
+    while (server.Count(0) == 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Half the PPD has come by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGINT);
+  });
+  EXPECT_EQ(run.exitStatus, 130) << run.err << run.failure;
+  EXPECT_EQ(run.err, Prefix(server) + "the PPD download: interrupted\n");
+  EXPECT_LT(took_, std::chrono::seconds(10));
+  EXPECT_EQ(Left(temp_), std::vector<std::string>());
+  EXPECT_EQ(Left(cache_), CacheFolders());
 }
 
 TEST_F(UntrustedServer, WhatTheServerSaysReachesStandardErrorAsOnePrintableLine) {
