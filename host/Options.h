@@ -32,6 +32,6 @@ struct HostOptions {
 // The queue name pdehost plays when --printer is not given.
 extern const char* const kDefaultPrinterID;
 
-// Parses argv. Returns false when the caller should exit at once with status 0 (--help), after
-// the text has been written to out. Throws HostError for anything it cannot accept.
+// Parses argv. Returns false when the caller should write helpText and exit at once with status 0
+// (--help, --version). Throws HostError for anything it cannot accept.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& helpText);
