@@ -81,8 +81,7 @@ TEST(FirstPrint, TheReadmeBlockPrintsTheSampleJobToAFileQueueTheSameTwice) {
   ASSERT_NE(port, 0);
   const vqtest::ProgramRun run = vqtest::RunProgram(
       {"/bin/bash", "-e", script.string()}, "",
-      {{"VQPDE_CUPS_PORT", std::to_string(port)}, {"TMPDIR", dir.path().string()}, {"HOME", dir.path().string()}},
-      [&] {
+      {{"VQPDE_CUPS_PORT", std::to_string(port)}, {"TMPDIR", dir.path().string()}, {"HOME", dir.path().string()}}, [&] {
         if (setsid() < 0 || chdir(checkout.c_str()) != 0) return false;
         std::ofstream(groupFile) << getpid();
         return true;

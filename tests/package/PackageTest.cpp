@@ -175,8 +175,8 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   ASSERT_EQ(chown(store.c_str(), user.uid(), user.gid()), 0);
   // No --bundle and no build tree: the installed pdehost finds what it was installed with.
   const ProgramRun printed =
-      RunProgram({"/usr/bin/pdehost", "--store", store.string(), "--script", "/usr/share/vqpde/secure-print.script.json",
-                  "--queue", "VQZ_Office", document},
+      RunProgram({"/usr/bin/pdehost", "--store", store.string(), "--script",
+                  "/usr/share/vqpde/secure-print.script.json", "--queue", "VQZ_Office", document},
                  "", server.ClientEnvironment(), [&user] { return user.Become("/usr/bin/pdehost"); });
   ASSERT_EQ(printed.exitStatus, 0) << Describe(printed);
   const nlohmann::json result = nlohmann::json::parse(printed.out);
@@ -199,8 +199,8 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   ASSERT_EQ(Apt({"purge", "vqpde"}), "");
   EXPECT_FALSE(PackageInstalled());
   for (const std::string& path : files) EXPECT_FALSE(fs::exists(path) && !fs::is_directory(path)) << path;
-  for (const char* dir : {"/usr/lib/vqpde", "/usr/share/vqpde", "/usr/share/doc/vqpde", "/usr/libexec/vqpde",
-                          "/var/lib/vqpde"})
+  for (const char* dir :
+       {"/usr/lib/vqpde", "/usr/share/vqpde", "/usr/share/doc/vqpde", "/usr/libexec/vqpde", "/var/lib/vqpde"})
     EXPECT_FALSE(fs::exists(dir)) << dir;
 }
 

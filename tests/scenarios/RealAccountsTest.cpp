@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -83,9 +83,8 @@ class RealAccountsTest : public ::testing::Test {
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     const std::string pdehost = Pdehost();
     const PdehostRun run = vqtest::RunProgram(
-        {pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba", "--store", store, "--script",
-         path},
-        "", {}, [&account, &pdehost] { return account.Become(pdehost); });
+        {pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba", "--store", store, "--script", path}, "",
+        {}, [&account, &pdehost] { return account.Become(pdehost); });
     EXPECT_NE(run.exitStatus, 126) << account.name() << " cannot reach " << pdehost;
     EXPECT_EQ(run.exitStatus, expectedExit) << account.name() << ": " << run.err << run.failure;
     return json::parse(run.out, nullptr, false);
@@ -154,7 +153,8 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   if (child == 0) {
     const std::string planted = (shared_ / "preferences" / "planted").string();
     const std::string vault = (shared_ / "credentials" / "vault.plist").string();
-    _exit(other.Become(Pdehost()) && open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && open(vault.c_str(), O_WRONLY) < 0
+    _exit(other.Become(Pdehost()) && open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 &&
+                  open(vault.c_str(), O_WRONLY) < 0
               ? 0
               : 1);
   }
@@ -184,14 +184,13 @@ TEST_F(RealAccountsTest, UserIDWithoutAccountPrintsAsUnknownUser) {
   fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 
   const std::string pdehost = Pdehost();
-  const PdehostRun run = vqtest::RunProgram(
-      {pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba", "--store", store.string(),
-       "--script", script},
-      "", {}, [unknown, &pdehost] {
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(unknown) == 0 &&
-               access(pdehost.c_str(), X_OK) == 0;
-      });
+  const PdehostRun run = vqtest::RunProgram({pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba",
+                                             "--store", store.string(), "--script", script},
+                                            "", {}, [unknown, &pdehost] {
+                                              unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                                              return setgroups(0, nullptr) == 0 && setgid(65534) == 0 &&
+                                                     setuid(unknown) == 0 && access(pdehost.c_str(), X_OK) == 0;
+                                            });
   ASSERT_EQ(run.exitStatus, 0) << run.err << run.failure;
   const json result = json::parse(run.out, nullptr, false);
   EXPECT_EQ(Ignored(result), (std::map<int, std::string>{{2, "inactive"}}));
