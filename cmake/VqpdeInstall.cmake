@@ -33,9 +33,9 @@ set(CPACK_PACKAGE_NAME vqpde)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Print-dialog extension for office printers, with a print-dialog host")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The VQPDE.plugin bundle (print-type and job-accounting panes), the libvqplatform\n\
-library it runs on, and pdehost, which plays the print dialog and submits the job\n\
-to a CUPS queue.")
+    "The VQPDE.plugin bundle (print-type and job-accounting panes),\n\
+the libvqplatform library it runs on, and pdehost, which plays the\n\
+print dialog and submits the job to a CUPS queue.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
