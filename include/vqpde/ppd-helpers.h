@@ -68,8 +68,8 @@ VQPDE_PPD_API void PPDConstraintIndexBuild(ppd_file_t* ppd, PPDConstraintIndex* 
 
 /* The number of choices under the key, copying the first of them, up to capacity, into out (which
  * may be null when capacity is 0). Without an index or a key, 0. */
-VQPDE_PPD_API size_t PPDConstraintIndexCopyChoices(const PPDConstraintIndex* index, const char* key,
-                                                   x_constraints* out, size_t capacity);
+VQPDE_PPD_API size_t PPDConstraintIndexCopyChoices(const PPDConstraintIndex* index, const char* key, x_constraints* out,
+                                                   size_t capacity);
 
 /* Frees the index; null does nothing. */
 VQPDE_PPD_API void PPDConstraintIndexRelease(PPDConstraintIndex* index);

@@ -22,8 +22,8 @@ bool ClientStringText(CFStringRef string, char* text, size_t size) {
 bool ClientListField(CFMutableArrayRef array, long item, long field, char* text, size_t size) {
   const void* entry = CFArrayGetValueAtIndex(array, item);
   if (!entry || CFGetTypeID(entry) != CFArrayGetTypeID()) return false;
-  return ClientStringText(static_cast<CFStringRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(entry), field)),
-                          text, size);
+  return ClientStringText(static_cast<CFStringRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(entry), field)), text,
+                          size);
 }
 
 void ClientRelease(const void* object) { CFRelease(object); }

@@ -13,12 +13,12 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                                   \
-  do {                                                                     \
-    if (!(condition)) {                                                    \
+#define CHECK(condition)                                                      \
+  do {                                                                        \
+    if (!(condition)) {                                                       \
       fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                          \
-    }                                                                      \
+      ++failures;                                                             \
+    }                                                                         \
   } while (0)
 
 static struct {
@@ -168,8 +168,7 @@ int main(int argc, char** argv) {
                 LOAD(bundle, "PPDConstraintIndexCopyChoices", CopyChoices) &
                 LOAD(bundle, "PPDConstraintIndexRelease", Release) & LOAD(bundle, "vqHash", Hash) &
                 LOAD(bundle, "IsPPDChoiceConflicted", IsConflicted) & LOAD(bundle, "PPDMarkOption", MarkOption) &
-                LOAD(bundle, "GetUIListFromPPD", GetUIList) &
-                LOAD(bundle, "InitializeValueFromPPD", InitializeValue) &
+                LOAD(bundle, "GetUIListFromPPD", GetUIList) & LOAD(bundle, "InitializeValueFromPPD", InitializeValue) &
                 LOAD(bundle, "GetUITitleFromPPD", GetUITitle) & LOAD(bundle, "GetUIDefaultFromPPD", GetUIDefault) &
                 LOAD(bundle, "CheckPPDCompatible", CheckCompatible);
   for (int shape = 0; shape < 4; ++shape)
