@@ -1,7 +1,6 @@
 #include "jba/JBAInfoWindow.h"
 
 #include "controls/ChoiceValue.h"
-#include "jba/JBAInfoAdminWindowTables.h"
 #include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindow.h"
 #include "jba/JBAListCtrl.h"

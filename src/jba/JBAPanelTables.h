@@ -19,8 +19,6 @@ extern const ControlID jbaAcountMODETTID;            // jatt 104  label of the a
 extern const ListPopupIniData jbaMngTypeLboxIniData;
 extern const ConstrainInfo* const jbaMngTypeLboxCnstrnInfoPtr;
 extern ControlAccessInfo jbaMngTypeLboxAcssInfo;
-// Disabled for a user who is not an administrator while all users share the settings.
-extern const ControlID* const jbaMngTypeAdminCnstrnArray[];
 
 extern const PaneDescription jbaPaneDescription;
 // The pane's controls in the pane's order.

@@ -5,7 +5,6 @@
 
 #include "JBAPaneFixture.h"
 #include "controls/ChoiceValue.h"
-#include "jba/JBAInfoAdminWindowTables.h"
 #include "jba/JBAInfoWindow.h"
 #include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindow.h"
@@ -69,11 +68,14 @@ TEST_F(JBAPaneTest, OnlyAnAdministratorMayChangeTheAccountMode) {
 }
 
 TEST_F(JBAPaneTest, TheAdministratorWindowIsLockedForOthersWhileAllUsersShareIt) {
-  const ControlID* locked[] = {&jbaWndAdminRstrPushID,    &jbaWndAdminJobInfoRdioID,  &jbaWndAdminUserIDLboxStxtID,
-                               &jbaWndAdminUserIDLboxID,  &jbaWndAdminUserIDStxtID,   &jbaWndAdminUserIDEtxtID,
-                               &jbaWndAdminLoginEtxtID,   &jbaWndAdminUserIDPwStxtID, &jbaWndAdminUserIDPwEtxtID,
-                               &jbaWndAdminJobInputRdioID};
-  const ControlID* usable[] = {&jbaWndAdminOKPushID, &jbaWndAdminCnclPushID, &jbaWndAdminHelpPushID};
+  // Everything but OK, Cancel and help, so that such a user can look and leave.
+  std::vector<const ControlID*> locked, usable;
+  for (const ControlRow& row : jbaWndAdminControlTable.Rows()) {
+    const bool leaves = row.id->signature == FourCC("aiob") || row.id->signature == FourCC("aicb") ||
+                        row.id->signature == FourCC("aihb");
+    (leaves ? usable : locked).push_back(row.id);
+  }
+  ASSERT_EQ(usable.size(), 3u);
   // Disable counts of the locked controls at each of two showings: the lock is applied at each
   // showing, and a window loaded anew starts from the stored values' own disables.
   std::map<bool, std::vector<std::int32_t>> counts;
@@ -92,7 +94,7 @@ TEST_F(JBAPaneTest, TheAdministratorWindowIsLockedForOthersWhileAllUsersShareIt)
     }
   }
   for (std::size_t i = 0; i < counts[true].size(); ++i)
-    EXPECT_EQ(counts[false][i], counts[true][i] + 1) << FormatControlID(*locked[i % std::size(locked)]);
+    EXPECT_EQ(counts[false][i], counts[true][i] + 1) << FormatControlID(*locked[i % locked.size()]);
 }
 
 TEST_F(JBAPaneTest, SummaryAndPromptFollowTheWindowOfTheAccountMode) {

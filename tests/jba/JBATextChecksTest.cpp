@@ -1,7 +1,6 @@
 // The whole-text checks of the job-accounting fields, as the settings windows' OK and the
 // prompt's OK run them, and the login name the login-name fields show.
 #include "JBAPaneFixture.h"
-#include "jba/JBAInfoAdminWindowTables.h"
 #include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindowTables.h"
 
