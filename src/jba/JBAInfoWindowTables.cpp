@@ -176,9 +176,12 @@ SettingsWindow adminWindow(1000, "Admin", PreferenceScope::kAnyUser);
 
 }  // namespace
 
-// Bound while the program loads, before any dynamic initialisation, so that other tables may
-// name them.
-constinit const ControlTable& jbaWndControlTable = userWindow.table;
+// Read by the windows only, which are made after the bundle has loaded.
+const JBASettingsWindowTables jbaUserWindowTables = {
+    CFSTR("Authentication"), CFSTR("User Window Title String"), userWindow.table, 1, userWindow.userIDLboxID,
+    userWindow.jobInputRdioID};
+// Bound while the program loads, before any dynamic initialisation, so that other tables and
+// the tests' case lists may name them.
 constinit const ControlID& jbaWndJobInfoRdioID = userWindow.jobInfoRdioID;
 constinit const ControlID& jbaWndJobInputRdioID = userWindow.jobInputRdioID;
 constinit const ControlID& jbaWndUserIDLboxID = userWindow.userIDLboxID;
@@ -186,7 +189,9 @@ constinit const ControlID& jbaWndUserIDEtxtID = userWindow.userIDEtxtID;
 constinit const ControlID& jbaWndLoginEtxtID = userWindow.loginEtxtID;
 constinit const ControlID& jbaWndUserIDPwEtxtID = userWindow.userIDPwEtxtID;
 
-constinit const ControlTable& jbaWndAdminControlTable = adminWindow.table;
+const JBASettingsWindowTables jbaAdminWindowTables = {
+    CFSTR("AuthenticationAdmin"), CFSTR("Admin Window Title String"), adminWindow.table, 0, adminWindow.userIDLboxID,
+    adminWindow.jobInputRdioID};
 constinit const ControlID& jbaWndAdminJobInfoRdioID = adminWindow.jobInfoRdioID;
 constinit const ControlID& jbaWndAdminJobInputRdioID = adminWindow.jobInputRdioID;
 constinit const ControlID& jbaWndAdminUserIDLboxID = adminWindow.userIDLboxID;

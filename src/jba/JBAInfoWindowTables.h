@@ -7,9 +7,21 @@
 
 #include "controls/ControlTable.h"
 
+// A settings window as the window itself needs it: its window in the interface definition, its
+// title's key, its controls, the account mode in which the pane's details button opens it, and
+// the two controls whose stored values the pane asks about.
+struct JBASettingsWindowTables {
+  CFStringRef windowName;
+  CFStringRef titleKey;
+  const ControlTable& table;
+  std::int32_t servedMode;
+  const ControlID& userIDList;
+  const ControlID& jobInputRadio;
+};
+
 // --- The user's window ----------------------------------------------------------------------------
 
-extern const ControlTable& jbaWndControlTable;
+extern const JBASettingsWindowTables jbaUserWindowTables;
 extern const ControlID& jbaWndJobInfoRdioID;   // jarb 401  details given now
 extern const ControlID& jbaWndJobInputRdioID;  // jirb 402  details entered at print
 extern const ControlID& jbaWndUserIDLboxID;    // uilc 301  login name or typed user ID
@@ -19,7 +31,7 @@ extern const ControlID& jbaWndUserIDPwEtxtID;  // uptt 303  password
 
 // --- The administrator's window ---------------------------------------------------------------------
 
-extern const ControlTable& jbaWndAdminControlTable;
+extern const JBASettingsWindowTables jbaAdminWindowTables;
 extern const ControlID& jbaWndAdminJobInfoRdioID;
 extern const ControlID& jbaWndAdminJobInputRdioID;
 extern const ControlID& jbaWndAdminUserIDLboxID;

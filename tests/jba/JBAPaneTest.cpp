@@ -70,7 +70,7 @@ TEST_F(JBAPaneTest, OnlyAnAdministratorMayChangeTheAccountMode) {
 TEST_F(JBAPaneTest, TheAdministratorWindowIsLockedForOthersWhileAllUsersShareIt) {
   // Everything but OK, Cancel and help, so that such a user can look and leave.
   std::vector<const ControlID*> locked, usable;
-  for (const ControlRow& row : jbaWndAdminControlTable.Rows()) {
+  for (const ControlRow& row : jbaAdminWindowTables.table.Rows()) {
     const bool leaves = row.id->signature == FourCC("aiob") || row.id->signature == FourCC("aicb") ||
                         row.id->signature == FourCC("aihb");
     (leaves ? usable : locked).push_back(row.id);
