@@ -73,9 +73,9 @@ struct SettingsWindow {
   const ControlID* const userIDLboxClearArray[2] = {&userIDPwEtxtID, nullptr};
 
   // OK, Cancel and help stay usable, so someone who may not change the settings can look and leave.
-  const ControlID* const lockedArray[11] = {&rstrPushID,   &jobInfoRdioID,  &userIDLboxStxtID, &userIDLboxID,
-                                            &userIDStxtID, &userIDEtxtID,   &loginEtxtID,      &userIDPwStxtID,
-                                            &userIDPwEtxtID, &jobInputRdioID, nullptr};
+  const ControlID* const lockedArray[11] = {
+      &rstrPushID,  &jobInfoRdioID,  &userIDLboxStxtID, &userIDLboxID,   &userIDStxtID, &userIDEtxtID,
+      &loginEtxtID, &userIDPwStxtID, &userIDPwEtxtID,   &jobInputRdioID, nullptr};
 
   // --- Where the values are kept --------------------------------------------------------------------
 
@@ -177,9 +177,12 @@ SettingsWindow adminWindow(1000, "Admin", PreferenceScope::kAnyUser);
 }  // namespace
 
 // Read by the windows only, which are made after the bundle has loaded.
-const JBASettingsWindowTables jbaUserWindowTables = {
-    CFSTR("Authentication"), CFSTR("User Window Title String"), userWindow.table, 1, userWindow.userIDLboxID,
-    userWindow.jobInputRdioID};
+const JBASettingsWindowTables jbaUserWindowTables = {.windowName = CFSTR("Authentication"),
+                                                     .titleKey = CFSTR("User Window Title String"),
+                                                     .table = userWindow.table,
+                                                     .servedMode = 1,
+                                                     .userIDList = userWindow.userIDLboxID,
+                                                     .jobInputRadio = userWindow.jobInputRdioID};
 // Bound while the program loads, before any dynamic initialisation, so that other tables and
 // the tests' case lists may name them.
 constinit const ControlID& jbaWndJobInfoRdioID = userWindow.jobInfoRdioID;
@@ -189,9 +192,12 @@ constinit const ControlID& jbaWndUserIDEtxtID = userWindow.userIDEtxtID;
 constinit const ControlID& jbaWndLoginEtxtID = userWindow.loginEtxtID;
 constinit const ControlID& jbaWndUserIDPwEtxtID = userWindow.userIDPwEtxtID;
 
-const JBASettingsWindowTables jbaAdminWindowTables = {
-    CFSTR("AuthenticationAdmin"), CFSTR("Admin Window Title String"), adminWindow.table, 0, adminWindow.userIDLboxID,
-    adminWindow.jobInputRdioID};
+const JBASettingsWindowTables jbaAdminWindowTables = {.windowName = CFSTR("AuthenticationAdmin"),
+                                                      .titleKey = CFSTR("Admin Window Title String"),
+                                                      .table = adminWindow.table,
+                                                      .servedMode = 0,
+                                                      .userIDList = adminWindow.userIDLboxID,
+                                                      .jobInputRadio = adminWindow.jobInputRdioID};
 constinit const ControlID& jbaWndAdminJobInfoRdioID = adminWindow.jobInfoRdioID;
 constinit const ControlID& jbaWndAdminJobInputRdioID = adminWindow.jobInputRdioID;
 constinit const ControlID& jbaWndAdminUserIDLboxID = adminWindow.userIDLboxID;

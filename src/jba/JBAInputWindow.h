@@ -20,7 +20,7 @@ class CJBAInputWindow : public CPopupWindowInPanel {
   OSStatus ReInitializeUserPane(WindowRef window) override;  // 31
 
   // Shows the prompt and runs it until OK or Cancel ends it, then puts it away.
-  virtual OSStatus Present();       // 32
+  virtual OSStatus Present();  // 32
   // Every control refreshes its UI value from the screen.
   virtual OSStatus SycValueFromUI();            // 33
   virtual OSStatus InitializePaneConstrains();  // 34
