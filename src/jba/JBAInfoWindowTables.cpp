@@ -174,34 +174,24 @@ SettingsWindow::SettingsWindow(std::int32_t idOffset, std::string_view keyInfix,
 SettingsWindow userWindow(0, "", PreferenceScope::kCurrentUser);
 SettingsWindow adminWindow(1000, "Admin", PreferenceScope::kAnyUser);
 
+JBASettingsWindowTables Describe(const SettingsWindow& window, CFStringRef windowName, CFStringRef titleKey,
+                                 std::int32_t servedMode) {
+  return {.windowName = windowName,
+          .titleKey = titleKey,
+          .table = window.table,
+          .servedMode = servedMode,
+          .jobInfoRadio = window.jobInfoRdioID,
+          .jobInputRadio = window.jobInputRdioID,
+          .userIDList = window.userIDLboxID,
+          .userIDField = window.userIDEtxtID,
+          .loginField = window.loginEtxtID,
+          .passwordField = window.userIDPwEtxtID};
+}
+
 }  // namespace
 
-// Read by the windows only, which are made after the bundle has loaded.
-const JBASettingsWindowTables jbaUserWindowTables = {.windowName = CFSTR("Authentication"),
-                                                     .titleKey = CFSTR("User Window Title String"),
-                                                     .table = userWindow.table,
-                                                     .servedMode = 1,
-                                                     .userIDList = userWindow.userIDLboxID,
-                                                     .jobInputRadio = userWindow.jobInputRdioID};
-// Bound while the program loads, before any dynamic initialisation, so that other tables and
-// the tests' case lists may name them.
-constinit const ControlID& jbaWndJobInfoRdioID = userWindow.jobInfoRdioID;
-constinit const ControlID& jbaWndJobInputRdioID = userWindow.jobInputRdioID;
-constinit const ControlID& jbaWndUserIDLboxID = userWindow.userIDLboxID;
-constinit const ControlID& jbaWndUserIDEtxtID = userWindow.userIDEtxtID;
-constinit const ControlID& jbaWndLoginEtxtID = userWindow.loginEtxtID;
-constinit const ControlID& jbaWndUserIDPwEtxtID = userWindow.userIDPwEtxtID;
-
-const JBASettingsWindowTables jbaAdminWindowTables = {.windowName = CFSTR("AuthenticationAdmin"),
-                                                      .titleKey = CFSTR("Admin Window Title String"),
-                                                      .table = adminWindow.table,
-                                                      .servedMode = 0,
-                                                      .userIDList = adminWindow.userIDLboxID,
-                                                      .jobInputRadio = adminWindow.jobInputRdioID};
-constinit const ControlID& jbaWndAdminJobInfoRdioID = adminWindow.jobInfoRdioID;
-constinit const ControlID& jbaWndAdminJobInputRdioID = adminWindow.jobInputRdioID;
-constinit const ControlID& jbaWndAdminUserIDLboxID = adminWindow.userIDLboxID;
-constinit const ControlID& jbaWndAdminUserIDEtxtID = adminWindow.userIDEtxtID;
-constinit const ControlID& jbaWndAdminLoginEtxtID = adminWindow.loginEtxtID;
-constinit const ControlID& jbaWndAdminUserIDPwEtxtID = adminWindow.userIDPwEtxtID;
+const JBASettingsWindowTables jbaUserWindowTables =
+    Describe(userWindow, CFSTR("Authentication"), CFSTR("User Window Title String"), 1);
+const JBASettingsWindowTables jbaAdminWindowTables =
+    Describe(adminWindow, CFSTR("AuthenticationAdmin"), CFSTR("Admin Window Title String"), 0);
 constinit const ConstraintList jbaWndAdminLockedArray = adminWindow.lockedArray;

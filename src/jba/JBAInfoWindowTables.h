@@ -7,37 +7,25 @@
 
 #include "controls/ControlTable.h"
 
-// A settings window as the window itself needs it: its window in the interface definition, its
-// title's key, its controls, the account mode in which the pane's details button opens it, and
-// the two controls whose stored values the pane asks about.
+// A settings window as the window and the pane need it: its window in the interface definition,
+// its title's key, its controls, the account mode in which the pane's details button opens it,
+// and the controls others ask about by name.
 struct JBASettingsWindowTables {
   CFStringRef windowName;
   CFStringRef titleKey;
   const ControlTable& table;
   std::int32_t servedMode;
-  const ControlID& userIDList;
-  const ControlID& jobInputRadio;
+  const ControlID& jobInfoRadio;   // jarb 401  details given now
+  const ControlID& jobInputRadio;  // jirb 402  details entered at print
+  const ControlID& userIDList;     // uilc 301  login name or typed user ID
+  const ControlID& userIDField;    // uitt 302  typed user ID
+  const ControlID& loginField;     // lntt 307  login name
+  const ControlID& passwordField;  // uptt 303  password
 };
 
-// --- The user's window ----------------------------------------------------------------------------
-
 extern const JBASettingsWindowTables jbaUserWindowTables;
-extern const ControlID& jbaWndJobInfoRdioID;   // jarb 401  details given now
-extern const ControlID& jbaWndJobInputRdioID;  // jirb 402  details entered at print
-extern const ControlID& jbaWndUserIDLboxID;    // uilc 301  login name or typed user ID
-extern const ControlID& jbaWndUserIDEtxtID;    // uitt 302  typed user ID
-extern const ControlID& jbaWndLoginEtxtID;     // lntt 307  login name
-extern const ControlID& jbaWndUserIDPwEtxtID;  // uptt 303  password
-
-// --- The administrator's window ---------------------------------------------------------------------
-
 extern const JBASettingsWindowTables jbaAdminWindowTables;
-extern const ControlID& jbaWndAdminJobInfoRdioID;
-extern const ControlID& jbaWndAdminJobInputRdioID;
-extern const ControlID& jbaWndAdminUserIDLboxID;
-extern const ControlID& jbaWndAdminUserIDEtxtID;
-extern const ControlID& jbaWndAdminLoginEtxtID;
-extern const ControlID& jbaWndAdminUserIDPwEtxtID;
-// Every control of the window but OK, Cancel and help: what the pane locks for someone who is not
-// an administrator while all users share the administrator's settings.
+// Every control of the administrator's window but OK, Cancel and help: what the pane locks for
+// someone who is not an administrator while all users share the administrator's settings. Set
+// before any table is made.
 extern const ConstraintList jbaWndAdminLockedArray;
