@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bundle/StringsFile.h"
@@ -22,6 +23,7 @@
 #include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindowTables.h"
 #include "jba/JBAPanelTables.h"
+#include "support/ShippedTable.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
@@ -61,11 +63,7 @@ std::vector<Expected> FromTable(const ControlTable& table) {
 
 ControlID ID(const char (&signature)[5], std::int32_t id) { return {FourCC(signature), id}; }
 
-std::string WindowName(CFStringRef window) {
-  char name[64] = "";
-  CFStringGetCString(window, name, sizeof name, kCFStringEncodingUTF8);
-  return name;
-}
+std::string WindowName(CFStringRef window) { return CFStringGetUTF8(window); }
 
 struct WindowCase {
   CFStringRef window;
@@ -184,39 +182,23 @@ TEST_P(JBAInterfaceDefinitionTest, ControlsInPlaceAndButtonsAnswerReturnAndEscap
 INSTANTIATE_TEST_SUITE_P(Windows, JBAInterfaceDefinitionTest, ::testing::ValuesIn(Windows()),
                          [](const auto& info) { return WindowName(info.param.window); });
 
-// Every key a row of the tables names: titles, summary headings, popup items.
-std::vector<std::string> KeysOf(const ControlTable& table) {
-  std::vector<std::string> keys;
-  auto add = [&](CFStringRef key) {
-    if (key) keys.push_back(WindowName(key));
-  };
-  for (const ControlRow& row : table.Rows()) {
-    add(row.titleKey);
-    add(row.summaryKey);
-    if (const auto* popup = row.iniData.As<ListPopupIniData>())
-      for (const CFStringRef* item = popup->menuKeys; item && *item; ++item) add(*item);
-    if (const auto* radio = row.iniData.As<RadioButtonIniData>()) {
-      add(radio->titleKey);
-      add(radio->summaryKey);
-    }
+// Every row's screen control is in its window and every key a row shows has its texts.
+TEST(JBAResourcesTest, EveryTableShipped) {
+  for (const auto& [table, window, container] :
+       {std::tuple{&jbaPaneControlTable, jbaPaneDescription.windowName, &jbaPaneDescription.containerID},
+        std::tuple{&jbaUserWindowTables.table, jbaUserWindowTables.windowName, (const ControlID*)nullptr},
+        std::tuple{&jbaAdminWindowTables.table, jbaAdminWindowTables.windowName, (const ControlID*)nullptr},
+        std::tuple{&jbaInputWndControlTable, CFSTR("UserInput"), (const ControlID*)nullptr}}) {
+    SCOPED_TRACE(WindowName(window));
+    vqtest::ExpectTableShipped(*table, VQPDE_BUNDLE_DIR, "VQPrintJBA_Printer01", window, container);
   }
-  return keys;
 }
 
 TEST(JBAResourcesTest, EveryKeyTranslatedInEachLanguage) {
-  // The keys no table names: the pane's and help viewer's titles, the windows' titles, the warnings.
-  std::vector<std::string> keys = {"Job Authentication Title",
-                                   "Help Viewer Title for Job Accounting",
-                                   WindowName(jbaUserWindowTables.titleKey),
-                                   WindowName(jbaAdminWindowTables.titleKey),
-                                   "Input Window Title String",
-                                   "Warning32",
-                                   "Warning33"};
-  for (const ControlTable* table :
-       {&jbaPaneControlTable, &jbaUserWindowTables.table, &jbaAdminWindowTables.table, &jbaInputWndControlTable}) {
-    const std::vector<std::string> more = KeysOf(*table);
-    keys.insert(keys.end(), more.begin(), more.end());
-  }
+  // The keys no row names: the pane's, the help viewer's and the windows' titles.
+  const std::string keys[] = {"Job Authentication Title", "Help Viewer Title for Job Accounting",
+                              WindowName(jbaUserWindowTables.titleKey), WindowName(jbaAdminWindowTables.titleKey),
+                              "Input Window Title String"};
   // Each language's own table: a lookup would fall back to English and hide a missing entry.
   for (const char* lang : {"en", "ja"}) {
     std::ifstream in(kResources + lang + ".lproj/Localizable.strings", std::ios::binary);
