@@ -23,7 +23,6 @@ const ConstrainInfo jbaMngTypeLboxCnstrnInfo = {nullptr, nullptr, nullptr};
 }  // namespace
 
 const ListPopupIniData jbaMngTypeLboxIniData = {2, -1, jbaListIniMenu};
-const ConstrainInfo* const jbaMngTypeLboxCnstrnInfoPtr = &jbaMngTypeLboxCnstrnInfo;
 ControlAccessInfo jbaMngTypeLboxAcssInfo = {0, 0, nullptr,
                                             CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListTicketKey"),
                                             CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListReference")};
