@@ -143,10 +143,8 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
         CredentialStoreBatch credentials;
         panel.SetValueToPreference();
       }
-      if (panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get()) != 0)
-        result = kPMPaneSyncErr;
-      else
-        Pane::AfterTicketWrite(printSettingsContainer);
+      panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get());
+      Pane::AfterTicketWrite(printSettingsContainer);
     }
   }
   panel.SetCallbackState(kPanelStateIdle);
