@@ -31,7 +31,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${VQPDE_INSTALL_DAT
 # finds it and the bundle from wherever the installation was put.
 install(FILES ${PROJECT_SOURCE_DIR}/include/vqpde/ppd-helpers.h DESTINATION include/vqpde)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vqpde-ppd-helpers.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc DESTINATION ${VQPDE_INSTALL_LIB_DIR}/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc DESTINATION lib/pkgconfig)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vqpde)
