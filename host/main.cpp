@@ -142,6 +142,11 @@ int Run(int argc, char** argv) {
   if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);
+  // Said once the job is on its way, so that printing never waits on it.
+  if (!result.notRemembered.empty()) {
+    std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';
+    if (options.gui) ShowDesktopNotice("Your settings were not remembered", result.notRemembered);
+  }
 
   std::ofstream outFile;
   if (!options.outPath.empty()) {

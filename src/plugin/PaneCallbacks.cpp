@@ -12,6 +12,7 @@
 #include "ppd/PPDDefaults.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingSession.h"
+#include "stores/StoreFiles.h"
 
 namespace {
 
@@ -138,10 +139,18 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
     } else {
       panel.SetValueFromUIToControl();
       // Every control synchronizes its own value; the files are written once, for all of them.
+      // A save that fails never stops the print: the stores note why, for the host to say.
       {
         CFPreferencesBatch preferences;
         CredentialStoreBatch credentials;
-        panel.SetValueToPreference();
+        if (panel.SetValueToPreference() != 0)
+          StoreNoteFailure("a value of the pane could not be saved");
+        // Within the host's own batch these only close ours; a failure of the writes is noted
+        // where it happens, with its cause.
+        const bool preferencesSaved = preferences.End();
+        const bool credentialsSaved = credentials.End();
+        (void)preferencesSaved;
+        (void)credentialsSaved;
       }
       if (panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get()) != 0)
         result = kPMPaneSyncErr;

@@ -111,13 +111,14 @@ class RealAccountsTest : public ::testing::Test {
               0);
   }
 
-  // A store root of the account's own whose shared part is the one shared store.
-  std::string StoreOf(const LocalAccount& account) {
+  // A store root of the account's own whose shared part is a copy of shared, with its owners,
+  // setgid bits and modes: the stores follow no link to a shared part elsewhere.
+  std::string StoreOf(const LocalAccount& account, const fs::path& shared) {
     const fs::path store = root_ / ("store-" + account.name());
     fs::create_directories(store);
     EXPECT_EQ(chown(store.c_str(), account.uid(), account.gid()), 0);
     fs::permissions(store, fs::perms::owner_all);
-    fs::create_directory_symlink(shared_, store / "any-user");
+    EXPECT_EQ(Shell("cp -a '" + shared.string() + "' '" + (store / "any-user").string() + "'"), 0);
     return store.string();
   }
 
@@ -146,8 +147,7 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   LocalAccount administrator("vqpde-adm-" + tag_, group_);
   LocalAccount other("vqpde-usr-" + tag_, "");
   ASSERT_TRUE(administrator.made() && other.made()) << "useradd failed";
-  const std::string adminStore = StoreOf(administrator);
-  const std::string otherStore = StoreOf(other);
+  const std::string adminStore = StoreOf(administrator, shared_);
 
   // The administrator's own settings first: a password given now, then the details asked for at
   // Print, where the prompt takes another password.
@@ -167,9 +167,12 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   const std::string adminPassword = Entry(set, "JBAAdminUserPasswordTextEditTicket");
   EXPECT_FALSE(adminPassword.empty() || adminPassword == "sales2024" || adminPassword == "<missing>");
 
-  // The other account: the menu is inactive, the administrator window's values and its restore
-  // button are disabled, and OK and Print still work.
-  const auto before = vqtest::Snapshot(shared_);
+  // The other account, with the shared store as the administrator left it: the menu is
+  // inactive, the administrator window's values and its restore button are disabled, and OK and
+  // Print still work.
+  const std::string otherStore = StoreOf(other, fs::path(adminStore) / "any-user");
+  const fs::path shared = fs::path(otherStore) / "any-user";
+  const auto before = vqtest::Snapshot(shared);
   json printed =
       Print(other, otherStore, json::parse(R"([{"show": "jba"}, {"pick": "jals/101", "item": 2}, {"click": "jibt/102"},
                                        {"pick": "uilc/1301", "item": 1}, {"type": "uitt/1302", "text": "mine"},
@@ -185,14 +188,14 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   EXPECT_EQ(Entry(printed, "JBAAdminUserPasswordTextEditTicket"), adminPassword);
   EXPECT_EQ(Entry(printed, "JBAAdminUserInputRadioBtnTicket"), "0");
   EXPECT_EQ(Entry(printed, "JBAAdminLoginTextEditTicket"), other.name()) << "the login name is the printing user's";
-  EXPECT_EQ(vqtest::Snapshot(shared_), before) << "the other account's dialog changed the shared store";
+  EXPECT_EQ(vqtest::Snapshot(shared), before) << "the other account's dialog changed the shared store";
 
   // The file modes keep the other account out even around the dialog.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const std::string planted = (shared_ / "preferences" / "planted").string();
-    const std::string vault = (shared_ / "credentials" / "vault.plist").string();
+    const std::string planted = (shared / "preferences" / "planted").string();
+    const std::string vault = (shared / "credentials" / "vault.plist").string();
     _exit(other.Become() && open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && open(vault.c_str(), O_WRONLY) < 0
               ? 0
               : 1);
@@ -200,7 +203,7 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other account could write the shared store";
-  EXPECT_EQ(vqtest::Snapshot(shared_), before);
+  EXPECT_EQ(vqtest::Snapshot(shared), before);
 
   // No typed password is in the clear anywhere under the stores.
   for (const auto& entry : fs::recursive_directory_iterator(root_)) {

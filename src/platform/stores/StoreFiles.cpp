@@ -18,13 +18,14 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "system/CFDate.h"
 
 namespace {
 
 std::mutex failureGuard;
-std::string firstFailure;
+std::vector<std::string> failures;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -115,12 +116,17 @@ std::string RandomSuffix() {
 
 void StoreNoteFailure(const std::string& line) {
   std::lock_guard<std::mutex> guard(failureGuard);
-  if (firstFailure.empty()) firstFailure = line;
+  // A stuck lock or a refused folder is met once per value; it is said once.
+  if (failures.size() < 8 && std::find(failures.begin(), failures.end(), line) == failures.end())
+    failures.push_back(line);
 }
 
 std::string StoreTakeFailure() {
   std::lock_guard<std::mutex> guard(failureGuard);
-  return std::exchange(firstFailure, std::string());
+  std::string said;
+  for (const std::string& line : failures) said += (said.empty() ? "" : "; ") + line;
+  failures.clear();
+  return said;
 }
 
 StoreFolder::StoreFolder(StoreFolder&& other) noexcept

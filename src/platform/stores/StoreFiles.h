@@ -18,11 +18,12 @@
 
 // What the stores could not do: one line naming the place, such as "/var/lib/vqpde/preferences/
 // ByHost: a link or another kind of file where a folder should be" or "cannot write .../vault.plist
-// (No space left on device)". The first one is kept until it is taken, so a dialog says the cause
-// and not the consequences; a save that fails because this process may not change the scope
-// (StoreScopeWritable) is no failure and notes nothing.
+// (No space left on device)". Each distinct line is kept once, in the order met, until taken. A
+// save that fails because this process may not change the scope (StoreScopeWritable) is no
+// failure and notes nothing: nothing the user could change is lost.
 void StoreNoteFailure(const std::string& line);
-// The line kept, and forgets it; empty when nothing failed since the last take.
+// The lines kept, joined by "; " into one, and forgets them; empty when nothing failed since the
+// last take.
 std::string StoreTakeFailure();
 
 // A folder of a store, open. Move-only; closes on destruction.
