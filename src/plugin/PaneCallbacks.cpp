@@ -145,12 +145,10 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
         CredentialStoreBatch credentials;
         if (panel.SetValueToPreference() != 0)
           StoreNoteFailure("a value of the pane could not be saved");
-        // Within the host's own batch these only close ours; a failure of the writes is noted
-        // where it happens, with its cause.
-        const bool preferencesSaved = preferences.End();
-        const bool credentialsSaved = credentials.End();
-        (void)preferencesSaved;
-        (void)credentialsSaved;
+        // Within the host's own batch these only close ours; a write that fails notes its own
+        // cause, which is what the host says.
+        preferences.End();
+        credentials.End();
       }
       if (panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get()) != 0)
         result = kPMPaneSyncErr;
