@@ -2,7 +2,9 @@
 // apt-get, printing the sample through a CUPS queue with the installed /usr/bin/pdehost, and
 // removed again without a trace.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -104,6 +106,14 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   EXPECT_TRUE(PackageInstalled());
   for (const std::string& path : kInstalled) EXPECT_TRUE(std::filesystem::exists(path)) << path;
   EXPECT_TRUE(std::filesystem::is_directory("/var/lib/vqpde")) << "the package makes the store shared by all users";
+  // For the group CUPS trusts with printers, which the cups packages make; never a group of its own.
+  struct stat shared {};
+  const group* lpadmin = getgrnam("lpadmin");
+  ASSERT_NE(lpadmin, nullptr);
+  ASSERT_EQ(lstat("/var/lib/vqpde", &shared), 0);
+  EXPECT_EQ(shared.st_uid, 0u);
+  EXPECT_EQ(shared.st_gid, lpadmin->gr_gid);
+  EXPECT_EQ(shared.st_mode & 07777, 02775u);
 
   vqtest::PrivateCupsd server;
   ASSERT_TRUE(server.running()) << server.failure();
