@@ -165,9 +165,13 @@ void Key(OpaqueControlRef* c, char32_t character, EventModifiers modifiers) {
 // A text with a control character inside it, not only one that ends it with Return or Enter:
 // no keyboard sends that, only a script or an input method. Taken as keys, its tab would carry
 // the rest into the next field and its NUL or escape would vanish; taken as text, the field's
-// whole-text check sees it as it came and refuses it.
+// whole-text check sees it as it came and refuses it. The editing keys (backspace, delete, the
+// arrows) are keys wherever they stand.
 bool IsTextNotKeys(std::string_view utf8) {
-  auto isControl = [](char32_t c) { return c < 0x20 || c == 0x7F; };
+  auto isControl = [](char32_t c) {
+    const bool editing = c == kBackspaceCharCode || c == kDeleteCharCode || (c >= kLeftArrowCharCode && c <= kDownArrowCharCode);
+    return (c < 0x20 || c == 0x7F) && !editing;
+  };
   std::size_t at = 0, count = 0;
   char32_t character = 0, last = 0;
   bool controlBeforeLast = false;
