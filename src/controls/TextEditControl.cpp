@@ -77,7 +77,8 @@ void* CTextEditControl::GetValueFromUI() {
   CFRef<CFStringRef> text(read);
   // A pasted NUL would end the text where it stands; the field keeps its text whole and refuses it.
   const std::u16string& units = CFStringGetUTF16(text.get());
-  screenHasControlCharacter_ = std::any_of(units.begin(), units.end(), [](char16_t u) { return IsControlCharacter(u); });
+  screenHasControlCharacter_ =
+      std::any_of(units.begin(), units.end(), [](char16_t u) { return IsControlCharacter(u); });
   CFRef<CFStringRef> cut(CFStringCreateWithCopyCut(text.get(), kTextEditReadUnits));
   char utf8[kTextValueSize] = {};
   if (!cut || !CFStringGetCString(cut.get(), utf8, sizeof utf8, kCFStringEncodingUTF8)) return uiValue_.get();

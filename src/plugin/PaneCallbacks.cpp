@@ -143,8 +143,7 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
       {
         CFPreferencesBatch preferences;
         CredentialStoreBatch credentials;
-        if (panel.SetValueToPreference() != 0)
-          StoreNoteFailure("a value of the pane could not be saved");
+        if (panel.SetValueToPreference() != 0) StoreNoteFailure("a value of the pane could not be saved");
         // Within the host's own batch these only close ours; a write that fails notes its own
         // cause, which is what the host says.
         preferences.End();

@@ -32,23 +32,32 @@ struct Field {
 };
 
 const Field kFields[] = {
-    {"printTypeUserID", R"({"show": "printtype"}, {"pick": "ssls/202", "item": 2}, {"paste": "sppi/206", "text": "1234"})",
-     "spui/204", "Message43", R"({"print": true})", "abcd", false},
-    {"printTypePassword", R"({"show": "printtype"}, {"pick": "ssls/202", "item": 2}, {"paste": "spui/204", "text": "alice"})",
-     "sppi/206", "Message39", R"({"print": true})", "1234", false},
-    {"documentName", R"({"show": "printtype"}, {"pick": "ssls/202", "item": 2}, {"paste": "spui/204", "text": "alice"}, {"paste": "sppi/206", "text": "1234"}, {"pick": "dnls/310", "item": 2})", "dnui/210", "Message41",
-     R"({"print": true})", "abcd", false},
-    {"userID", R"({"show": "jba"}, {"click": "jibt/102"}, {"pick": "uilc/301", "item": 2}, {"paste": "uptt/303", "text": "pw1234"})",
+    {"printTypeUserID",
+     R"({"show": "printtype"}, {"pick": "ssls/202", "item": 2}, {"paste": "sppi/206", "text": "1234"})", "spui/204",
+     "Message43", R"({"print": true})", "abcd", false},
+    {"printTypePassword",
+     R"({"show": "printtype"}, {"pick": "ssls/202", "item": 2}, {"paste": "spui/204", "text": "alice"})", "sppi/206",
+     "Message39", R"({"print": true})", "1234", false},
+    {"documentName",
+     R"({"show": "printtype"}, {"pick": "ssls/202", "item": 2}, {"paste": "spui/204", "text": "alice"}, {"paste": "sppi/206", "text": "1234"}, {"pick": "dnls/310", "item": 2})",
+     "dnui/210", "Message41", R"({"print": true})", "abcd", false},
+    {"userID",
+     R"({"show": "jba"}, {"click": "jibt/102"}, {"pick": "uilc/301", "item": 2}, {"paste": "uptt/303", "text": "pw1234"})",
      "uitt/302", "Warning32", R"({"click": "aiob/211"}, {"print": true})", "abcd", false},
-    {"userPassword", R"({"show": "jba"}, {"click": "jibt/102"}, {"pick": "uilc/301", "item": 2}, {"paste": "uitt/302", "text": "alice"})",
+    {"userPassword",
+     R"({"show": "jba"}, {"click": "jibt/102"}, {"pick": "uilc/301", "item": 2}, {"paste": "uitt/302", "text": "alice"})",
      "uptt/303", "Warning33", R"({"click": "aiob/211"}, {"print": true})", "pw1234", false},
-    {"administratorUserID", R"({"show": "jba"}, {"pick": "jals/101", "item": 1}, {"click": "jibt/102"}, {"pick": "uilc/1301", "item": 2}, {"paste": "uptt/1303", "text": "pw1234"})",
+    {"administratorUserID",
+     R"({"show": "jba"}, {"pick": "jals/101", "item": 1}, {"click": "jibt/102"}, {"pick": "uilc/1301", "item": 2}, {"paste": "uptt/1303", "text": "pw1234"})",
      "uitt/1302", "Warning32", R"({"click": "aiob/1211"}, {"print": true})", "abcd", true},
-    {"administratorPassword", R"({"show": "jba"}, {"pick": "jals/101", "item": 1}, {"click": "jibt/102"}, {"pick": "uilc/1301", "item": 2}, {"paste": "uitt/1302", "text": "alice"})",
+    {"administratorPassword",
+     R"({"show": "jba"}, {"pick": "jals/101", "item": 1}, {"click": "jibt/102"}, {"pick": "uilc/1301", "item": 2}, {"paste": "uitt/1302", "text": "alice"})",
      "uptt/1303", "Warning33", R"({"click": "aiob/1211"}, {"print": true})", "pw1234", true},
-    {"promptUserID", R"({"show": "jba"}, {"click": "jibt/102"}, {"click": "jirb/402"}, {"click": "aiob/211"}, {"print": true}, {"paste": "uptt/506", "text": "pw1234"})",
+    {"promptUserID",
+     R"({"show": "jba"}, {"click": "jibt/102"}, {"click": "jirb/402"}, {"click": "aiob/211"}, {"print": true}, {"paste": "uptt/506", "text": "pw1234"})",
      "uitt/504", "Warning32", R"({"click": "aiob/601"})", "abcd", false},
-    {"promptPassword", R"({"show": "jba"}, {"click": "jibt/102"}, {"click": "jirb/402"}, {"click": "aiob/211"}, {"print": true}, {"paste": "uitt/504", "text": "alice"})",
+    {"promptPassword",
+     R"({"show": "jba"}, {"click": "jibt/102"}, {"click": "jirb/402"}, {"click": "aiob/211"}, {"print": true}, {"paste": "uitt/504", "text": "alice"})",
      "uptt/506", "Warning33", R"({"click": "aiob/601"})", "pw1234", false},
 };
 
@@ -102,9 +111,8 @@ TEST(ControlCharacters, AreRefusedWithTheFieldsMessageAndNeverCutTheText) {
   for (const Field& f : kFields) {
     const std::string start = std::string("[") + f.before + ", ";
     // The same dialog with the clean text from the start: what the fixed one must print.
-    const json expected =
-        RunDialog(start + R"({"paste": ")" + f.field + R"(", "text": ")" + f.clean + R"("}, )" + f.check + "]",
-            f.administrator);
+    const json expected = RunDialog(
+        start + R"({"paste": ")" + f.field + R"(", "text": ")" + f.clean + R"("}, )" + f.check + "]", f.administrator);
     ASSERT_TRUE(expected.value("printed", false)) << f.name << ": " << expected.dump();
     ASSERT_EQ(Messages(expected), std::vector<std::string>{}) << f.name;
     const std::string clean = f.clean;

@@ -53,9 +53,9 @@ TEST_F(UserGroupsTest, PrimaryGroupMemberListAndDirectoryAllCount) {
     const char* group;
     bool expected;
   } cases[] = {
-      {"anna", "lpadmin", true},  {"ben", "lpadmin", true},    {"carla", "lpadmin", true},
-      {"dave", "lpadmin", false}, {"root", "lpadmin", false},  {"root", "wheel", true},
-      {"dave", "staff", true},    {"ben", "nogroup", false},   {"anna", nullptr, false},
+      {"anna", "lpadmin", true},  {"ben", "lpadmin", true},   {"carla", "lpadmin", true},
+      {"dave", "lpadmin", false}, {"root", "lpadmin", false}, {"root", "wheel", true},
+      {"dave", "staff", true},    {"ben", "nogroup", false},  {"anna", nullptr, false},
   };
   ASSERT_STREQ(SystemAdministratorsGroup(), "lpadmin") << "the cases name the default group";
   for (const auto& c : cases) {

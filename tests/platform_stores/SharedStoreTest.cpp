@@ -15,12 +15,12 @@
 #include "credentials/CredentialStore.h"
 #include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
-#include "system/HostName.h"
 #include "support/Administrators.h"
 #include "support/Children.h"
 #include "support/Files.h"
 #include "support/SharedStore.h"
 #include "support/TempDir.h"
+#include "system/HostName.h"
 
 namespace fs = std::filesystem;
 

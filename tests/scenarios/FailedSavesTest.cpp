@@ -69,8 +69,8 @@ TEST(FailedSaves, TheJobPrintsAndTheResultSaysWhyNothingWasRemembered) {
     } else {
       small.Fill();
     }
-    const PdehostRun run = RunPdehost({"--store", store, "--script", "-"}, kSecurePrint, {},
-                                      {{"VQPDE_CREDENTIAL_BACKEND", "vault"}});
+    const PdehostRun run =
+        RunPdehost({"--store", store, "--script", "-"}, kSecurePrint, {}, {{"VQPDE_CREDENTIAL_BACKEND", "vault"}});
     ASSERT_EQ(run.exitStatus, 0) << run.err << run.failure;
     const json result = json::parse(run.out, nullptr, false);
     ASSERT_FALSE(result.is_discarded()) << run.out;

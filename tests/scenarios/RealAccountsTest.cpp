@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -362,15 +362,15 @@ TEST_F(PlantedStoreTest, NothingOutsideTheStoreChangesAndEveryDialogEndsInTime) 
       fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 
       const auto started = std::chrono::steady_clock::now();
-      const PdehostRun run = RunPdehost(
-          {"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba", "--store", store.string(),
-           "--script", path},
-          "", [this, &who] {
-            // A dialog that hangs is ended, and the time shows it.
-            alarm(30);
-            return who.account ? who.account->Become() : BecomeRootInGroup();
-          },
-          {{"VQPDE_CREDENTIAL_BACKEND", "vault"}});
+      const PdehostRun run = RunPdehost({"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba",
+                                         "--store", store.string(), "--script", path},
+                                        "",
+                                        [this, &who] {
+                                          // A dialog that hangs is ended, and the time shows it.
+                                          alarm(30);
+                                          return who.account ? who.account->Become() : BecomeRootInGroup();
+                                        },
+                                        {{"VQPDE_CREDENTIAL_BACKEND", "vault"}});
       const auto took = std::chrono::steady_clock::now() - started;
       EXPECT_LT(took, std::chrono::seconds(10));
       EXPECT_EQ(run.exitStatus, 0) << run.err << run.failure;

@@ -204,7 +204,7 @@ StoreReadResult StoreReadFile(const StoreFolder& folder, std::string_view name, 
 }
 
 bool StoreFileExists(const StoreFolder& folder, std::string_view name) {
-  struct stat st{};
+  struct stat st {};
   return folder.opened() &&
          (fstatat(folder.fd(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT);
 }
@@ -244,7 +244,7 @@ bool StoreReplaceFile(const StoreFolder& folder, std::string_view name, std::str
 }
 
 StoreFileRef StoreFollowOwnLink(StoreFolder folder, std::string_view name) {
-  struct stat link{};
+  struct stat link {};
   const std::string file(name);
   if (!folder.opened() || folder.scope() != StoreScope::CurrentUser ||
       fstatat(folder.fd(), file.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
@@ -260,7 +260,7 @@ StoreFileRef StoreFollowOwnLink(StoreFolder folder, std::string_view name) {
   const std::string directory = slash == 0 ? "/" : resolved.substr(0, slash);
   const std::string base = resolved.substr(slash + 1);
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat st{};
+  struct stat st {};
   if (fd < 0) return {std::move(folder), file};
   if (fstatat(fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
     close(fd);
@@ -382,7 +382,7 @@ StoreLock::StoreLock(const StoreFolder& folder, std::string_view name, mode_t mo
     if (create) fd = openat(folder.fd(), file.c_str(), O_RDWR | kFlags);
     if (fd < 0 && errno != ELOOP) fd = openat(folder.fd(), file.c_str(), O_RDONLY | kFlags);
   }
-  struct stat st{};
+  struct stat st {};
   if (fd < 0 ? errno == ELOOP || errno == ENXIO : fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     NoteRefusedFile(path);
     if (fd >= 0) close(fd);

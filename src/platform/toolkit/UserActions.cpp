@@ -169,7 +169,8 @@ void Key(OpaqueControlRef* c, char32_t character, EventModifiers modifiers) {
 // arrows) are keys wherever they stand.
 bool IsTextNotKeys(std::string_view utf8) {
   auto isControl = [](char32_t c) {
-    const bool editing = c == kBackspaceCharCode || c == kDeleteCharCode || (c >= kLeftArrowCharCode && c <= kDownArrowCharCode);
+    const bool editing =
+        c == kBackspaceCharCode || c == kDeleteCharCode || (c >= kLeftArrowCharCode && c <= kDownArrowCharCode);
     return (c < 0x20 || c == 0x7F) && !editing;
   };
   std::size_t at = 0, count = 0;
