@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Dialog.h"
-#include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 #include "support/Administrators.h"
-#include "support/SharedStore.h"
+#include "support/DialogTour.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -72,20 +70,13 @@ json RunDialog(const std::string& script, bool administrator) {
   vqtest::TempDir store("control-characters");
   StoresSetRootDirectory(store.path().string());
   vqtest::ScopedAdministrator role(administrator);
-  HostOptions options;
-  options.ppdPath = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
-  options.printerID = "VQZ_Office";
-  options.panes = {PaneName::PrintType, PaneName::JBA};
-  options.bundlePath = VQPDE_BUNDLE_DIR;
-  std::istringstream in(script);
-  const std::vector<ScriptStep> steps = ParseScript(in, options.panes);
-  PMPrintSession session = PMHostCreateSession(options.printerID.c_str());
-  std::string error;
-  EXPECT_TRUE(PMHostSessionOpenPPD(session, options.ppdPath, &error)) << error;
-  const HostResult result = RunPrintDialog(options, session, steps);
-  PMHostReleaseSession(session);
+  json result;
+  {
+    vqtest::SampleDialog dialog(script);
+    result = ResultToJSON(RunPrintDialog(dialog.options, dialog.session, dialog.steps));
+  }
   StoresSetRootDirectory("");
-  return ResultToJSON(result);
+  return result;
 }
 
 std::vector<std::string> Messages(const json& result) {

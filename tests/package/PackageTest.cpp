@@ -53,7 +53,9 @@ std::string Apt(std::vector<std::string> args) {
 std::string BuildPackage(std::string& why) {
   const std::vector<std::vector<std::string>> steps = {
       {"/usr/bin/cmake", "-S", VQPDE_SOURCE_DIR, "-B", kPackageBuild, "-G", "Ninja",
-       "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVQPDE_TESTS=OFF", "-DVQPDE_BENCH=OFF"},
+       "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVQPDE_TESTS=OFF", "-DVQPDE_BENCH=OFF",
+       // The build's default group, whatever an older tree cached.
+       "-UVQPDE_ADMIN_GROUP"},
       {"/usr/bin/cmake", "--build", kPackageBuild, "-j4"},
       {"/usr/bin/cpack", "-G", "DEB", "-B", kPackageBuild, "--config", kPackageBuild + "/CPackConfig.cmake"},
   };
