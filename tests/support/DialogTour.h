@@ -57,16 +57,16 @@ inline std::map<std::string, WindowView> TourWindows(const std::string& script,
     const std::vector<ScriptStep>& steps = sample.steps;
     RunPrintDialog(sample.options, sample.session, [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
       return std::make_unique<ScriptedUser>(steps, dialog, events, [&seen, &dialog] {
-      for (WindowView& view : ViewAllWindows()) {
-        if (!view.visible) continue;
-        std::string key = view.name;
-        if (view.ref == dialog.DialogWindowRef())
-          for (const PaneChoice& pane : dialog.PaneChoices())
-            if (pane.front) key += " / " + std::string(PaneNameText(pane.name));
-        seen[key] = std::move(view);
-      }
+        for (WindowView& view : ViewAllWindows()) {
+          if (!view.visible) continue;
+          std::string key = view.name;
+          if (view.ref == dialog.DialogWindowRef())
+            for (const PaneChoice& pane : dialog.PaneChoices())
+              if (pane.front) key += " / " + std::string(PaneNameText(pane.name));
+          seen[key] = std::move(view);
+        }
+      });
     });
-  });
   }
   StoresSetRootDirectory("");
   return seen;
