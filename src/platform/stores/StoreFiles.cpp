@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -88,8 +87,11 @@ int OpenRoot(const std::string& root, mode_t mode, bool create) {
   }
   const std::size_t slash = root.find_last_of('/');
   const std::string parentPath = slash == 0 ? "/" : root.substr(0, slash);
-  std::error_code error;
-  std::filesystem::create_directories(parentPath, error);
+  // With the scope's mode, as a first save under ~/.config must not leave it open to others.
+  for (std::size_t end = parentPath.find('/', 1);; end = parentPath.find('/', end + 1)) {
+    mkdir(parentPath.substr(0, end).c_str(), mode & 0777);
+    if (end == std::string::npos) break;
+  }
   int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) {
     StoreNoteFailure("cannot make " + root + Why(errno));
