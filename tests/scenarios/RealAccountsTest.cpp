@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "PdehostRun.h"
 #include "support/Administrators.h"
@@ -397,40 +398,46 @@ TEST_F(PlantedStoreTest, AFolderSwappedForALinkBetweenMakingAndModeIsNeverChange
   const std::string secret = (outside_ / "secret").string();
   const auto before = vqtest::Snapshot(outside_);
 
+  // Two of the member's processes swap blindly: whenever the folder is there, it goes aside and a
+  // link takes its name for a moment. Against the old order (mkdir, then chmod by name) this won
+  // within about a thousand rounds.
   int done[2];
   ASSERT_EQ(pipe(done), 0);
-  const pid_t attacker = fork();
-  ASSERT_GE(attacker, 0);
-  if (attacker == 0) {
-    close(done[1]);
-    fcntl(done[0], F_SETFL, O_NONBLOCK);
-    if (!member.Become()) _exit(1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    char byte;
-    for (long aside = 0; read(done[0], &byte, 1) < 0 && std::chrono::steady_clock::now() < deadline;) {
-      struct stat st {};
-      if (lstat(byHost.c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) {
-        const std::string away = byHost.string() + ".away-" + std::to_string(aside++);
-        if (rename(byHost.c_str(), away.c_str()) == 0) symlink(secret.c_str(), byHost.c_str());
-      } else if (S_ISLNK(st.st_mode)) {
+  std::vector<pid_t> attackers;
+  for (int a = 0; a < 2; ++a) {
+    const pid_t attacker = fork();
+    ASSERT_GE(attacker, 0);
+    if (attacker == 0) {
+      close(done[1]);
+      fcntl(done[0], F_SETFL, O_NONBLOCK);
+      if (!member.Become()) _exit(1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      char byte;
+      for (long aside = 0; read(done[0], &byte, 1) < 0 && std::chrono::steady_clock::now() < deadline;) {
+        const std::string away = byHost.string() + ".away-" + std::to_string(a) + "-" + std::to_string(aside);
+        if (rename(byHost.c_str(), away.c_str()) != 0) continue;
+        ++aside;
+        symlink(secret.c_str(), byHost.c_str());
+        usleep(50);
         unlink(byHost.c_str());
       }
+      _exit(0);
     }
-    _exit(0);
+    attackers.push_back(attacker);
   }
   close(done[0]);
-  // Bounded: the rounds in which the old order lost the race were in the hundreds.
   vqtest::RunInChildren(1, [&](int) {
     StoresSetRootDirectory(store.string());
     vqtest::ScopedAdministrator administrator;
-    for (int round = 0; round < 3000; ++round) vqtest::SaveSharedMode(round % 2 ? "1" : "2");
+    for (int round = 0; round < 5000; ++round) vqtest::SaveSharedMode(round % 2 ? "1" : "2");
     return true;
   });
   close(done[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(attacker, &status, 0), attacker);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (pid_t attacker : attackers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(attacker, &status, 0), attacker);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   EXPECT_EQ(vqtest::Snapshot(outside_), before);
 }
 
