@@ -71,4 +71,7 @@ class CTextEditControl : public CBaseControl {
 
   const TextEditIniData* iniData_;
   const TextEditFilterData* filterData_;
+  // The text last read from the screen holds a control character (pasted, set by a script): the
+  // whole-text check refuses it and it is never copied into the stored value.
+  bool screenHasControlCharacter_ = false;
 };
