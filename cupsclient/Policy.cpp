@@ -59,9 +59,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string Trimmed(const std::string& line) {
-  const std::size_t start = line.find_first_not_of(" \t");
+  const std::size_t start = line.find_first_not_of(" \t\r\n");
   if (start == std::string::npos) return "";
-  return line.substr(start, line.find_last_not_of(" \t\r") - start + 1);
+  return line.substr(start, line.find_last_not_of(" \t\r\n") - start + 1);
 }
 
 // Where the block starts and where the line after its end is; npos when there is none. cupsd

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@ std::string JobString(ipp_t* job, const char* name) {
 int JobState(ipp_t* job) { return ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0); }
 
 // The pane entries among a job's attributes, by name.
-[[maybe_unused]] std::set<std::string> EntriesOf(ipp_t* job) {
+std::set<std::string> EntriesOf(ipp_t* job) {
   std::set<std::string> names;
   for (ipp_attribute_t* a = ippFirstAttribute(job); a; a = ippNextAttribute(job))
     if (ippGetName(a) && std::string(ippGetName(a)).starts_with(kEntryPrefix)) names.insert(ippGetName(a));
@@ -158,6 +159,71 @@ TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeD
       previous = at;
     }
   }
+}
+
+TEST_F(HeldJobs, APdehostQueueJobDoesNotWaitCancelCancelsAndClosingLeavesTheJobHeld) {
+  // Printed through the dialog, the job carries the entries and goes straight through.
+  const PdehostRun printed = RunPdehost(
+      {"--store", store_, "--queue", kQueue, "--script", "-", "--", document_}, SampleScript("secure-print.script.json"),
+      {}, Client());
+  ASSERT_EQ(printed.exitStatus, 0) << printed.err;
+  const int direct = json::parse(printed.out)["job"]["id"].get<int>();
+  IppMessage done = server_->WaitForJob(direct);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(JobState(done.get()), IPP_JSTATE_COMPLETED) << JobString(done.get(), "job-printer-state-message");
+  EXPECT_NE(server_->Recorded(direct, "options"), "");
+
+  const int cancelled = Lp();
+  ASSERT_TRUE(WaitForState(cancelled, IPP_JSTATE_HELD));
+  const PdehostRun cancel = Answer(cancelled, SampleScript("cancel.script.json"));
+  EXPECT_EQ(cancel.exitStatus, 1) << cancel.err;
+  EXPECT_TRUE(WaitForState(cancelled, IPP_JSTATE_CANCELED)) << "Cancel leaves the job cancelled";
+  EXPECT_EQ(server_->Recorded(cancelled, "options"), "");
+
+  // Closed, the prompt leaves the job to a later answer.
+  const int waiting = Lp();
+  ASSERT_TRUE(WaitForState(waiting, IPP_JSTATE_HELD));
+  const PdehostRun closed = Answer(waiting, R"([{"close": true}])");
+  EXPECT_EQ(closed.exitStatus, 1) << closed.err;
+  IppMessage still = server_->JobAttributes(waiting);
+  EXPECT_EQ(JobState(still.get()), IPP_JSTATE_HELD);
+  EXPECT_TRUE(EntriesOf(still.get()).empty());
+  ASSERT_EQ(Answer(waiting, SampleScript("secure-print.script.json")).exitStatus, 0);
+  IppMessage answered = server_->WaitForJob(waiting);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(JobState(answered.get()), IPP_JSTATE_COMPLETED);
+}
+
+TEST_F(HeldJobs, AJobThatWaitsForNothingIsRefusedInOneLineAndLeftAsItWas) {
+  const int held = Lp({"-H", "hold", "-o", kEntryPrefix + "PrintTypeTicketKey=1"});
+  ASSERT_TRUE(WaitForState(held, IPP_JSTATE_HELD));
+  const int ended = Lp({"-o", kEntryPrefix + "JBAManageTypeListTicketKey=2"});
+  ASSERT_TRUE(server_->WaitForJob(ended));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a job that carries the details", {"--job", std::to_string(held)}, "already carries"},
+      {"a job that ended", {"--job", std::to_string(ended)}, "is not held"},
+      {"no such job", {"--job", "99999"}, "no such job"},
+      {"not a job ID", {"--job", "0"}, "positive"},
+      {"with a queue as well", {"--job", std::to_string(held), "--queue", kQueue, document_}, "not with --queue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {"--store", store_, "--script", "-"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const PdehostRun run = RunPdehost(argv, SampleScript("secure-print.script.json"), {}, Client());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  IppMessage job = server_->JobAttributes(held);
+  EXPECT_EQ(JobState(job.get()), IPP_JSTATE_HELD);
+  EXPECT_EQ(EntriesOf(job.get()), std::set<std::string>{kEntryPrefix + "PrintTypeTicketKey"});
 }
 
 }  // namespace
