@@ -28,11 +28,11 @@ bool IsWaitingMessage(const std::string& message);
 
 struct HeldJobInfo {
   int id = 0;
-  std::string owner;         // empty when the server does not show it to the caller
+  std::string owner;  // empty when the server does not show it to the caller
   ipp_jstate_t state = IPP_JSTATE_PENDING;
-  std::string name;          // job-name: the document's name
-  std::string queue;         // from job-printer-uri
-  std::string stateMessage;  // job-printer-state-message
+  std::string name;             // job-name: the document's name
+  std::string queue;            // from job-printer-uri
+  std::string stateMessage;     // job-printer-state-message
   bool carriesEntries = false;  // some pane entry is among its attributes
 };
 

@@ -1,5 +1,6 @@
 #include "Policy.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <sstream>
 #include <vector>
-
-#include <cups/cups.h>
 
 #include "PaneEntries.h"
 
@@ -143,11 +142,13 @@ std::string GetServerConfig(CupsConnection& connection) {
   TemporaryFile file;
   connection.Begin("reading the server's configuration");
   const http_status_t status = cupsGetFd(connection.http(), kConfResource, file.fd);
-  if (status != HTTP_STATUS_OK) throw connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
+  if (status != HTTP_STATUS_OK)
+    throw connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
   std::string text;
   lseek(file.fd, 0, SEEK_SET);
   char buffer[8192];
-  for (ssize_t got; (got = read(file.fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(file.fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
   return text;
 }
 

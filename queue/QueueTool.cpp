@@ -15,6 +15,7 @@
 // libcups marks the PPD API deprecated; a queue's PPD is what says which panes it has.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
+
 #include "PaneEntries.h"
 #include "Policy.h"
 #include "ServerText.h"
@@ -139,7 +140,8 @@ void ModifyQueue(CupsConnection& connection, const std::string& queue, const std
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterURI(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   if (!uri.empty()) ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, uri.c_str());
-  if (!policy.empty()) ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.c_str());
+  if (!policy.empty())
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.c_str());
   connection.Do(request, "/admin/", "CUPS-Add-Modify-Printer");
 }
 
@@ -186,7 +188,8 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
   const QueueState state = ReadQueue(*connection, queue);
   const std::vector<vqcups::Pane> panes = PanesOfQueue(*connection, queue);
   if (panes.empty())
-    throw QueueError(kExitBadUse, "the PPD of " + PrintableLine(queue) + " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
+    throw QueueError(kExitBadUse, "the PPD of " + PrintableLine(queue) +
+                                      " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
 
   const std::string conf = ReadConfig(*connection);
   std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
@@ -217,7 +220,8 @@ void UndoQueue(const std::string& queue, std::ostream& out) {
   }
   const std::string policy = remembered.contains(queue) ? remembered[queue] : "default";
   remembered.erase(queue);
-  const std::string uri = IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
+  const std::string uri =
+      IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
   if (!uri.empty() || state.policy != policy) ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "");
 
   // The block stays while any queue still names it, or the server would fall back to its default.
@@ -238,8 +242,8 @@ void ShowStatus(const std::string& queue, std::ostream& out) {
   if (queues.empty()) out << "no queues on " << CupsServerName() << "\n";
   for (const QueueState& state : queues)
     out << PrintableLine(state.name) << ": asks " << (IsOurs(state.deviceURI) ? "yes" : "no") << ", protected "
-        << (state.policy == vqcups::kPolicyName ? "yes" : "no") << ", panes " << PaneList(PanesOfQueue(*connection, state.name))
-        << "\n";
+        << (state.policy == vqcups::kPolicyName ? "yes" : "no") << ", panes "
+        << PaneList(PanesOfQueue(*connection, state.name)) << "\n";
 }
 
 }  // namespace vqqueue

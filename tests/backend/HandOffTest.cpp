@@ -1,9 +1,9 @@
 // The backend's hand-off to the real backend: which URI it takes apart, and whom CUPS would have
 // run the real backend as.
-#include "HandOff.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include "HandOff.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(HandOff, TheRealURIIsWhatFollowsOurSchemeWhenItNamesABackend) {
 }
 
 TEST(HandOff, ABackendOthersCannotReadAndRunRunsAsRoot) {
-  const std::pair<mode_t, bool> cases[] = {{0700, true}, {0500, true}, {0744, true}, {0711, true},
+  const std::pair<mode_t, bool> cases[] = {{0700, true},  {0500, true},  {0744, true}, {0711, true},
                                            {0755, false}, {0555, false}, {0705, false}};
   for (const auto& [mode, root] : cases) EXPECT_EQ(vqbackend::RunsAsRoot(mode), root) << std::oct << mode;
 }

@@ -1,13 +1,12 @@
 // The caller's jobs on a real cupsd of the test's own with a vqpde queue: only the jobs that wait
 // for the panes are listed as waiting, and a job the server does not have is no job.
-#include "Jobs.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <regex>
 #include <thread>
 
+#include "Jobs.h"
 #include "support/PrivateCupsd.h"
 #include "support/TempDir.h"
 

@@ -1,12 +1,11 @@
 // What the programs around CUPS know of the panes' entries without loading the bundle: the names
 // are the ones the panes write, and a job's options are read as CUPS hands them over.
-#include "PaneEntries.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "PaneEntries.h"
 #include "support/Files.h"
 #include "support/Programs.h"
 
@@ -24,9 +23,9 @@ TEST(PaneEntries, AreTheNamesEachPaneWrites) {
   vqtest::TempDir store("entries");
   for (const auto& [sample, pane] : samples) {
     SCOPED_TRACE(sample);
-    const vqtest::ProgramRun run = vqtest::RunProgram(
-        {VQPDE_BINARY_DIR "/bin/pdehost", "--store", store.path().string(), "--panes", vqcups::PaneKeyword(pane),
-         "--script", kSamples + "/" + sample});
+    const vqtest::ProgramRun run =
+        vqtest::RunProgram({VQPDE_BINARY_DIR "/bin/pdehost", "--store", store.path().string(), "--panes",
+                            vqcups::PaneKeyword(pane), "--script", kSamples + "/" + sample});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const nlohmann::json result = nlohmann::json::parse(run.out);
     ASSERT_FALSE(result["ticket"].empty());

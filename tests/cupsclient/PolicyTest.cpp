@@ -1,16 +1,16 @@
 // The vqpde policy block in a server's configuration: written beside everything else, which stays
 // as it was, and remembering each queue's earlier policy.
-#include "Policy.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "PaneEntries.h"
+#include "Policy.h"
 
 namespace {
 
-const std::string kConf = "LogLevel warn\nListen /run/cups/cups.sock\n<Policy default>\n  JobPrivateValues default\n</Policy>\n";
+const std::string kConf =
+    "LogLevel warn\nListen /run/cups/cups.sock\n<Policy default>\n  JobPrivateValues default\n</Policy>\n";
 
 TEST(Policy, TheBlockNamesThePrivateEntriesAndRemembersEarlierPolicies) {
   const std::string conf = vqcups::WithPolicyBlock(kConf, {{"Office", "default"}, {"Floor2", "authenticated"}});
@@ -18,7 +18,8 @@ TEST(Policy, TheBlockNamesThePrivateEntriesAndRemembersEarlierPolicies) {
   const std::string block = conf.substr(kConf.size());
   EXPECT_TRUE(block.starts_with("<Policy vqpde>\n")) << block;
   EXPECT_TRUE(block.ends_with("</Policy>\n")) << block;
-  for (const std::string& name : vqcups::PrivateEntryNames()) EXPECT_NE(block.find(" " + name), std::string::npos) << name;
+  for (const std::string& name : vqcups::PrivateEntryNames())
+    EXPECT_NE(block.find(" " + name), std::string::npos) << name;
   // The account mode says nothing about the person.
   EXPECT_EQ(block.find("JBAManageTypeListTicketKey"), std::string::npos);
   EXPECT_NE(block.find("JobPrivateValues default "), std::string::npos);

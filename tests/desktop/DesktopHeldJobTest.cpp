@@ -31,8 +31,8 @@ TEST(DesktopHeldJobTest, AKilledOrClosedPromptLeavesTheJobHeldForALaterAnswer) {
   vqtest::TempDir dir("desktop-held");
   const auto document = dir.path() / "memo.txt";
   vqtest::Spit(document, "A memo from lp.\n");
-  const vqtest::ProgramRun lp = vqtest::RunProgram({"/usr/bin/lp", "-d", "Office", document.string()}, "",
-                                                   cupsd.ClientEnvironment());
+  const vqtest::ProgramRun lp =
+      vqtest::RunProgram({"/usr/bin/lp", "-d", "Office", document.string()}, "", cupsd.ClientEnvironment());
   std::smatch match;
   ASSERT_TRUE(std::regex_search(lp.out, match, std::regex("Office-([0-9]+)"))) << lp.out << lp.err;
   const int id = std::stoi(match[1]);
@@ -65,10 +65,10 @@ TEST(DesktopHeldJobTest, AKilledOrClosedPromptLeavesTheJobHeldForALaterAnswer) {
   }
   EXPECT_EQ(JobState(cupsd, id), IPP_JSTATE_HELD);
 
-  const vqtest::ProgramRun answered = vqtest::RunProgram(
-      {VQPDE_BINARY_DIR "/bin/pdehost", "--store", store.string(), "--script",
-       VQPDE_SOURCE_DIR "/samples/secure-print.script.json", "--job", std::to_string(id)},
-      "", cupsd.ClientEnvironment());
+  const vqtest::ProgramRun answered =
+      vqtest::RunProgram({VQPDE_BINARY_DIR "/bin/pdehost", "--store", store.string(), "--script",
+                          VQPDE_SOURCE_DIR "/samples/secure-print.script.json", "--job", std::to_string(id)},
+                         "", cupsd.ClientEnvironment());
   ASSERT_EQ(answered.exitStatus, 0) << answered.err;
   vqtest::IppMessage job = cupsd.WaitForJob(id);
   ASSERT_TRUE(job);

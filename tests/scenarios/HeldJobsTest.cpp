@@ -3,11 +3,11 @@
 // cancels it; other accounts can neither answer a job nor read its private entries; vqpde-queue
 // makes a queue ask, and undoes that without a trace.
 #include <cups/cups.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +30,8 @@ namespace {
 
 using nlohmann::json;
 using vqtest::IppMessage;
+using vqtest::JobState;
+using vqtest::JobString;
 using vqtest::PrivateCupsd;
 
 const std::string kSamples = VQPDE_SOURCE_DIR "/samples";
@@ -37,14 +39,6 @@ const std::string kQueueTool = VQPDE_BINARY_DIR "/sbin/vqpde-queue";
 const std::string kBackend = VQPDE_BINARY_DIR "/lib/cups/backend/vqpde";
 constexpr const char* kQueue = "Office";
 const std::string kEntryPrefix = "com.corvane.mrt.printsettings.";
-
-std::string Text(const char* text, const char* missing = "") { return text ? text : missing; }
-
-std::string JobString(ipp_t* job, const char* name) {
-  return Text(ippGetString(ippFindAttribute(job, name, IPP_TAG_ZERO), 0, nullptr));
-}
-
-int JobState(ipp_t* job) { return ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0); }
 
 // The pane entries among a job's attributes, by name.
 std::set<std::string> EntriesOf(ipp_t* job) {
@@ -114,8 +108,8 @@ class HeldJobs : public ::testing::Test {
 
   PdehostRun Answer(int id, const std::string& script, const std::function<bool()>& as = {}, bool socket = false,
                     const std::string& store = "") {
-    return RunPdehost({"--store", store.empty() ? store_ : store, "--job", std::to_string(id), "--script", "-"},
-                      script, as, Client(socket));
+    return RunPdehost({"--store", store.empty() ? store_ : store, "--job", std::to_string(id), "--script", "-"}, script,
+                      as, Client(socket));
   }
 
   static PrivateCupsd* server_;
@@ -127,8 +121,6 @@ class HeldJobs : public ::testing::Test {
 
 PrivateCupsd* HeldJobs::server_ = nullptr;
 std::string HeldJobs::setupFailure_;
-
-std::string SampleScript(const std::string& name) { return ReadFileText(kSamples + "/" + name); }
 
 // The same journey for a server on this computer (its socket) and one reached over the network.
 TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeDocument) {
@@ -168,9 +160,8 @@ TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeD
 
 TEST_F(HeldJobs, APdehostQueueJobDoesNotWaitCancelCancelsAndClosingLeavesTheJobHeld) {
   // Printed through the dialog, the job carries the entries and goes straight through.
-  const PdehostRun printed = RunPdehost(
-      {"--store", store_, "--queue", kQueue, "--script", "-", "--", document_}, SampleScript("secure-print.script.json"),
-      {}, Client());
+  const PdehostRun printed = RunPdehost({"--store", store_, "--queue", kQueue, "--script", "-", "--", document_},
+                                        SampleScript("secure-print.script.json"), {}, Client());
   ASSERT_EQ(printed.exitStatus, 0) << printed.err;
   const int direct = json::parse(printed.out)["job"]["id"].get<int>();
   IppMessage done = server_->WaitForJob(direct);
@@ -244,7 +235,8 @@ std::map<std::string, std::string> QueueSnapshot(const PrivateCupsd& server, con
   for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
     if (!ippGetName(a)) continue;
     const std::string name = ippGetName(a);
-    if (name.find("time") != std::string::npos || name.find("count") != std::string::npos || name == "printer-state-message")
+    if (name.find("time") != std::string::npos || name.find("count") != std::string::npos ||
+        name == "printer-state-message")
       continue;
     char value[4096];
     ippAttributeString(a, value, sizeof value);
@@ -254,8 +246,9 @@ std::map<std::string, std::string> QueueSnapshot(const PrivateCupsd& server, con
 }
 
 TEST_F(HeldJobs, SetupTwiceChangesNothingMoreAndUndoLeavesTheQueueAsItWas) {
-  ASSERT_EQ(server_->AddQueue("Floor", kSamples + "/VQZOffice.ppd",
-                              {"-L", "Floor 2", "-o", "printer-error-policy=abort-job", "-o", "media-default=iso_a4_210x297mm"}),
+  ASSERT_EQ(server_->AddQueue(
+                "Floor", kSamples + "/VQZOffice.ppd",
+                {"-L", "Floor 2", "-o", "printer-error-policy=abort-job", "-o", "media-default=iso_a4_210x297mm"}),
             "");
   const std::filesystem::path conf = server_->dir() / "etc/cupsd.conf";
   const auto before = QueueSnapshot(*server_, "Floor");
@@ -406,8 +399,8 @@ TEST_F(HeldJobs, OtherAccountsCanNeitherAnswerAJobNorReadItsPrivateEntries) {
 
   const PdehostRun answered = Answer(id, secure, as(owner), false, ownerStore);
   ASSERT_EQ(answered.exitStatus, 0) << answered.err;
-  const PdehostRun queued = RunPdehost({"--store", ownerStore, "--queue", kQueue, "--script", "-", "--", document_}, secure,
-                                       as(owner), Client());
+  const PdehostRun queued = RunPdehost({"--store", ownerStore, "--queue", kQueue, "--script", "-", "--", document_},
+                                       secure, as(owner), Client());
   ASSERT_EQ(queued.exitStatus, 0) << queued.err;
   const int direct = json::parse(queued.out)["job"]["id"].get<int>();
 
