@@ -328,7 +328,7 @@ std::string SeenBy(const vqtest::LocalAccount& account, const PrivateCupsd& serv
   if (child == 0) {
     close(pipe[0]);
     std::string seen;
-    if (account.Become()) {
+    if (account.Become("/usr/bin/lp")) {
       ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
       const std::string uri = "ipp://127.0.0.1:" + std::to_string(server.port()) + "/jobs/" + std::to_string(id);
       ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
@@ -355,12 +355,12 @@ std::string SeenBy(const vqtest::LocalAccount& account, const PrivateCupsd& serv
 }
 
 TEST_F(HeldJobs, OtherAccountsCanNeitherAnswerAJobNorReadItsPrivateEntries) {
-  if (vqtest::Shell("command -v useradd") != 0) GTEST_SKIP() << "no useradd on this system";
+  if (vqtest::QuietShell("command -v useradd") != 0) GTEST_SKIP() << "no useradd on this system";
   const std::string tag = std::to_string(getpid());
   vqtest::LocalAccount owner("vqpde-own-" + tag, ""), other("vqpde-oth-" + tag, "");
   ASSERT_TRUE(owner.made() && other.made());
   const auto as = [](const vqtest::LocalAccount& account) {
-    return [&account] { return account.Become() && access(PdehostPath().c_str(), X_OK) == 0; };
+    return [&account] { return account.Become(PdehostPath()); };
   };
   auto storeOf = [&](const vqtest::LocalAccount& account) {
     const std::string store = work_.path() + "/store-" + account.name();
