@@ -158,6 +158,21 @@ TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeD
   }
 }
 
+// A prompt for a held job remembers its values as any dialog for the queue does.
+TEST_F(HeldJobs, TheNextJobsPromptOffersWhatTheLastOneWasGiven) {
+  const PdehostRun printed = RunPdehost({"--store", store_, "--queue", kQueue, "--script", "-", "--", document_},
+                                        SampleScript("secure-print.script.json"), {}, Client());
+  ASSERT_EQ(printed.exitStatus, 0) << printed.err;
+  const int id = Lp();
+  ASSERT_TRUE(WaitForState(id, IPP_JSTATE_HELD));
+  // Print on what the dialog shows.
+  ASSERT_EQ(Answer(id, SampleScript("print.script.json")).exitStatus, 0);
+  ASSERT_TRUE(server_->WaitForJob(id));
+  const std::string options = server_->Recorded(id, "options");
+  EXPECT_NE(options.find(kEntryPrefix + "PrintTypeUserNameTicketKey=alice"), std::string::npos) << options;
+  EXPECT_NE(options.find(kEntryPrefix + "PrintTypeTicketKey=2"), std::string::npos) << options;
+}
+
 TEST_F(HeldJobs, APdehostQueueJobDoesNotWaitCancelCancelsAndClosingLeavesTheJobHeld) {
   // Printed through the dialog, the job carries the entries and goes straight through.
   const PdehostRun printed = RunPdehost({"--store", store_, "--queue", kQueue, "--script", "-", "--", document_},
