@@ -335,6 +335,19 @@ TEST_F(HeldJobs, TheQueueToolsErrorsAreOneLineWithStatus2ForBadUseAnd3ForTheServ
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(QueueSnapshot(*server_, "Raw").at("printer-op-policy"), "default");
+
+  // A server without the backend refuses the device, and is left as it was.
+  PrivateCupsd bare;
+  ASSERT_TRUE(bare.running()) << bare.failure();
+  ASSERT_EQ(bare.AddQueue(kQueue, kSamples + "/VQZOffice.ppd"), "");
+  const auto before = QueueSnapshot(bare, kQueue);
+  const std::string conf = vqtest::Slurp(bare.dir() / "etc/cupsd.conf");
+  const vqtest::ProgramRun refused = bare.Administrator({kQueueTool, "setup", kQueue});
+  EXPECT_EQ(refused.exitStatus, 3) << refused.err;
+  EXPECT_NE(refused.err.find("is the vqpde backend installed"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("recorder:"), std::string::npos) << "the device URI may hold credentials";
+  EXPECT_EQ(QueueSnapshot(bare, kQueue), before);
+  EXPECT_EQ(vqtest::Slurp(bare.dir() / "etc/cupsd.conf"), conf);
 }
 
 // Get-Job-Attributes as the account asks it: its own name, from a process that is that account.
