@@ -216,10 +216,13 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
   } catch (const QueueError&) {
     // A queue that asks without protecting what its answers carry is worse than one that does not
     // ask: the device goes back as it was.
-    if (!uri.empty()) try {
+    if (!uri.empty()) {
+      // The first failure is the one to report.
+      try {
         ModifyQueueWaiting(queue, state.deviceURI, "", false);
       } catch (const QueueError&) {
       }
+    }
     throw;
   }
   if (uri.empty() && !protect)
