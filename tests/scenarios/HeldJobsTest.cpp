@@ -283,8 +283,8 @@ TEST_F(HeldJobs, SetupTwiceChangesNothingMoreAndUndoLeavesTheQueueAsItWas) {
   EXPECT_EQ(vqtest::Slurp(conf), confSet);
 
   // Any user may ask.
-  const vqtest::ProgramRun status = vqtest::RunProgram({kQueueTool, "status"}, "", Client(),
-                                                       [] { return setgid(65534) == 0 && setuid(65534) == 0; });
+  const vqtest::ProgramRun status =
+      vqtest::RunProgram({kQueueTool, "status"}, "", Client(), [] { return setgid(65534) == 0 && setuid(65534) == 0; });
   EXPECT_EQ(status.exitStatus, 0) << status.err;
   EXPECT_NE(status.out.find("Floor: asks yes, protected yes, panes printtype, jba\n"), std::string::npos) << status.out;
 
