@@ -31,6 +31,11 @@ install(TARGETS vqpde-queue RUNTIME DESTINATION ${VQPDE_INSTALL_SBIN_DIR})
 install(TARGETS vqpde_backend RUNTIME DESTINATION ${VQPDE_INSTALL_BACKEND_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${VQPDE_INSTALL_DATA_DIR})
+# The bundle's PPD helpers for drivers' own panes: their C header, and a pkg-config file that
+# finds it and the bundle from wherever the installation was put.
+install(FILES ${PROJECT_SOURCE_DIR}/include/vqpde/ppd-helpers.h DESTINATION include/vqpde)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vqpde-ppd-helpers.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc DESTINATION lib/pkgconfig)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vqpde)
