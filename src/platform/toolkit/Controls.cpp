@@ -282,7 +282,9 @@ OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart
   OpaqueWindowPtr* w = LiveWindow(window);
   if (!w) return errInvalidWindowRef;
   if (part == kControlFocusNoPart) {
-    MoveFocus(w, nullptr);
+    // The panes clear the focus to take it out of a field; a button or popup that the person
+    // gave the focus by keyboard keeps it, or a radio click would lose their place.
+    if (w->focus && IsTextFieldKind(w->focus->kind)) MoveFocus(w, nullptr);
     return noErr;
   }
   OpaqueControlRef* c = LiveControl(control);

@@ -189,7 +189,8 @@ OSStatus GetControlDataSize(ControlRef control, ControlPartCode part, ResType ta
 // --- Keyboard focus ---------------------------------------------------------------------------
 
 // Only text fields (edit text, password) that are active and visible take the focus
-// (errCouldntSetFocus otherwise); kControlFocusNoPart clears it. A change is recorded as
+// (errCouldntSetFocus otherwise); kControlFocusNoPart clears it from a field. The person's
+// keyboard may also put it on a button or popup (UserActions.h). A change is recorded as
 // {"event":"focus","window":name,"control":"sig/id"} (control null when cleared).
 OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part);
 OSStatus ClearKeyboardFocus(WindowRef window);
