@@ -30,6 +30,8 @@ class DialogActions {
   virtual ControlRef PrintButton() = 0;
   virtual ControlRef CancelButton() = 0;
   virtual bool Ended() = 0;
+  // A message window over the dialog; returns once the person has acknowledged it.
+  virtual void ShowMessage(const std::string& text) = 0;
 };
 
 // Becomes the toolkit's user-action source for the dialog's whole run.

@@ -17,6 +17,7 @@
 #include "CupsQueue.h"
 #include "Dialog.h"
 #include "HostError.h"
+#include "HostStrings.h"
 #include "Options.h"
 #include "Result.h"
 #include "Script.h"
@@ -95,6 +96,7 @@ int Run(int argc, char** argv) {
   }
   if (!CFBundleSetPreferredLanguage(options.language.c_str()))
     throw HostError("--lang: \"" + options.language + "\" is not a language code (such as en, fr or pt_BR)");
+  UseHostStrings(options.bundlePath);
   StoresSetRootDirectory(options.storeRoot);
   CheckCredentialBackendSetting();
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
@@ -109,7 +111,7 @@ int Run(int argc, char** argv) {
     std::string preferred;
     const std::vector<std::string> queues = QueuesWithPanes(&preferred);
     if (queues.size() > 1) {
-      options.queue = ChooseQueue(queues, preferred);
+      options.queue = ChooseQueue(queues, preferred, options.title.empty() ? document->JobName() : options.title);
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
       options.queue = queues.empty() ? DefaultQueueName() : queues.front();
@@ -133,15 +135,29 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
+  const std::string jobName = document ? (options.title.empty() ? document->JobName() : options.title) : "";
+  // At the desktop a job the server refuses is said in the window, which stays open.
+  JobSubmitter submitInWindow;
+  if (options.gui && queue)
+    submitInWindow = [&](const std::vector<TicketEntry>& ticket, HostResult& printed) -> std::string {
+      try {
+        printed.job = queue->Submit(ticket, *document, jobName, documentFormat);
+        return "";
+      } catch (const NotSubmitted& e) {
+        std::cerr << "pdehost: " << e.what() << '\n';
+        return HostText("The job was not printed: %1", {e.what()});
+      }
+    };
   HostResult result = options.gui
-                          ? RunPrintDialog(options, holder.session,
-                                           [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                             return MakeDesktopUser(dialog, events, options.bundlePath);
-                                           })
+                          ? RunPrintDialog(
+                                options, holder.session,
+                                [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                  return MakeDesktopUser(dialog, events, options.bundlePath);
+                                },
+                                submitInWindow)
                           : RunPrintDialog(options, holder.session, steps);
-  if (queue && result.printed)
-    result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
-                               documentFormat);
+  if (queue && result.printed && !submitInWindow)
+    result.job = queue->Submit(result.ticket, *document, jobName, documentFormat);
 
   std::ofstream outFile;
   if (!options.outPath.empty()) {

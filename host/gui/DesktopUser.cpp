@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "HelpPages.h"
+#include "HostStrings.h"
 #include "ModelView.h"
 #include "help/HelpViewer.h"
 
@@ -125,6 +127,7 @@ class DesktopUser : public DialogFrontEnd {
   }
 
   ~DesktopUser() override {
+    *alive_ = false;
     AHSetPageOpener(nullptr);
     for (auto& [serial, mirror] : mirrors_) DestroyMirror(mirror);
     mirrors_.clear();
@@ -134,7 +137,10 @@ class DesktopUser : public DialogFrontEnd {
 
   void Run() override {
     AfterAction();
-    while (!dialog_.Ended()) gtk_main_iteration();
+    while (!dialog_.Ended()) {
+      gtk_main_iteration();
+      ShowPendingMessages();
+    }
     CollectEvents();
   }
 
@@ -149,7 +155,10 @@ class DesktopUser : public DialogFrontEnd {
   OSStatus PerformNextAction() override {
     AfterAction();
     const unsigned long before = actions_;
-    while (actions_ == before) gtk_main_iteration();
+    while (actions_ == before) {
+      gtk_main_iteration();
+      ShowPendingMessages();
+    }
     return noErr;
   }
 
@@ -223,12 +232,18 @@ class DesktopUser : public DialogFrontEnd {
     return nullptr;
   }
 
+  // Every key goes to the model: into the focused field, or to the window, where Tab moves the
+  // focus among all the controls. Only a popup's menu is GTK's to open.
   void Key(std::uint64_t window, GdkEventKey* event) {
     const Mirror* mirror = MirrorOf(window);
     if (!mirror || refreshing_) return;
     const EventModifiers modifiers = ModifiersOf(event->state);
-    ControlRef field = Find(*mirror, [](const ControlView& c) { return c.focused; });
-    const std::uint16_t code = EditingCodeOf(event->keyval);
+    const ControlView* focused = nullptr;
+    for (const ControlView& c : mirror->view.controls)
+      if (c.focused && GetControlSerialNumber(c.ref) == c.serial) focused = &c;
+    const bool inField = focused && (focused->kind == kControlKindEditText || focused->kind == kControlKindPasswordText);
+    ControlRef field = inField ? focused->ref : nullptr;
+    std::uint16_t code = EditingCodeOf(event->keyval);
     const bool paste =
         ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
         ((event->state & GDK_SHIFT_MASK) && event->keyval == GDK_KEY_Insert);
@@ -248,19 +263,20 @@ class DesktopUser : public DialogFrontEnd {
       const gunichar character = gdk_keyval_to_unicode(event->keyval);
       if (!character) return;
       UserTypeText(field, UTF8Of(character), modifiers);
-    } else if (code == kReturnCharCode || code == kEnterCharCode || code == kEscapeCharCode) {
-      const bool cancel = code == kEscapeCharCode;
-      ControlRef button = Find(*mirror, [cancel](const ControlView& c) { return cancel ? c.isCancel : c.isDefault; });
-      if (!button) return;
-      UserClickControl(button);
-    } else if (code == kTabCharCode) {
-      ControlRef first = Find(*mirror, [](const ControlView& c) {
-        return (c.kind == kControlKindEditText || c.kind == kControlKindPasswordText) && c.visible && c.active;
-      });
-      if (!first) return;
-      UserFocusField(first);
     } else {
-      return;
+      const bool space = event->keyval == GDK_KEY_space || event->keyval == GDK_KEY_KP_Space;
+      if (focused && focused->kind == kControlKindPopupButton &&
+          (space || ((event->state & GDK_MOD1_MASK) && code == kDownArrowCharCode))) {
+        auto w = mirror->widgets.find(focused->serial);
+        if (w != mirror->widgets.end()) gtk_combo_box_popup(GTK_COMBO_BOX(w->second.widget));
+        return;
+      }
+      if (space) code = ' ';
+      if (!code) return;
+      // The focus is drawn once the keyboard is used, as GTK itself does.
+      gtk_window_set_focus_visible(GTK_WINDOW(mirror->window), TRUE);
+      // The key may run a modal loop; the views looked at here are stale once it returns.
+      UserPressWindowKey(mirror->view.ref, code, modifiers);
     }
     ++actions_;
     AfterAction();
@@ -282,6 +298,7 @@ class DesktopUser : public DialogFrontEnd {
   void OpenHelpPage(const AHPageRequest& page) {
     if (!HelpPageInsideBundle(page.path, bundlePath_)) {
       std::fprintf(stderr, "pdehost: the help page %s lies outside the bundle; it is not opened\n", page.path.c_str());
+      Say(HostText("The help page %1 is not part of vqpde, so it is not opened.", {page.path}));
       return;
     }
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(page.path.c_str()), nullptr};
@@ -294,16 +311,36 @@ class DesktopUser : public DialogFrontEnd {
                        nullptr, nullptr, &viewer, &error)) {
       std::fprintf(stderr, "pdehost: cannot start xdg-open for the help page: %s\n", error->message);
       g_error_free(error);
+      Say(HostText("No program on this desktop can show the help page %1.", {page.path}));
       return;
     }
-    g_child_watch_add(viewer, ViewerEnded, g_strdup(page.path.c_str()));
+    g_child_watch_add(viewer, ViewerEnded, new PageWatch{this, alive_, page.path});
   }
-  static void ViewerEnded(GPid viewer, gint status, gpointer page) {
-    if (!g_spawn_check_wait_status(status, nullptr))
+  // The viewer may end after this front end has gone.
+  struct PageWatch {
+    DesktopUser* user;
+    std::shared_ptr<bool> alive;
+    std::string page;
+  };
+  static void ViewerEnded(GPid viewer, gint status, gpointer data) {
+    std::unique_ptr<PageWatch> watch(static_cast<PageWatch*>(data));
+    if (!g_spawn_check_wait_status(status, nullptr)) {
       std::fprintf(stderr, "pdehost: no program on this desktop showed the help page %s (xdg-open failed)\n",
-                   static_cast<const char*>(page));
-    g_free(page);
+                   watch->page.c_str());
+      if (*watch->alive) watch->user->Say(HostText("No program on this desktop can show the help page %1.", {watch->page}));
+    }
     g_spawn_close_pid(viewer);
+  }
+
+  // Messages wait until the main loop is back in this front end's hands: a message window runs a
+  // modal loop, which must not start inside a GLib callback.
+  void Say(std::string text) { pending_.push_back(std::move(text)); }
+  void ShowPendingMessages() {
+    while (!pending_.empty() && !dialog_.Ended()) {
+      const std::string text = std::move(pending_.front());
+      pending_.erase(pending_.begin());
+      dialog_.ShowMessage(text);
+    }
   }
 
   void AfterAction() {
@@ -441,11 +478,11 @@ class DesktopUser : public DialogFrontEnd {
       if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(widget)); view && GTK_IS_CELL_VIEW(view))
         gtk_cell_view_set_fit_model(GTK_CELL_VIEW(view), FALSE);
     }
-    // Keyboard focus belongs to the fields, as in the model; buttons and popups take clicks.
-    if (c.kind != kControlKindEditText && c.kind != kControlKindPasswordText) {
-      gtk_widget_set_can_focus(widget, FALSE);
-      gtk_widget_set_focus_on_click(widget, FALSE);
-    }
+    // The model moves the focus: a click leaves it where it was, as it does in the model, and
+    // only what can act holds it.
+    const bool focusable = c.kind != kControlKindStaticText && c.kind != kControlKindGroupBox;
+    gtk_widget_set_can_focus(widget, focusable);
+    if (c.kind != kControlKindEditText && c.kind != kControlKindPasswordText) gtk_widget_set_focus_on_click(widget, FALSE);
     gtk_widget_set_name(widget, c.name.c_str());
     // Tests and assistive technologies tell the controls apart by the interface definition's ID.
     atk_object_set_accessible_id(gtk_widget_get_accessible(widget), c.name.c_str());
@@ -500,10 +537,14 @@ class DesktopUser : public DialogFrontEnd {
     }
     if (front && view.visible && !gtk_window_is_active(window)) gtk_window_present(window);
     if (focus) {
-      if (!gtk_widget_has_focus(focus)) gtk_widget_grab_focus(focus);
-      const std::string& text = focused->text;
-      gtk_editable_select_region(GTK_EDITABLE(focus), CharactersInUnits(text, focused->selectionStart),
-                                 CharactersInUnits(text, focused->selectionEnd));
+      // A popup's focus is on the button inside it.
+      GtkWidget* now = gtk_window_get_focus(window);
+      if (!now || (now != focus && !gtk_widget_is_ancestor(now, focus))) gtk_widget_grab_focus(focus);
+      if (GTK_IS_ENTRY(focus)) {
+        const std::string& text = focused->text;
+        gtk_editable_select_region(GTK_EDITABLE(focus), CharactersInUnits(text, focused->selectionStart),
+                                   CharactersInUnits(text, focused->selectionEnd));
+      }
     } else {
       gtk_window_set_focus(window, nullptr);
     }
@@ -567,6 +608,8 @@ class DesktopUser : public DialogFrontEnd {
   std::map<std::uint64_t, Mirror> mirrors_;
   unsigned long actions_ = 0;
   bool refreshing_ = false;
+  std::vector<std::string> pending_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace
@@ -583,14 +626,33 @@ bool OpenDesktop(std::string* why) {
   return false;
 }
 
-std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred) {
-  GtkWidget* dialog = gtk_dialog_new_with_buttons("Print with vqpde", nullptr, GTK_DIALOG_MODAL, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Print", GTK_RESPONSE_OK, nullptr);
+namespace {
+
+// Return prints even while the popup holds the focus, where GTK would open its menu instead.
+gboolean OnChooserKey(GtkWidget* dialog, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+    return FALSE;
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return TRUE;
+}
+
+}  // namespace
+
+std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred,
+                        const std::string& document) {
+  const std::string title = PrintWindowTitle(document, "");
+  const std::string cancel = "_" + HostText("Cancel"), print = "_" + HostText("Print");
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(title.c_str(), nullptr, GTK_DIALOG_MODAL, cancel.c_str(),
+                                                  GTK_RESPONSE_CANCEL, print.c_str(), GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  // GTK's own dialogs keep their buttons 6 px inside the window.
+  gtk_container_set_border_width(GTK_CONTAINER(dialog), 6);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnChooserKey), nullptr);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(box), 16);
-  GtkWidget* label = gtk_label_new("Printer:");
+  gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+  GtkWidget* label = gtk_label_new(HostText("Printer:").c_str());
   GtkWidget* combo = gtk_combo_box_text_new();
   gtk_label_set_mnemonic_widget(GTK_LABEL(label), combo);  // names the popup for screen readers
   int active = 0;
@@ -602,6 +664,12 @@ std::string ChooseQueue(const std::vector<std::string>& queues, const std::strin
   gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), combo, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), box);
+  // Wide enough for the whole title beside the window manager's buttons.
+  PangoLayout* layout = gtk_widget_create_pango_layout(dialog, title.c_str());
+  int titleWidth = 0;
+  pango_layout_get_pixel_size(layout, &titleWidth, nullptr);
+  g_object_unref(layout);
+  gtk_widget_set_size_request(box, std::min(titleWidth + 160, 640), -1);
   gtk_widget_show_all(dialog);
   gtk_widget_grab_focus(combo);
   std::string chosen;

@@ -13,9 +13,10 @@
 // Opens the display; false, with the reason, when there is none to open.
 bool OpenDesktop(std::string* why);
 
-// Asks the person which of the queues to print to, the preferred one chosen at first. "" when
-// they cancel.
-std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred);
+// Asks the person which of the queues to print the document to, the preferred one chosen at
+// first. "" when they cancel.
+std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred,
+                        const std::string& document);
 
 // The desktop front end for one dialog. bundlePath bounds the help pages the desktop's viewer is
 // given.

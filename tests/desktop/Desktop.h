@@ -1,7 +1,8 @@
 // A private X server for one test, pdehost --gui on it, and a person's hands (xdotool) and eyes
 // (the X server's own view of its windows, the bell, screenshots). The server is Xvfb on a free
-// display, started and stopped by its PID; no window manager runs, so windows sit exactly where
-// the model puts them.
+// display, started and stopped by its PID. Unless a test asks for one, no window manager runs, so
+// windows sit exactly where the model puts them; with one (openbox), it hands out the keyboard
+// focus as on a desktop, for journeys made with the keyboard alone.
 #pragma once
 
 #include <X11/XKBlib.h>
@@ -154,7 +155,7 @@ inline int OnXError(Display*, XErrorEvent* error) {
 
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  explicit PrivateXServer(bool windowManager = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     server_ = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
@@ -172,9 +173,14 @@ class PrivateXServer {
     int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (XkbQueryExtension(display_, &opcode, &xkbEvent_, &error, &major, &minor))
       XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    if (windowManager && !StartWindowManager()) {
+      XCloseDisplay(display_);
+      display_ = nullptr;
+    }
   }
   ~PrivateXServer() {
     if (display_) XCloseDisplay(display_);
+    windowManager_.Stop();
     server_.Stop();
   }
   PrivateXServer(const PrivateXServer&) = delete;
@@ -265,6 +271,29 @@ class PrivateXServer {
     return status == AlreadyGrabbed;
   }
 
+  // Whether a shown window has this title (a window manager's frames hold their window inside).
+  bool ShowsWindowNamed(const std::string& title) {
+    std::function<bool(Window)> search = [&](Window window) {
+      char* name = nullptr;
+      XWindowAttributes attributes;
+      const bool viewable = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+      if (viewable && XFetchName(display_, window, &name) && name) {
+        const bool same = title == name;
+        XFree(name);
+        if (same) return true;
+      }
+      Window root, parent, *children = nullptr;
+      unsigned count = 0;
+      bool found = false;
+      if (viewable && XQueryTree(display_, window, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count && !found; ++i) found = search(children[i]);
+      if (children) XFree(children);
+      return found;
+    };
+    XSync(display_, False);
+    return search(DefaultRootWindow(display_));
+  }
+
   int CountMenus() {
     int menus = 0;
     for (const TopWindow& w : Windows()) menus += w.overrideRedirect;
@@ -272,7 +301,25 @@ class PrivateXServer {
   }
 
  private:
+  // Started once the server answers; ready once it has said so on the root window.
+  bool StartWindowManager() {
+    windowManager_ = Child({"openbox", "--sm-disable"}, DesktopEnvironment(), "/dev/null", "/dev/null");
+    if (!windowManager_.started()) return false;
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    return WaitFor([&] {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, left = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type, &format,
+                         &items, &left, &data);
+      if (data) XFree(data);
+      return items > 0;
+    });
+  }
+
   Child server_;
+  Child windowManager_;
   std::string name_;
   Display* display_ = nullptr;
   int xkbEvent_ = -1;
