@@ -1,6 +1,7 @@
 #include "DialogWindow.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "HostStrings.h"
@@ -216,6 +217,27 @@ Rect Extent(ControlRef control) {
   return extent;
 }
 
+// What the control's embedded controls cover, in the coordinates of the control's parent; the
+// control's own bounds (a pane's declared height, say) do not count. Empty (bottom above top)
+// when nothing is embedded.
+Rect ContentExtent(ControlRef control) {
+  Rect bounds{};
+  GetControlBounds(control, &bounds);
+  Rect extent{SHRT_MAX, SHRT_MAX, SHRT_MIN, SHRT_MIN};
+  std::uint16_t count = 0;
+  CountSubControls(control, &count);
+  for (std::uint16_t i = 1; i <= count; ++i) {
+    ControlRef sub = nullptr;
+    if (GetIndexedSubControl(control, i, &sub) != noErr) continue;
+    const Rect inner = Extent(sub);
+    extent.top = std::min<std::int16_t>(extent.top, std::int16_t(bounds.top + inner.top));
+    extent.left = std::min<std::int16_t>(extent.left, std::int16_t(bounds.left + inner.left));
+    extent.bottom = std::max<std::int16_t>(extent.bottom, std::int16_t(bounds.top + inner.bottom));
+    extent.right = std::max<std::int16_t>(extent.right, std::int16_t(bounds.left + inner.right));
+  }
+  return extent;
+}
+
 }  // namespace
 
 void DialogWindow::Layout() {
@@ -237,10 +259,19 @@ void DialogWindow::Layout() {
                bottom = kPaneTop;
   for (ControlRef pane : userPanes_) {
     if (noPanes_) break;  // none was built
-    const Rect extent = Extent(pane);
+    // The width is the panes' declared one (they centre their controls across it); the height
+    // is what the tallest pane's controls fill, so that no pane leaves an empty band.
+    const Rect extent = Extent(pane), content = ContentExtent(pane);
     width = std::max<std::int16_t>(width, std::int16_t(extent.right + kMargin));
-    bottom = std::max(bottom, extent.bottom);
+    if (content.bottom >= content.top) bottom = std::max(bottom, content.bottom);
   }
+  if (!noPanes_)
+    for (ControlRef pane : userPanes_) {
+      Rect bounds{};
+      GetControlBounds(pane, &bounds);
+      bounds.bottom = std::max(bounds.top, bottom);
+      SetControlBounds(pane, &bounds);
+    }
   if (noPanes_) {
     Rect notice{};
     GetControlBounds(noPanes_, &notice);

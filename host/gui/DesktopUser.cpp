@@ -27,12 +27,27 @@ window.vqpde combobox arrow { min-width: 12px; min-height: 12px; }
 window.vqpde checkbutton, window.vqpde radiobutton { min-height: 0; padding: 0; }
 window.vqpde check, window.vqpde radio { min-width: 12px; min-height: 12px; margin: 0 4px 0 0; }
 window.vqpde label { padding: 0; }
+window.vqpde .tight { font-size: 11px; }
+window.vqpde .tighter { font-size: 10px; }
 )css";
 
 std::string UTF8Of(gunichar character) {
   char buffer[8];
   const int length = g_unichar_to_utf8(character, buffer);
   return std::string(buffer, std::size_t(length));
+}
+
+// A text whose line is taller than its control's place (a CJK font's, say) is set a size smaller,
+// and if need be another, so that it stays inside the place the model gives it.
+void FitHeight(GtkWidget* widget, int height) {
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  for (const char* smaller : {"tight", "tighter"}) {
+    // As GtkFixed measures its children: the height for the minimum width.
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+    if (minimum.height <= height) return;
+    gtk_style_context_add_class(style, smaller);
+  }
 }
 
 // The model counts the insertion point in UTF-16 units, GTK in characters.
@@ -464,15 +479,20 @@ class DesktopUser : public DialogFrontEnd {
       case kControlKindGroupBox: widget = gtk_frame_new(""); break;
       default: return nullptr;  // user panes only hold other controls
     }
-    // A text longer than its control's place is cut short with an ellipsis rather than widening
-    // the control past the place the interface definition gives it.
+    // A text longer than its control's place is cut short with an ellipsis (or wrapped) rather
+    // than widening the control past the place the interface definition gives it. A GTK window
+    // that cannot be resized takes its widgets' natural sizes, so no text may ask for more
+    // than its place even there: a wide natural size would widen the whole window.
     if (GTK_IS_BUTTON(widget))
-      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget)); label && GTK_IS_LABEL(label))
+      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget)); label && GTK_IS_LABEL(label)) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
+      }
+    if (GTK_IS_LABEL(widget)) gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
     if (GTK_IS_COMBO_BOX(widget)) {
       GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
       for (GList* cell = cells; cell; cell = cell->next)
-        g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", 1, nullptr);
       g_list_free(cells);
       // The shown item sizes the popup, not the widest item of its menu.
       if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(widget)); view && GTK_IS_CELL_VIEW(view))
@@ -553,6 +573,9 @@ class DesktopUser : public DialogFrontEnd {
 
   static void UpdateWidget(Mirror& mirror, Widget& w, const ControlView& c) {
     GtkWidget* widget = w.widget;
+    // A hidden widget measures nothing: it is fitted once it is shown.
+    const bool shownChanged = w.text != c.text || w.title != c.title || w.items != c.items ||
+                              !SameRect(w.frame, c.frame) || (c.visible && !gtk_widget_get_visible(widget));
     if (!SameRect(w.frame, c.frame)) {
       w.frame = c.frame;
       gtk_fixed_move(GTK_FIXED(mirror.fixed), widget, c.frame.left, c.frame.top);
@@ -593,6 +616,7 @@ class DesktopUser : public DialogFrontEnd {
         break;
       default: break;
     }
+    if (shownChanged) FitHeight(widget, c.frame.bottom - c.frame.top);
     w.text = c.text;
     w.title = c.title;
     if (w.name != c.accessibleName) {

@@ -193,7 +193,11 @@ class DesktopAccessibilityTest : public ::testing::Test {
             Locks locks = Locks::Compared) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(Model().count(key)) << "the model never showed " << key;
-    const WindowView& model = Model().at(key);
+    Look(Model().at(key), picture, password, locks);
+  }
+  // The model's titles are English; in another language a button is only checked for a title.
+  void Look(const WindowView& model, const std::string& picture, const std::string& password = "",
+            Locks locks = Locks::Compared, bool english = true) {
     std::vector<Seen> seen;
     // The window is there once its controls are.
     ASSERT_TRUE(vqtest::WaitFor([&] {
@@ -242,7 +246,9 @@ class DesktopAccessibilityTest : public ::testing::Test {
       }
       if (found->role == ATSPI_ROLE_PUSH_BUTTON) {
         ++buttons;
-        EXPECT_EQ(found->name, c.title) << "the button " << c.name;
+        if (english) {
+          EXPECT_EQ(found->name, c.title) << "the button " << c.name;
+        }
         EXPECT_FALSE(found->name.empty()) << "the button " << c.name << " has no title";
       }
       if (found->role == ATSPI_ROLE_PASSWORD_TEXT) {
@@ -254,7 +260,8 @@ class DesktopAccessibilityTest : public ::testing::Test {
       }
     }
     EXPECT_GT(buttons, 0);
-    if (key.rfind("Print / printtype", 0) == 0) {
+    // The dialog with the print-type pane in front.
+    if (const ControlView* pane = vqtest::FindControl(model, "joup/1"); pane && pane->visible) {
       EXPECT_GE(fields, 6);  // pane chooser, job type, user ID, password, name source, name
       EXPECT_EQ(passwords, 1);
     }
@@ -272,7 +279,7 @@ class DesktopAccessibilityTest : public ::testing::Test {
   }
 
   // pdehost on a private X server of this test, its stores under store(), on the accessibility bus.
-  std::optional<Child> StartDialog() {
+  std::optional<Child> StartDialog(const std::vector<std::string>& more = {}) {
     server_.emplace();
     if (!server_->running()) {
       ADD_FAILURE() << "Xvfb did not start";
@@ -281,9 +288,10 @@ class DesktopAccessibilityTest : public ::testing::Test {
     hands_.emplace(*server_);
     a11y_.emplace();
     std::optional<Child> pdehost;
-    pdehost.emplace(std::vector<std::string>{std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store",
-                                             store().string(), "--out", (dir_.path() / "result.json").string()},
-                    server_->DesktopEnvironment(
+    std::vector<std::string> argv = {std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store",
+                                     store().string(), "--out", (dir_.path() / "result.json").string()};
+    argv.insert(argv.end(), more.begin(), more.end());
+    pdehost.emplace(argv, server_->DesktopEnvironment(
                         {{"NO_AT_BRIDGE", ""}, {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}}));
     if (!a11y_->FindApplication("pdehost")) {
       ADD_FAILURE() << "pdehost never appeared on the accessibility bus";
@@ -374,9 +382,29 @@ TEST_F(DesktopAccessibilityTest, TheAdministratorsWindowToo) {
   std::optional<Child> pdehost = StartDialog();
   ASSERT_TRUE(pdehost);
   hands_->Pick(Model().at("Print / printtype"), "pane/1", 1, 2);
+  // The dialog as it is then: the account mode kept by an administrator, in the same window.
+  const WindowView adminDialog = vqtest::TourWindows(vqtest::kAdminWindowTour, vqtest::AccountMode::AllUsers)
+                                     .at("Print / jba");
+  Look(adminDialog, "jba-pane-all-users.png");
   hands_->Click(Model().at("Print / jba"), "jibt/102");
   Look("AuthenticationAdmin", "jba-admin-settings.png", vqtest::kSharedPassword);
   hands_->Click(Model().at("AuthenticationAdmin"), "aicb/1212");
+  hands_->Click(Model().at("Print / jba"), "cncl/2");
+  EXPECT_EQ(pdehost->Wait(), 1);
+}
+
+// The panes and pdehost's own texts in Japanese, at the places the model gives them.
+TEST_F(DesktopAccessibilityTest, InJapaneseToo) {
+  if (!std::getenv(kInsideSession)) GTEST_SKIP() << "runs inside DesktopAccessibility.RunsInAPrivateSession";
+  std::optional<Child> pdehost = StartDialog({"--lang", "ja"});
+  ASSERT_TRUE(pdehost);
+  const WindowView& dialog = Model().at("Print / printtype");
+  hands_->Pick(dialog, "ssls/202", 1, 2);
+  hands_->Click(dialog, "spui/204");
+  hands_->Type("alice");
+  Look(dialog, "printtype-pane-ja.png", "", Locks::Compared, false);
+  hands_->Pick(dialog, "pane/1", 1, 2);
+  Look(Model().at("Print / jba"), "jba-pane-ja.png", "", Locks::Compared, false);
   hands_->Click(Model().at("Print / jba"), "cncl/2");
   EXPECT_EQ(pdehost->Wait(), 1);
 }
