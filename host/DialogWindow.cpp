@@ -265,13 +265,13 @@ void DialogWindow::Layout() {
     width = std::max<std::int16_t>(width, std::int16_t(extent.right + kMargin));
     if (content.bottom >= content.top) bottom = std::max(bottom, content.bottom);
   }
-  if (!noPanes_)
-    for (ControlRef pane : userPanes_) {
-      Rect bounds{};
-      GetControlBounds(pane, &bounds);
-      bounds.bottom = std::max(bounds.top, bottom);
-      SetControlBounds(pane, &bounds);
-    }
+  // Without a pane built, the empty user panes take no room.
+  for (ControlRef pane : userPanes_) {
+    Rect bounds{};
+    GetControlBounds(pane, &bounds);
+    bounds.bottom = noPanes_ ? bounds.top : std::max(bounds.top, bottom);
+    SetControlBounds(pane, &bounds);
+  }
   if (noPanes_) {
     Rect notice{};
     GetControlBounds(noPanes_, &notice);

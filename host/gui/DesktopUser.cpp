@@ -355,6 +355,8 @@ class DesktopUser : public DialogFrontEnd {
       const std::string text = std::move(pending_.front());
       pending_.erase(pending_.begin());
       dialog_.ShowMessage(text);
+      // The message window is gone from the model; its mirror goes too.
+      AfterAction();
     }
   }
 

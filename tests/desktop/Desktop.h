@@ -226,14 +226,11 @@ class PrivateXServer {
       XWindowAttributes attributes;
       if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
       if (attributes.width <= 1 || attributes.height <= 1) continue;
-      char* name = nullptr;
-      XFetchName(display_, children[i], &name);
       windows.push_back(
-          {children[i], name ? name : "",
+          {children[i], NameOf(children[i]),
            Rect{std::int16_t(attributes.y), std::int16_t(attributes.x), std::int16_t(attributes.y + attributes.height),
                 std::int16_t(attributes.x + attributes.width)},
            attributes.override_redirect != 0});
-      if (name) XFree(name);
     }
     if (children) XFree(children);
     return windows;
@@ -274,14 +271,9 @@ class PrivateXServer {
   // Whether a shown window has this title (a window manager's frames hold their window inside).
   bool ShowsWindowNamed(const std::string& title) {
     std::function<bool(Window)> search = [&](Window window) {
-      char* name = nullptr;
       XWindowAttributes attributes;
       const bool viewable = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
-      if (viewable && XFetchName(display_, window, &name) && name) {
-        const bool same = title == name;
-        XFree(name);
-        if (same) return true;
-      }
+      if (viewable && NameOf(window) == title) return true;
       Window root, parent, *children = nullptr;
       unsigned count = 0;
       bool found = false;
@@ -301,6 +293,29 @@ class PrivateXServer {
   }
 
  private:
+  // The title as the window manager shows it: _NET_WM_NAME in UTF-8, else WM_NAME (which cannot
+  // hold every character of a title).
+  std::string NameOf(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display_, "UTF8_STRING", False), &type, &format, &items, &left,
+                           &data) == Success &&
+        data && format == 8)
+      name.assign(reinterpret_cast<char*>(data), items);
+    if (data) XFree(data);
+    if (!name.empty()) return name;
+    char* old = nullptr;
+    if (XFetchName(display_, window, &old) && old) {
+      name = old;
+      XFree(old);
+    }
+    return name;
+  }
+
   // Started once the server answers; ready once it has said so on the root window.
   bool StartWindowManager() {
     windowManager_ = Child({"openbox", "--sm-disable"}, DesktopEnvironment(), "/dev/null", "/dev/null");
