@@ -29,6 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Dependencies from what the binaries link (dpkg-shlibdeps); libvqplatform is the package's own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/${VQPDE_INSTALL_LIB_DIR})
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")  # the panes' Japanese texts need a CJK font
 # The package makes the store shared by all users on the computer it is installed on.
 include(GNUInstallDirs)
 set(VQPDE_INSTALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR})

@@ -63,7 +63,8 @@ DialogWindow::DialogWindow(std::size_t paneCount) {
       userPanes_.push_back(pane);
     }
     const Rect buttonBounds{0, 0, kButtonHeight, kButtonWidth};
-    CFRef<CFStringRef> cancel(CFStringCreateWithUTF8(HostText("Cancel"))), print(CFStringCreateWithUTF8(HostText("Print")));
+    CFRef<CFStringRef> cancel(CFStringCreateWithUTF8(HostText("Cancel"))),
+        print(CFStringCreateWithUTF8(HostText("Print")));
     Check(CreatePushButtonControl(window_, &buttonBounds, cancel.get(), &cancelButton_), "create Cancel");
     Check(CreatePushButtonControl(window_, &buttonBounds, print.get(), &printButton_), "create Print");
     const ControlID printID{FourCC("prnt"), 1}, cancelID{FourCC("cncl"), 2};

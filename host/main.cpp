@@ -148,14 +148,13 @@ int Run(int argc, char** argv) {
         return HostText("The job was not printed: %1", {e.what()});
       }
     };
-  HostResult result = options.gui
-                          ? RunPrintDialog(
-                                options, holder.session,
-                                [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                  return MakeDesktopUser(dialog, events, options.bundlePath);
-                                },
-                                submitInWindow)
-                          : RunPrintDialog(options, holder.session, steps);
+  HostResult result = options.gui ? RunPrintDialog(
+                                        options, holder.session,
+                                        [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                          return MakeDesktopUser(dialog, events, options.bundlePath);
+                                        },
+                                        submitInWindow)
+                                  : RunPrintDialog(options, holder.session, steps);
   if (queue && result.printed && !submitInWindow)
     result.job = queue->Submit(result.ticket, *document, jobName, documentFormat);
 

@@ -256,7 +256,8 @@ class DesktopUser : public DialogFrontEnd {
     const ControlView* focused = nullptr;
     for (const ControlView& c : mirror->view.controls)
       if (c.focused && GetControlSerialNumber(c.ref) == c.serial) focused = &c;
-    const bool inField = focused && (focused->kind == kControlKindEditText || focused->kind == kControlKindPasswordText);
+    const bool inField =
+        focused && (focused->kind == kControlKindEditText || focused->kind == kControlKindPasswordText);
     ControlRef field = inField ? focused->ref : nullptr;
     std::uint16_t code = EditingCodeOf(event->keyval);
     const bool paste =
@@ -342,7 +343,8 @@ class DesktopUser : public DialogFrontEnd {
     if (!g_spawn_check_wait_status(status, nullptr)) {
       std::fprintf(stderr, "pdehost: no program on this desktop showed the help page %s (xdg-open failed)\n",
                    watch->page.c_str());
-      if (*watch->alive) watch->user->Say(HostText("No program on this desktop can show the help page %1.", {watch->page}));
+      if (*watch->alive)
+        watch->user->Say(HostText("No program on this desktop can show the help page %1.", {watch->page}));
     }
     g_spawn_close_pid(viewer);
   }
@@ -504,7 +506,8 @@ class DesktopUser : public DialogFrontEnd {
     // only what can act holds it.
     const bool focusable = c.kind != kControlKindStaticText && c.kind != kControlKindGroupBox;
     gtk_widget_set_can_focus(widget, focusable);
-    if (c.kind != kControlKindEditText && c.kind != kControlKindPasswordText) gtk_widget_set_focus_on_click(widget, FALSE);
+    if (c.kind != kControlKindEditText && c.kind != kControlKindPasswordText)
+      gtk_widget_set_focus_on_click(widget, FALSE);
     gtk_widget_set_name(widget, c.name.c_str());
     // Tests and assistive technologies tell the controls apart by the interface definition's ID.
     atk_object_set_accessible_id(gtk_widget_get_accessible(widget), c.name.c_str());

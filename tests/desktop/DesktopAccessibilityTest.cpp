@@ -288,10 +288,12 @@ class DesktopAccessibilityTest : public ::testing::Test {
     hands_.emplace(*server_);
     a11y_.emplace();
     std::optional<Child> pdehost;
-    std::vector<std::string> argv = {std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store",
-                                     store().string(), "--out", (dir_.path() / "result.json").string()};
+    std::vector<std::string> argv = {
+        std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store", store().string(), "--out",
+        (dir_.path() / "result.json").string()};
     argv.insert(argv.end(), more.begin(), more.end());
-    pdehost.emplace(argv, server_->DesktopEnvironment(
+    pdehost.emplace(argv,
+                    server_->DesktopEnvironment(
                         {{"NO_AT_BRIDGE", ""}, {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}}));
     if (!a11y_->FindApplication("pdehost")) {
       ADD_FAILURE() << "pdehost never appeared on the accessibility bus";
@@ -383,8 +385,8 @@ TEST_F(DesktopAccessibilityTest, TheAdministratorsWindowToo) {
   ASSERT_TRUE(pdehost);
   hands_->Pick(Model().at("Print / printtype"), "pane/1", 1, 2);
   // The dialog as it is then: the account mode kept by an administrator, in the same window.
-  const WindowView adminDialog = vqtest::TourWindows(vqtest::kAdminWindowTour, vqtest::AccountMode::AllUsers)
-                                     .at("Print / jba");
+  const WindowView adminDialog =
+      vqtest::TourWindows(vqtest::kAdminWindowTour, vqtest::AccountMode::AllUsers).at("Print / jba");
   Look(adminDialog, "jba-pane-all-users.png");
   hands_->Click(Model().at("Print / jba"), "jibt/102");
   Look("AuthenticationAdmin", "jba-admin-settings.png", vqtest::kSharedPassword);

@@ -1,9 +1,9 @@
 // A person with the keyboard alone, on a desktop whose window manager hands out the focus: not one
 // pointer event, and the ticket is the one the same journey gives as a script.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "Desktop.h"
 #include "support/Programs.h"
@@ -89,10 +89,10 @@ TEST_F(DesktopKeyboardTest, ASecureJobAndTheAccountModeChosenByKeysPrintWhatTheS
     {"click": "jibt/102"}, {"pick": "uilc/301", "item": 2}, {"type": "uitt/302", "text": "acct-4711"},
     {"type": "uptt/303", "text": "s3cret"}, {"click": "aiob/211"}, {"print": true}])";
   const auto scripted = dir_.path() / "scripted.json";
-  ASSERT_EQ(vqtest::RunCommand({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--store",
-                                (dir_.path() / "scripted-store").string(), "--script", script.string(), "--out",
-                                scripted.string()},
-                               server_.DesktopEnvironment()),
+  ASSERT_EQ(vqtest::RunCommand(
+                {std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--store", (dir_.path() / "scripted-store").string(),
+                 "--script", script.string(), "--out", scripted.string()},
+                server_.DesktopEnvironment()),
             0);
   const json person = ReadJSON(result), expected = ReadJSON(scripted);
   EXPECT_TRUE(person["printed"].get<bool>());

@@ -30,10 +30,10 @@ class DesktopQueueTest : public ::testing::Test {
   vqtest::Child Start(const std::string& queue) {
     std::map<std::string, std::string> env;
     for (const auto& [name, value] : cupsd_->ClientEnvironment()) env[name] = value;
-    vqtest::Child pdehost({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store",
-                           (dir_.path() / "store").string(), "--out", result().string(), "--queue", queue,
-                           document().string()},
-                          server_.DesktopEnvironment(env));
+    vqtest::Child pdehost(
+        {std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store", (dir_.path() / "store").string(), "--out",
+         result().string(), "--queue", queue, document().string()},
+        server_.DesktopEnvironment(env));
     EXPECT_TRUE(pdehost.started());
     return pdehost;
   }
@@ -44,7 +44,8 @@ class DesktopQueueTest : public ::testing::Test {
       for (const vqtest::TopWindow& w : server_.Windows())
         if (w.name == title && !(w.bounds.left == except.left && w.bounds.top == except.top)) found = w;
       return found.has_value();
-    })) << "no window \"" << title << "\"";
+    })) << "no window \""
+        << title << "\"";
     return found;
   }
   // Keys go to the window under the pointer, as no window manager hands out the focus.

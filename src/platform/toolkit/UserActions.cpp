@@ -177,7 +177,8 @@ std::vector<OpaqueControlRef*> FocusOrder(OpaqueWindowPtr* window) {
       }
     return chosen;
   };
-  std::erase_if(order, [&](const OpaqueControlRef* c) { return c->kind == kControlKindRadioButton && groupStop(c) != c; });
+  std::erase_if(order,
+                [&](const OpaqueControlRef* c) { return c->kind == kControlKindRadioButton && groupStop(c) != c; });
   return order;
 }
 
@@ -370,7 +371,8 @@ OSStatus UserPressWindowKey(WindowRef window, std::uint16_t charCode, EventModif
   if (!arrow) return noErr;
   if (focus->kind == kControlKindPopupButton) {
     const int item = focus->value + (back ? -1 : 1);
-    if (item < 1 || item > int(focus->menu->items.size()) || item < focus->minimum || item > focus->maximum) return noErr;
+    if (item < 1 || item > int(focus->menu->items.size()) || item < focus->minimum || item > focus->maximum)
+      return noErr;
     return UserPickPopupItem(focus, MenuItemIndex(item));
   }
   if (focus->kind != kControlKindRadioButton) return noErr;
@@ -386,8 +388,8 @@ OSStatus UserPressWindowKey(WindowRef window, std::uint16_t charCode, EventModif
   });
   auto it = std::find(group.begin(), group.end(), focus);
   if (group.size() < 2 || it == group.end()) return noErr;
-  OpaqueControlRef* next = back ? (it == group.begin() ? group.back() : *(it - 1))
-                                : (it + 1 == group.end() ? group.front() : *(it + 1));
+  OpaqueControlRef* next =
+      back ? (it == group.begin() ? group.back() : *(it - 1)) : (it + 1 == group.end() ? group.front() : *(it + 1));
   MoveFocus(w, next);
   return Press(next);
 }
