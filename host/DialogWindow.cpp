@@ -38,6 +38,8 @@ DialogWindow::DialogWindow(std::size_t paneCount) {
   const Rect bounds{60, 60, 460, 560};
   Check(CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &bounds, &window_), "create the dialog");
   try {
+    // Events and the views name the dialog "Print" whatever its title says.
+    SetWindowNibName(window_, "Print");
     SetTitle(PrintWindowTitle("", ""));
     const Rect labelBounds{kMargin + 3, kMargin, kMargin + 20, kMargin + kChooserLabelWidth};
     ControlRef label = nullptr;
@@ -161,6 +163,7 @@ void DialogWindow::ShowMessage(const std::string& message) {
     WindowRef window;
     ~Disposer() { DisposeWindow(window); }
   } disposer{window};
+  SetWindowNibName(window, "Message");
   CFStringRef title = nullptr;
   if (CopyWindowTitleAsCFString(window_, &title) == noErr) {
     SetWindowTitleWithCFString(window, title);

@@ -1,6 +1,7 @@
 #include "HostStrings.h"
 
 #include "bundle/CFBundle.h"
+#include "core/CFString.h"
 
 namespace {
 
@@ -36,7 +37,30 @@ std::string HostText(const char* key, std::initializer_list<std::string> argumen
   return out;
 }
 
-std::string PrintWindowTitle(const std::string& document, const std::string& queue) {
+namespace {
+
+// A file's name need not be UTF-8; a title must be. A byte that is not part of a valid sequence
+// shows as U+FFFD.
+std::string ValidUTF8(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  char32_t character;
+  while (at < text.size()) {
+    const std::size_t from = at;
+    if (NextUTF8CodePoint(text, at, character)) {
+      out.append(text, from, at - from);
+    } else {
+      out += "\xEF\xBF\xBD";
+      at = from + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PrintWindowTitle(const std::string& rawDocument, const std::string& rawQueue) {
+  const std::string document = ValidUTF8(rawDocument), queue = ValidUTF8(rawQueue);
   if (!document.empty() && !queue.empty()) return HostText("Print “%1” on %2", {document, queue});
   if (!document.empty()) return HostText("Print “%1”", {document});
   if (!queue.empty()) return HostText("Print on %1", {queue});

@@ -372,6 +372,8 @@ class DesktopUser : public DialogFrontEnd {
   void Refresh() {
     refreshing_ = true;
     std::vector<WindowView> views = ViewAllWindows();
+    for (const WindowView& view : views)
+      if (view.ref == dialog_.DialogWindowRef()) dialogTitle_ = view.title;
     std::set<std::uint64_t> present;
     WindowRef front = FrontWindow();
     const WindowRef dialogWindow = dialog_.DialogWindowRef();
@@ -518,8 +520,10 @@ class DesktopUser : public DialogFrontEnd {
 
   void UpdateMirror(Mirror& mirror, WindowView view, bool front) {
     GtkWindow* window = GTK_WINDOW(mirror.window);
-    if (gtk_window_get_title(window) == nullptr || view.title != gtk_window_get_title(window))
-      gtk_window_set_title(window, view.title.c_str());
+    // A window without a title of its own (the panes' message window) goes by the dialog's.
+    const std::string& title = view.title.empty() ? dialogTitle_ : view.title;
+    if (gtk_window_get_title(window) == nullptr || title != gtk_window_get_title(window))
+      gtk_window_set_title(window, title.c_str());
     if (!SameRect(mirror.bounds, view.bounds)) {
       mirror.bounds = view.bounds;
       gtk_window_move(window, view.bounds.left, view.bounds.top);
@@ -638,6 +642,7 @@ class DesktopUser : public DialogFrontEnd {
   unsigned long actions_ = 0;
   bool refreshing_ = false;
   std::vector<std::string> pending_;
+  std::string dialogTitle_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
