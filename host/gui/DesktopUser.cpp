@@ -108,7 +108,7 @@ struct Widget {
   // keeps one button of a group on.
   GtkWidget* off = nullptr;
   OSType kind = 0;
-  std::string text, title, name;
+  std::string text, title, name, tooltip;
   std::vector<std::string> items;
   Rect frame{-1, -1, -1, -1};
 };
@@ -592,6 +592,12 @@ class DesktopUser : public DialogFrontEnd {
     }
     gtk_widget_set_visible(widget, c.visible);
     gtk_widget_set_sensitive(widget, c.active);
+    // A locked control says why over it (and to a screen reader, as its description).
+    const std::string& why = c.active ? std::string() : c.helpTag;
+    if (w.tooltip != why) {
+      w.tooltip = why;
+      gtk_widget_set_tooltip_text(widget, why.empty() ? nullptr : why.c_str());
+    }
     switch (c.kind) {
       case kControlKindPushButton:
       case kControlKindCheckBox:

@@ -23,14 +23,15 @@ namespace vqtest {
 // as an administrator chose it (the stores then hold an administrators' password too).
 enum class AccountMode { EachUser, AllUsers };
 
-// Windows by name; the dialog as "Print / <pane in front>".
+// Windows by name; the dialog as "Print / <pane in front>". The sample PPD unless ppd names another.
 inline std::map<std::string, WindowView> TourWindows(const std::string& script,
-                                                     AccountMode mode = AccountMode::EachUser) {
+                                                     AccountMode mode = AccountMode::EachUser,
+                                                     const std::string& ppd = "") {
   TempDir store("tour");
   if (mode == AccountMode::AllUsers) SeedAllUsersMode(store.path().string(), kSharedPassword);
   StoresSetRootDirectory(store.path().string());
   HostOptions options;
-  options.ppdPath = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
+  options.ppdPath = ppd.empty() ? std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd" : ppd;
   options.printerID = "VQZ_Office";
   options.panes = {PaneName::PrintType, PaneName::JBA};
   options.bundlePath = VQPDE_BUNDLE_DIR;

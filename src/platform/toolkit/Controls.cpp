@@ -252,6 +252,22 @@ OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {
   return noErr;
 }
 
+OSStatus SetControlHelpTag(ControlRef control, CFStringRef text) {
+  OpaqueControlRef* c = LiveControl(control);
+  if (!c) return errUnknownControl;
+  c->helpTag = text ? CFStringGetUTF16(text) : std::u16string();
+  return noErr;
+}
+
+OSStatus CopyControlHelpTag(ControlRef control, CFStringRef* text) {
+  if (!text) return paramErr;
+  *text = nullptr;
+  OpaqueControlRef* c = LiveControl(control);
+  if (!c) return errUnknownControl;
+  if (!c->helpTag.empty()) *text = CFStringCreateWithUTF16(c->helpTag);
+  return noErr;
+}
+
 OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* title) {
   if (!title) return paramErr;
   *title = nullptr;

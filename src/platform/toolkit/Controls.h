@@ -173,6 +173,10 @@ void SetControlMaximum(ControlRef control, std::int16_t maximum);
 OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title);
 // A new string for the caller.
 OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* title);
+// The help tag: a short text a desktop shows over the control, such as why it cannot be used
+// now. Null or empty removes it; a control without one copies null.
+OSStatus SetControlHelpTag(ControlRef control, CFStringRef text);
+OSStatus CopyControlHelpTag(ControlRef control, CFStringRef* text);
 // The command a push button sends its window when it is hit and nobody handles the hit.
 OSStatus SetControlCommandID(ControlRef control, MenuCommand command);
 OSStatus GetControlCommandID(ControlRef control, MenuCommand* command);
