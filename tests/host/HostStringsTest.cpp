@@ -25,16 +25,16 @@ TEST_P(PrintWindowTitleTest, NamesTheDocumentAndTheQueue) {
   EXPECT_EQ(PrintWindowTitle(c.document, c.queue), c.title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrintWindowTitleTest,
-    ::testing::Values(TitleCase{"en", "memo.txt", "Office", "Print “memo.txt” on Office"},
-                      TitleCase{"en", "memo.txt", "", "Print “memo.txt”"},
-                      TitleCase{"en", "", "Office", "Print on Office"}, TitleCase{"en", "", "", "Print"},
-                      // A name holding a placeholder is shown as it is, not filled in again.
-                      TitleCase{"en", "%2.txt", "Office", "Print “%2.txt” on Office"},
-                      // A file name need not be UTF-8; the title is.
-                      TitleCase{"en", "caf\xE9.txt", "", "Print “caf\xEF\xBF\xBD.txt”"},
-                      TitleCase{"ja", "memo.txt", "Office", "“memo.txt”を Office で印刷"},
-                      TitleCase{"ja", "", "", "印刷"}));
+INSTANTIATE_TEST_SUITE_P(Cases, PrintWindowTitleTest,
+                         ::testing::Values(TitleCase{"en", "memo.txt", "Office", "Print “memo.txt” on Office"},
+                                           TitleCase{"en", "memo.txt", "", "Print “memo.txt”"},
+                                           TitleCase{"en", "", "Office", "Print on Office"},
+                                           TitleCase{"en", "", "", "Print"},
+                                           // A name holding a placeholder is shown as it is, not filled in again.
+                                           TitleCase{"en", "%2.txt", "Office", "Print “%2.txt” on Office"},
+                                           // A file name need not be UTF-8; the title is.
+                                           TitleCase{"en", "caf\xE9.txt", "", "Print “caf\xEF\xBF\xBD.txt”"},
+                                           TitleCase{"ja", "memo.txt", "Office", "“memo.txt”を Office で印刷"},
+                                           TitleCase{"ja", "", "", "印刷"}));
 
 }  // namespace
