@@ -158,6 +158,7 @@ int Run(int argc, char** argv) {
   if (queue && result.printed && !submitInWindow)
     result.job = queue->Submit(result.ticket, *document, jobName, documentFormat);
 
+  WriteWarnings(result, std::cerr);
   std::ofstream outFile;
   if (!options.outPath.empty()) {
     errno = 0;
