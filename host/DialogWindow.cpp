@@ -201,29 +201,25 @@ void DialogWindow::BringPaneToFront(std::size_t index) {
 
 namespace {
 
-// The rectangle that holds the control and everything embedded in it, in the coordinates of the
-// control's parent.
-Rect Extent(ControlRef control) {
-  Rect bounds{};
-  GetControlBounds(control, &bounds);
-  Rect extent = bounds;
-  std::uint16_t count = 0;
-  CountSubControls(control, &count);
-  for (std::uint16_t i = 1; i <= count; ++i) {
-    ControlRef sub = nullptr;
-    if (GetIndexedSubControl(control, i, &sub) != noErr) continue;
-    const Rect inner = Extent(sub);
-    extent.top = std::min<std::int16_t>(extent.top, std::int16_t(bounds.top + inner.top));
-    extent.left = std::min<std::int16_t>(extent.left, std::int16_t(bounds.left + inner.left));
-    extent.bottom = std::max<std::int16_t>(extent.bottom, std::int16_t(bounds.top + inner.bottom));
-    extent.right = std::max<std::int16_t>(extent.right, std::int16_t(bounds.left + inner.right));
-  }
-  return extent;
-}
-
 // What the control's embedded controls cover, in the coordinates of the control's parent; the
 // control's own bounds (a pane's declared height, say) do not count. Empty (bottom above top)
 // when nothing is embedded.
+Rect ContentExtent(ControlRef control);
+
+// The rectangle that holds the control and everything embedded in it, in the coordinates of the
+// control's parent.
+Rect Extent(ControlRef control) {
+  Rect extent{};
+  GetControlBounds(control, &extent);
+  const Rect content = ContentExtent(control);
+  if (content.bottom < content.top) return extent;
+  extent.top = std::min(extent.top, content.top);
+  extent.left = std::min(extent.left, content.left);
+  extent.bottom = std::max(extent.bottom, content.bottom);
+  extent.right = std::max(extent.right, content.right);
+  return extent;
+}
+
 Rect ContentExtent(ControlRef control) {
   Rect bounds{};
   GetControlBounds(control, &bounds);

@@ -18,8 +18,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,6 +35,22 @@ extern char** environ;
 namespace vqtest {
 
 using Clock = std::chrono::steady_clock;
+
+// A result pdehost wrote; a discarded value when it is not JSON.
+inline nlohmann::json ReadJSON(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The ticket without the entries that name the moment of printing.
+inline nlohmann::json Timeless(const nlohmann::json& ticket) {
+  nlohmann::json kept = nlohmann::json::array();
+  for (const nlohmann::json& entry : ticket) {
+    const std::string key = entry.value("key", "");
+    if (key.find("PrintDate") == std::string::npos && key.find("PrintTime") == std::string::npos) kept.push_back(entry);
+  }
+  return kept;
+}
 
 // Polls until the condition holds or the time is up; true when it held.
 inline bool WaitFor(const std::function<bool()>& condition,

@@ -19,6 +19,8 @@ namespace {
 
 using nlohmann::json;
 using vqtest::Child;
+using vqtest::ReadJSON;
+using vqtest::Timeless;
 
 const std::map<std::string, WindowView>& Model() {
   static const auto windows = vqtest::TourWindows(vqtest::kWindowTour);
@@ -30,21 +32,6 @@ const WindowView& ModelWindow(const std::string& key) {
   auto it = Model().find(key);
   EXPECT_NE(it, Model().end()) << "the model never showed " << key;
   return it == Model().end() ? none : it->second;
-}
-
-json ReadJSON(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
-}
-
-// The ticket without the entries that name the moment of printing.
-json Timeless(const json& ticket) {
-  json kept = json::array();
-  for (const json& entry : ticket) {
-    const std::string key = entry.value("key", "");
-    if (key.find("PrintDate") == std::string::npos && key.find("PrintTime") == std::string::npos) kept.push_back(entry);
-  }
-  return kept;
 }
 
 class DesktopJourneyTest : public ::testing::Test {

@@ -13,21 +13,8 @@ namespace {
 
 using nlohmann::json;
 using vqtest::Child;
-
-json ReadJSON(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
-}
-
-// The ticket without the entries that name the moment of printing.
-json Timeless(const json& ticket) {
-  json kept = json::array();
-  for (const json& entry : ticket) {
-    const std::string key = entry.value("key", "");
-    if (key.find("PrintDate") == std::string::npos && key.find("PrintTime") == std::string::npos) kept.push_back(entry);
-  }
-  return kept;
-}
+using vqtest::ReadJSON;
+using vqtest::Timeless;
 
 class DesktopKeyboardTest : public ::testing::Test {
  protected:

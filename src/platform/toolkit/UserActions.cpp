@@ -37,6 +37,20 @@ OSStatus SendHit(OpaqueControlRef* c, ControlPartCode part, EventModifiers modif
   return noErr;
 }
 
+// Whether the window takes a close or a key now: shown, and the running modal loop's if one runs.
+// Records the attempt when it does not.
+OSStatus CheckWindowTakesInput(OpaqueWindowPtr* w) {
+  const char* why = nullptr;
+  OpaqueWindowPtr* modal = ModalWindow();
+  if (!w->visible)
+    why = "hidden";
+  else if (modal && modal != w)
+    why = "modal";
+  if (!why) return noErr;
+  RecordEvent("ignored", {{"window", WindowDisplayName(w)}, {"why", why}});
+  return userActionIgnoredErr;
+}
+
 // Clicks without the input check, for the keys that press a window's buttons.
 OSStatus Press(OpaqueControlRef* c) {
   switch (c->kind) {
@@ -320,16 +334,7 @@ OSStatus UserPasteText(ControlRef field, std::string_view utf8) {
 OSStatus UserCloseWindow(WindowRef window) {
   OpaqueWindowPtr* w = LiveWindow(window);
   if (!w) return paramErr;
-  const char* why = nullptr;
-  OpaqueWindowPtr* modal = ModalWindow();
-  if (!w->visible)
-    why = "hidden";
-  else if (modal && modal != w)
-    why = "modal";
-  if (why) {
-    RecordEvent("ignored", {{"window", WindowDisplayName(w)}, {"why", why}});
-    return userActionIgnoredErr;
-  }
+  if (OSStatus status = CheckWindowTakesInput(w)) return status;
   EventRef event = nullptr;
   CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeNone, &event);
   SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
@@ -341,16 +346,7 @@ OSStatus UserCloseWindow(WindowRef window) {
 OSStatus UserPressWindowKey(WindowRef window, std::uint16_t charCode, EventModifiers modifiers) {
   OpaqueWindowPtr* w = LiveWindow(window);
   if (!w) return paramErr;
-  const char* why = nullptr;
-  OpaqueWindowPtr* modal = ModalWindow();
-  if (!w->visible)
-    why = "hidden";
-  else if (modal && modal != w)
-    why = "modal";
-  if (why) {
-    RecordEvent("ignored", {{"window", WindowDisplayName(w)}, {"why", why}});
-    return userActionIgnoredErr;
-  }
+  if (OSStatus status = CheckWindowTakesInput(w)) return status;
   OpaqueControlRef* focus = w->focus && TakesFocus(w->focus) ? w->focus : nullptr;
   if (focus && IsTextFieldKind(focus->kind)) {
     Key(focus, charCode, modifiers);
