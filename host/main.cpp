@@ -182,9 +182,11 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const HostError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
+    SayOnDesktop(e.what());
     return kExitError;
   } catch (const NotSubmitted& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
+    SayOnDesktop(HostText("The job was not printed: %1", {e.what()}));
     return kExitNotSubmitted;
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";

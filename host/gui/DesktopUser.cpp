@@ -654,12 +654,27 @@ class DesktopUser : public DialogFrontEnd {
 
 }  // namespace
 
+namespace {
+bool gDesktopOpen = false;
+}  // namespace
+
+void SayOnDesktop(const std::string& text) {
+  if (!gDesktopOpen) return;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), PrintWindowTitle("", "").c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
 bool OpenDesktop(std::string* why) {
   // Every widget draws with cairo. With GL enabled GDK loads the GL driver only to choose its
   // visuals, which took half the time to the first window (Mesa and LLVM where there is no GPU).
   // A GDK_GL the user set wins.
   g_setenv("GDK_GL", "disable", FALSE);
-  if (gtk_init_check(nullptr, nullptr)) return true;
+  if (gtk_init_check(nullptr, nullptr)) return gDesktopOpen = true;
   const char* display = g_getenv("DISPLAY");
   *why = std::string("cannot open the display") +
          (display ? std::string(" \"") + display + "\"" : " (DISPLAY is not set)");

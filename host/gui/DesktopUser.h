@@ -13,6 +13,11 @@
 // Opens the display; false, with the reason, when there is none to open.
 bool OpenDesktop(std::string* why);
 
+// Why pdehost ends without a dialog (a queue the server does not know, a format it does not
+// take), in a message window a person acknowledges, for someone who started it from the desktop
+// and sees no standard error. Nothing when the display was never opened.
+void SayOnDesktop(const std::string& text);
+
 // Asks the person which of the queues to print the document to, the preferred one chosen at
 // first. "" when they cancel.
 std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred,

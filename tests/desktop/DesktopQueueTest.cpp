@@ -140,4 +140,15 @@ TEST_F(DesktopQueueTest, APrinterWithoutPanesPrintsAPlainJob) {
   EXPECT_TRUE(cupsd_->WaitForJob(printed["job"]["id"].get<int>()));
 }
 
+// What ends pdehost before the dialog opens is said in a window too, for someone who started it
+// from the desktop; the exit status stays the documented one.
+TEST_F(DesktopQueueTest, AQueueTheServerDoesNotKnowIsSaidInAWindow) {
+  vqtest::Child pdehost = Start("Nowhere");
+  const auto message = Shown("Print");
+  ASSERT_TRUE(message);
+  KeysInto(*message, {"Return"});
+  ASSERT_EQ(pdehost.Wait(), 3);
+  EXPECT_FALSE(std::filesystem::exists(result()));
+}
+
 }  // namespace
