@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Desktop.h"
+#include "support/PrivateCupsd.h"
 #include "support/Programs.h"
 #include "support/TempDir.h"
 
@@ -85,6 +86,30 @@ TEST_F(DesktopKeyboardTest, ASecureJobAndTheAccountModeChosenByKeysPrintWhatTheS
   EXPECT_TRUE(person["printed"].get<bool>());
   EXPECT_EQ(Timeless(person["ticket"]), Timeless(expected["ticket"]));
   EXPECT_EQ(person["summary"], expected["summary"]);
+}
+
+// The desktop entry's command with two queues: the chooser and then the dialog, by keys alone.
+TEST_F(DesktopKeyboardTest, InTheChooserReturnPrints) {
+  if (const std::string why = vqtest::PrivateCupsd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  vqtest::PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.failure().empty()) << cupsd.failure();
+  const std::string ppd = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
+  for (const char* queue : {"First", "Second"}) ASSERT_EQ(cupsd.AddQueue(queue, ppd), "");
+  const auto document = dir_.path() / "memo.txt", result = dir_.path() / "result.json";
+  std::ofstream(document) << "A memo.\n";
+  std::map<std::string, std::string> env;
+  for (const auto& [name, value] : cupsd.ClientEnvironment()) env[name] = value;
+  Child pdehost({std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store", (dir_.path() / "store").string(),
+                 "--out", result.string(), "--queue", "", document.string()},
+                server_.DesktopEnvironment(env));
+  ASSERT_TRUE(pdehost.started());
+  ExpectWindow("Print “memo.txt”");
+  Keys({"Down", "Return"});
+  ExpectWindow("Print “memo.txt” on Second");
+  Keys({"Return"});
+  ASSERT_EQ(pdehost.Wait(), 0);
+  const json printed = ReadJSON(result);
+  EXPECT_EQ(printed["job"]["queue"], "Second");
 }
 
 }  // namespace
