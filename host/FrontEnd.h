@@ -33,6 +33,8 @@ class DialogActions {
   // Ends the dialog as its close box does: without printing, and without the Cancel that tells a
   // held job to go.
   virtual void Close() = 0;
+  // A message window over the dialog; returns once the person has acknowledged it.
+  virtual void ShowMessage(const std::string& text) = 0;
 };
 
 // Becomes the toolkit's user-action source for the dialog's whole run.

@@ -19,6 +19,7 @@
 #include "Dialog.h"
 #include "HeldJob.h"
 #include "HostError.h"
+#include "HostStrings.h"
 #include "Options.h"
 #include "Result.h"
 #include "ResultFile.h"
@@ -68,6 +69,7 @@ int Run(int argc, char** argv) {
   }
   if (!CFBundleSetPreferredLanguage(options.language.c_str()))
     throw HostError("--lang: \"" + options.language + "\" is not a language code (such as en, fr or pt_BR)");
+  UseHostStrings(options.bundlePath);
   StoresSetRootDirectory(options.storeRoot);
   CheckCredentialBackendSetting();
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
@@ -82,7 +84,7 @@ int Run(int argc, char** argv) {
     std::string preferred;
     const std::vector<std::string> queues = QueuesWithPanes(&preferred, options.timeout);
     if (queues.size() > 1) {
-      options.queue = ChooseQueue(queues, preferred);
+      options.queue = ChooseQueue(queues, preferred, options.title.empty() ? document->JobName() : options.title);
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
       options.queue = queues.empty() ? DefaultQueueName(options.timeout) : queues.front();
@@ -115,21 +117,37 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
-  HostResult result = options.gui
-                          ? RunPrintDialog(options, holder.session,
-                                           [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                             return MakeDesktopUser(dialog, events, options.bundlePath);
-                                           })
-                          : RunPrintDialog(options, holder.session, steps);
+  const std::string jobName = document ? (options.title.empty() ? document->JobName() : options.title) : "";
+  // At the desktop a job the server refuses is said in the window, which stays open; an interrupt
+  // still ends pdehost as it does without a window.
+  JobSubmitter submitInWindow;
+  if (options.gui && queue && document)
+    submitInWindow = [&](const std::vector<TicketEntry>& ticket, HostResult& printed) -> std::string {
+      try {
+        printed.job = queue->Submit(ticket, *document, jobName, documentFormat);
+        return "";
+      } catch (const NotSubmitted& e) {
+        if (e.exitStatus() != kExitNotSubmitted) throw;
+        std::cerr << "pdehost: " << e.what() << '\n';
+        return HostText("The job was not printed: %1", {e.what()});
+      }
+    };
+  HostResult result = options.gui ? RunPrintDialog(
+                                        options, holder.session,
+                                        [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                          return MakeDesktopUser(dialog, events, options.bundlePath);
+                                        },
+                                        submitInWindow)
+                                  : RunPrintDialog(options, holder.session, steps);
   if (heldJob && result.printed)
     result.job = heldJob->Answer(result.ticket);
   else if (heldJob && result.cancelled)
     heldJob->Cancel();
-  else if (queue && result.printed)
-    result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
-                               documentFormat);
+  else if (queue && result.printed && !submitInWindow)
+    result.job = queue->Submit(result.ticket, *document, jobName, documentFormat);
   if (queue && result.printed && !queue->PrivacyWarning().empty())
     std::cerr << "pdehost: warning: " << queue->PrivacyWarning() << '\n';
+  WriteWarnings(result, std::cerr);
   // Said once the job is on its way, so that printing never waits on it.
   if (!result.notRemembered.empty()) {
     std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';
@@ -155,9 +173,11 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const HostError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
+    SayOnDesktop(e.what());
     return kExitError;
   } catch (const NotSubmitted& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
+    if (e.exitStatus() == kExitNotSubmitted) SayOnDesktop(HostText("The job was not printed: %1", {e.what()}));
     return e.exitStatus();
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";

@@ -68,6 +68,8 @@ struct ControlRow {
 struct InstallableRow {
   const char* optionKeyword;
   const InstallableOptionConstrainInfo* constraints;
+  // The localized-string key of the help tag each disabled control gets: why it is locked.
+  CFStringRef lockReasonKey = nullptr;
 };
 
 class ControlTable {

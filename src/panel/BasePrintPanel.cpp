@@ -342,7 +342,9 @@ void CBasePrintPanel::BuildControls(const ControlTable& table) {
   }
   for (const InstallableRow& row : table.InstallableRows()) {
     CBaseControl* control =
-        builtControls_.emplace_back(std::make_unique<CInstallableControl>(row.optionKeyword, row.constraints)).get();
+        builtControls_
+            .emplace_back(std::make_unique<CInstallableControl>(row.optionKeyword, row.constraints, row.lockReasonKey))
+            .get();
     RunTimeAddNewInstallableControl(control);
   }
 }

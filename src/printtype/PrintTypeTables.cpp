@@ -168,5 +168,5 @@ const ControlTable printTypeControlTable(
          .titleKey = CFSTR("Document Name Text")},
         {.id = &helpButtonCtrlID, .make = MakeControl<CPrintTypeWndHelpBtn>, .titleKey = CFSTR("Help Button Title")},
     },
-    {{kPPDHardDiskKey, hardDiskOptionConstrainInfoPtr}});
+    {{kPPDHardDiskKey, hardDiskOptionConstrainInfoPtr, CFSTR("Hard Disk Needed Help Tag")}});
 // clang-format on
