@@ -154,10 +154,12 @@ TEST_F(DesktopQueueTest, AQueueTheServerDoesNotKnowIsSaidInAWindow) {
 }
 
 // A server that names as its only and default queue something no queue can be called: pdehost
-// refuses it as it refuses such a --queue, in one printable line, before any window opens.
+// refuses it as it refuses such a --queue, in one printable line and in a message window, before
+// the dialog opens.
 TEST(DesktopDefaultQueueTest, ADefaultQueueWithABadNameIsRefused) {
   vqtest::PrivateXServer server;
   ASSERT_TRUE(server.running());
+  vqtest::Hands hands(server);
   vqtest::TempDir dir("desktop-bad-default");
   const auto document = dir.path() / "memo.txt";
   std::ofstream(document) << "A memo.\n";
@@ -188,6 +190,16 @@ TEST(DesktopDefaultQueueTest, ADefaultQueueWithABadNameIsRefused) {
                                                      {"HOME", (dir.path() / "home").string()},
                                                      {"XDG_CACHE_HOME", (dir.path() / "cache").string()}}),
                           "", err.string());
+    std::optional<vqtest::TopWindow> message;
+    ASSERT_TRUE(vqtest::WaitFor([&] {
+      for (const vqtest::TopWindow& w : server.Windows())
+        if (w.name == "Print") message = w;
+      return message.has_value();
+    })) << c.name << ": no message window";
+    // Keys go to the window under the pointer.
+    hands.Xdotool({"mousemove", std::to_string((message->bounds.left + message->bounds.right) / 2),
+                   std::to_string((message->bounds.top + message->bounds.bottom) / 2)});
+    hands.Xdotool({"key", "Return"});
     EXPECT_EQ(pdehost.Wait(), 3) << c.name;
     std::ifstream in(err);
     std::stringstream text;
