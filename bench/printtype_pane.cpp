@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "controls/TextEditControl.h"
 #include "core/CFDictionary.h"
 #include "credentials/CredentialStore.h"
 #include "events/EventLog.h"
@@ -41,7 +42,6 @@
 #include "plugin/PlugInInterface.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingHost.h"
-#include "printtype/PrintTypeKeyFilters.h"
 #include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
 #include "system/SystemSeams.h"
@@ -122,8 +122,8 @@ const std::string& LargePPD() {
   static const std::string path = []() -> std::string {
     if (access(kOpenPrintingDriver, X_OK) != 0) return "";
     const fs::path out = TheScratch().root / "large.ppd";
-    const std::string command = std::string(kOpenPrintingDriver) + " cat '" + kLargePPDName + "' > '" +
-                                out.string() + "'";
+    const std::string command =
+        std::string(kOpenPrintingDriver) + " cat '" + kLargePPDName + "' > '" + out.string() + "'";
     if (std::system(command.c_str()) != 0 || fs::file_size(out) == 0) return "";
     std::ofstream(out, std::ios::app) << kPaneAttributes;
     return out.string();
@@ -240,8 +240,10 @@ struct Dialog {
   // Earlier benchmarks leave their values behind as preferences, so a field is emptied first.
   static bool Retype(ControlRef field, const char* text) {
     CFIndex size = 0;
-    for (int key = 0; key < 256 && GetControlDataSize(field, kControlEditTextPart, kControlEditTextTextTag, &size) ==
-                                       noErr && size > 0; ++key)
+    for (int key = 0;
+         key < 256 && GetControlDataSize(field, kControlEditTextPart, kControlEditTextTextTag, &size) == noErr &&
+         size > 0;
+         ++key)
       if (UserPressKey(field, 8) != noErr) return false;
     return size == 0 && UserTypeText(field, text) == noErr;
   }
@@ -428,7 +430,7 @@ void BM_RefusedKey(benchmark::State& state) {
   if (events.empty() || std::strcmp(events.back().kind, "beep") != 0) state.SkipWithError("the key was not refused");
 }
 
-// The pane's own share of a key: the user ID's key filter alone, without the front end that
+// The pane's own share of a key: the key filter on the user ID alone, without the front end that
 // delivers the key.
 void BM_KeyFilterAlone(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
@@ -439,7 +441,7 @@ void BM_KeyFilterAlone(benchmark::State& state) {
   for (auto _ : state) {
     std::int16_t keyCode = 0, charCode = 'x';
     EventModifiers modifiers = 0;
-    benchmark::DoNotOptimize(printTypeNameFilter(field, &keyCode, &charCode, &modifiers));
+    benchmark::DoNotOptimize(TextFieldKeyFilter(field, &keyCode, &charCode, &modifiers));
   }
   Report(state, before);
 }

@@ -4,8 +4,8 @@
 #include "panel/Identity.h"
 
 const ControlID aboutMsgWndStatictTextCtrlID = {FourCC("mste"), 600};
-const ControlAccessInfo aboutMsgWndStatictTextAccessInfo = {FourCC("text"), FourCC("text"), nullptr, nullptr,
-                                                            nullptr};
+const ControlAccessInfo aboutMsgWndStatictTextAccessInfo = {FourCC("text"), FourCC("text"), PreferenceScope::kNone,
+                                                            nullptr, nullptr};
 
 AboutWindow::AboutWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle)
     : TWindow(nibName, windowName, bundle),
@@ -36,8 +36,10 @@ OSStatus AboutWindow::RunModal(CFBundleRef bundle, CFStringRef messageKey) {
     key = CFStringGetUTF8(messageKey);
   }
   CFStringRef shown = nullptr;
-  if (text && GetControlData(text, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof shown, &shown,
-                             nullptr) == noErr && shown) {
+  if (text &&
+      GetControlData(text, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof shown, &shown, nullptr) ==
+          noErr &&
+      shown) {
     shownText = CFStringGetUTF8(shown);
     CFRelease(shown);
   }

@@ -61,8 +61,8 @@ TEST_P(InstallableTest, MarkedChoiceDisablesItsList) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, InstallableTest,
                          ::testing::Values(InstallableCase{"True", 1000, 1001, 0},
-                                           InstallableCase{"False", 1000, 1001, 1},
-                                           InstallableCase{"Fa", 0, 0, 0}, InstallableCase{nullptr, 0, 0, 0}),
+                                           InstallableCase{"False", 1000, 1001, 1}, InstallableCase{"Fa", 0, 0, 0},
+                                           InstallableCase{nullptr, 0, 0, 0}),
                          [](const auto& info) { return std::string(info.param.choice ? info.param.choice : "none"); });
 
 TEST_F(ControlFixture, HardDiskDisableOutlastsThePopupAndEveryReset) {
@@ -74,7 +74,7 @@ TEST_F(ControlFixture, HardDiskDisableOutlastsThePopupAndEveryReset) {
   static const ConstraintList disable[] = {firstField, nullptr};
   const ConstrainInfo constraints = {disable, nullptr, nullptr};
   const ListPopupIniData ini = {1, -1, keys};
-  const ControlAccessInfo access = {0, 0, kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.DiskUnset")};
+  const ControlAccessInfo access = {0, 0, PreferenceScope::kCurrentUser, nullptr, CFSTR("com.test.DiskUnset")};
   CListControl popup(&kPopup1, &ini, &constraints, &access);
   CTextEditControl field(&kField1, &kTextIni, nullptr, nullptr, nullptr);
   CInstallableControl disk("VQHardDisk", &kHardDisk);

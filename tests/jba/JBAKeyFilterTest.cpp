@@ -1,20 +1,27 @@
-// The job-accounting key filters: every key typed into a user-ID, login-name or password field.
+// The job-accounting fields' key rules: every key typed into a user-ID, login-name or password
+// field, screened by the field's records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "events/EventLog.h"
-#include "jba/JBAKeyFilters.h"
+#include "input/KeyChecks.h"
+#include "jba/JBASharedTables.h"
 #include "support/Events.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Windows.h"
 
 namespace {
 
+struct FieldRecords {
+  const TextEditIniData* ini;
+  const TextEditFilterData* filter;
+};
+
 struct KeyCase {
   const char* name;
-  ControlKeyFilterProcPtr filter;
+  FieldRecords field;
   std::size_t held;  // characters the field holds already
   std::int16_t charCode;
   EventModifiers modifiers;
@@ -57,15 +64,15 @@ class JBAKeyFilter : public ::testing::TestWithParam<KeyCase> {
 TEST_P(JBAKeyFilter, ScreensTheKey) {
   const KeyCase& c = GetParam();
   Hold(c.held);
-  std::int16_t keyCode = 0;
-  std::int16_t charCode = c.charCode;
   EventModifiers modifiers = c.modifiers;
-  EXPECT_EQ(c.filter(field_, &keyCode, &charCode, c.noModifiers ? nullptr : &modifiers), c.result);
+  EXPECT_EQ(
+      ScreenTypedKey(field_, c.charCode, c.noModifiers ? nullptr : &modifiers, c.field.ini->maxLength, *c.field.filter),
+      c.result);
   EXPECT_EQ(Beeps(), c.beeps);
 }
 
-const auto kUserID = jbaWndUserIDFilter;
-const auto kPassword = jbaWndUserIDPasswordFilter;
+const FieldRecords kUserID = {&jbaWndUserIDEtxtIniData, &jbaWndUserIDEtxtFltrData};
+const FieldRecords kPassword = {&jbaWndUserIDPwEtxtIniData, &jbaWndUserIDPwEtxtFltrData};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, JBAKeyFilter,
