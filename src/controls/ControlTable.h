@@ -58,9 +58,9 @@ struct ControlRow {
   CFStringRef titleKey = nullptr;                 // a label's, button's or popup's title
   CFStringRef summaryKey = nullptr;               // the heading of the control's summary line
   ConstraintList list = nullptr;                  // the class's own list: a validate, clear or lock list
-  bool spacesOnly = false;                        // text fields that take it: a text of spaces only passes
-  CFStringRef pageName = nullptr;                 // a help button's page
-  bool inRadioGroup = false;                      // a radio button of the window's one radio group
+  bool optional = false;           // text fields that take it: an empty text, and one of blanks only, pass
+  CFStringRef pageName = nullptr;  // a help button's page
+  bool inRadioGroup = false;       // a radio button of the window's one radio group
 };
 
 // An installable PPD option: the choices of the option and the controls each one disables.
@@ -90,7 +90,7 @@ class ControlTable {
 //   (id, popup, constraints, access, list, summary, title)     popups that report a summary line
 //   (id, check box, constraints, access)                       check boxes
 //   (id, radio, constraints, access[, list])                   radio buttons (list: validate list)
-//   (id, text, constraints, filter, access[, key[, spaces]])   fields and labels
+//   (id, text, constraints, filter, access[, key[, optional]]) fields and labels
 // A field or label that takes one key gets the summary heading when the row has one, else the
 // title. A class with another form gets a maker of its own.
 template <class C>
@@ -118,7 +118,7 @@ CBaseControl* NewControl(const ControlRow& r) {
   else if constexpr (std::is_constructible_v<C, Id, Radio, Cinfo, Access>)
     return new C(r.id, r.iniData.As<RadioButtonIniData>(), r.constrainInfo, r.accessInfo);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access, CFStringRef, bool>)
-    return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key, r.spacesOnly);
+    return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key, r.optional);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access, CFStringRef>)
     return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access>)

@@ -64,7 +64,7 @@ const ControlTable jbaInputWndControlTable({
      .inRadioGroup = true},
     {.id = &jbaInputWndUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>, .titleKey = CFSTR("User ID text")},
     {.id = &jbaInputWndUserIDEtxtID,
-     .make = MakeControl<CJBAInputWndTextEditCtrlExt>,
+     .make = MakeControl<CJBAInputWndTextEditCtrl>,
      .iniData = &jbaWndUserIDEtxtIniData,
      .filterData = &jbaWndUserIDEtxtFltrData,
      .accessInfo = &jbaInputWndUserIDEtxtAcssInfo},
@@ -77,5 +77,5 @@ const ControlTable jbaInputWndControlTable({
      .filterData = &jbaWndUserIDPwEtxtFltrData,
      .accessInfo = &jbaInputWndUserIDPwEtxtAcssInfo,
      .secret = true,
-     .spacesOnly = true},
+     .optional = true},
 });
