@@ -122,8 +122,8 @@ const std::string& LargePPD() {
   static const std::string path = []() -> std::string {
     if (access(kOpenPrintingDriver, X_OK) != 0) return "";
     const fs::path out = TheScratch().root / "large.ppd";
-    const std::string command =
-        std::string(kOpenPrintingDriver) + " cat '" + kLargePPDName + "' > '" + out.string() + "'";
+    const std::string command = std::string(kOpenPrintingDriver) + " cat '" + kLargePPDName + "' > '" +
+                                out.string() + "'";
     if (std::system(command.c_str()) != 0 || fs::file_size(out) == 0) return "";
     std::ofstream(out, std::ios::app) << kPaneAttributes;
     return out.string();
@@ -240,10 +240,8 @@ struct Dialog {
   // Earlier benchmarks leave their values behind as preferences, so a field is emptied first.
   static bool Retype(ControlRef field, const char* text) {
     CFIndex size = 0;
-    for (int key = 0;
-         key < 256 && GetControlDataSize(field, kControlEditTextPart, kControlEditTextTextTag, &size) == noErr &&
-         size > 0;
-         ++key)
+    for (int key = 0; key < 256 && GetControlDataSize(field, kControlEditTextPart, kControlEditTextTextTag, &size) ==
+                                       noErr && size > 0; ++key)
       if (UserPressKey(field, 8) != noErr) return false;
     return size == 0 && UserTypeText(field, text) == noErr;
   }

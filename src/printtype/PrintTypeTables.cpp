@@ -30,20 +30,17 @@ const CFStringRef printTypeMenuKeys[] = {CFSTR("Job Type None"), CFSTR("Job Type
 
 // A normal job needs none of the secure or sample details.
 const ControlID* const printTypeNoneDisableList[] = {
-    &printTypeUserNameCtrlID,     &printTypeUserNameTextCtrlID, &printTypePasswordCtrlID,
-    &printTypePasswordTextCtrlID, &documentNameListCtrlID,      &documentNameCtrlID,
-    &documentNameTextCtrlID,      &restoredocunameTextCtrlID,   nullptr};
+    &printTypeUserNameCtrlID,   &printTypeUserNameTextCtrlID, &printTypePasswordCtrlID,
+    &printTypePasswordTextCtrlID, &documentNameListCtrlID,    &documentNameCtrlID,
+    &documentNameTextCtrlID,    &restoredocunameTextCtrlID,   nullptr};
 // A sample job prints one copy and holds the rest at the printer; it has no password.
-const ControlID* const printTypeSampleDisableList[] = {&printTypePasswordCtrlID, &printTypePasswordTextCtrlID, nullptr};
+const ControlID* const printTypeSampleDisableList[] = {&printTypePasswordCtrlID, &printTypePasswordTextCtrlID,
+                                                       nullptr};
 const ConstraintList printTypeDisableTable[] = {printTypeNoneDisableList, nullptr, printTypeSampleDisableList};
 
-const ControlID* const printTypeNoneUpdateList[] = {&printTypeUserNameCtrlID,
-                                                    &printTypePasswordCtrlID,
-                                                    &documentNameCtrlID,
-                                                    &printTypeUserNameTextCtrlID,
-                                                    &printTypePasswordTextCtrlID,
-                                                    &documentNameTextCtrlID,
-                                                    nullptr};
+const ControlID* const printTypeNoneUpdateList[] = {
+    &printTypeUserNameCtrlID, &printTypePasswordCtrlID,     &documentNameCtrlID,          &printTypeUserNameTextCtrlID,
+    &printTypePasswordTextCtrlID, &documentNameTextCtrlID, nullptr};
 const ControlID* const printTypeHeldJobUpdateList[] = {&printTypeUserNameCtrlID, &printTypePasswordCtrlID,
                                                        &printTypeUserNameTextCtrlID, &printTypePasswordTextCtrlID,
                                                        nullptr};
@@ -74,9 +71,9 @@ constexpr InputFilterData kDigits = {1, {{0x30, 0x39}}};
 
 // --- Hard disk ---------------------------------------------------------------------------------
 
-const ControlID* const hardDiskMissingDisableList[] = {&printTypeListCtrlID,     &printTypeUserNameCtrlID,
-                                                       &printTypePasswordCtrlID, &restoredocunameTextCtrlID,
-                                                       &printtypeTextCtrlID,     nullptr};
+const ControlID* const hardDiskMissingDisableList[] = {&printTypeListCtrlID,       &printTypeUserNameCtrlID,
+                                                       &printTypePasswordCtrlID,   &restoredocunameTextCtrlID,
+                                                       &printtypeTextCtrlID,       nullptr};
 const InstallableOptionChoiceRow hardDiskChoiceTable[] = {
     {"True", nullptr},
     {"False", hardDiskMissingDisableList},
@@ -144,19 +141,22 @@ const ControlTable printTypeControlTable(
         {.id = &restoredocunameTextCtrlID, .make = MakeControl<CPTStaticTextEditControl>,
          .titleKey = CFSTR("Retrieve Document Name List")},
         {.id = &printTypeListCtrlID, .make = MakeControl<CPTListCtrl>, .iniData = &printTypeListIniData,
-         .constrainInfo = printTypeConstrainInfoPtr, .accessInfo = &printTypeListAccessInfo, .titleKey = CFSTR("Print Type List"),
-         .summaryKey = CFSTR("PDE Menu Summary"), .list = printTypeValidateArray},
+         .constrainInfo = printTypeConstrainInfoPtr, .accessInfo = &printTypeListAccessInfo,
+         .titleKey = CFSTR("Print Type List"), .summaryKey = CFSTR("PDE Menu Summary"),
+         .list = printTypeValidateArray},
         {.id = &printTypeUserNameCtrlID, .make = MakeControl<CPTUITextEditCtrl>, .iniData = &printTypeUserNameIniData,
-         .filterData = &printTypeUserNameFilterData, .accessInfo = &printTypeUserNameAccessInfo, .summaryKey = CFSTR("User ID")},
+         .filterData = &printTypeUserNameFilterData, .accessInfo = &printTypeUserNameAccessInfo,
+         .summaryKey = CFSTR("User ID")},
         {.id = &documentNameListCtrlID, .make = MakeControl<CPTListCtrl>, .iniData = &documentNameListIniData,
-         .constrainInfo = documentNameListConstrainInfoPtr, .accessInfo = &documentNameListAccessInfo, .titleKey = CFSTR("Retrieve Document Name List"),
-         .summaryKey = CFSTR("Retrieve Document Name"), .list = documentNameListValidateArray},
+         .constrainInfo = documentNameListConstrainInfoPtr, .accessInfo = &documentNameListAccessInfo,
+         .titleKey = CFSTR("Retrieve Document Name List"), .summaryKey = CFSTR("Retrieve Document Name"),
+         .list = documentNameListValidateArray},
         {.id = &documentNameCtrlID, .make = MakeControl<CPTTextEditCtrlExt1>, .iniData = &documentNameIniData,
-         .filterData = &documentNameFilterData, .accessInfo = &documentNameAccessInfo, .summaryKey = CFSTR("Document Name")},
+         .filterData = &documentNameFilterData, .accessInfo = &documentNameAccessInfo,
+         .summaryKey = CFSTR("Document Name")},
         {.id = &printTypePasswordCtrlID, .make = MakeControl<CPTTextEditCtrlExt>,
          .iniData = &printTypePasswordIniData, .filterData = &printTypePasswordFilterData,
-         .accessInfo = &printTypePasswordAccessInfo, .secret = true,
-         .summaryKey = CFSTR("Password")},
+         .accessInfo = &printTypePasswordAccessInfo, .secret = true, .summaryKey = CFSTR("Password")},
         {.id = &restoreButtonCtrlID, .make = MakeControl<CPTRestoreButton>, .titleKey = CFSTR("Restore Button Title")},
         {.id = &printTypeGroupBoxID, .make = MakeControl<CGroupBoxCtrl>,
          .titleKey = CFSTR("Print Type Group Control Title")},

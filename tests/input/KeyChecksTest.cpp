@@ -169,18 +169,12 @@ TEST_F(KeyChecksTest, InstalledFiltersScreenTypedKeys) {
             noErr);
 
   // é is refused; ｱ is admitted by its single-byte code but counts two, so "cdef" fills the 8.
-  UserTypeText(field_,
-               "ab\xC3\xA9\xEF\xBD\xB1"
-               "cdefghij");
-  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag),
-            "ab\xEF\xBD\xB1"
-            "cdef");
+  UserTypeText(field_, "ab\xC3\xA9\xEF\xBD\xB1" "cdefghij");
+  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag), "ab\xEF\xBD\xB1" "cdef");
   EXPECT_EQ(Beeps(), 5);
   UserPressKey(field_, kBackspaceCharCode);
   UserTypeText(field_, "z");
-  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag),
-            "ab\xEF\xBD\xB1"
-            "cdez");
+  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag), "ab\xEF\xBD\xB1" "cdez");
 
   UserTypeText(password_, "12a34567890123");
   EXPECT_EQ(ClearText(password_, kControlEditTextPasswordCFStringTag), "123456789012");
