@@ -5,7 +5,7 @@
 
 #include "events/EventLog.h"
 #include "input/KeyChecks.h"
-#include "support/Events.h"
+#include "support/KeyFields.h"
 #include "toolkit/Controls.h"
 #include "toolkit/UserActions.h"
 #include "toolkit/Windows.h"
@@ -31,45 +31,7 @@ ControlKeyFilterResult PasswordFilter(ControlRef control, std::int16_t*, std::in
   return ScreenTypedKey(control, *charCode, modifiers, kPasswordMax, kPasswordFilter);
 }
 
-class KeyChecksTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const Rect bounds = {100, 100, 300, 400};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window_), noErr);
-    const Rect fieldBounds = {10, 10, 30, 200};
-    ASSERT_EQ(CreateControlOfKind(window_, &fieldBounds, kControlKindEditText, &field_), noErr);
-    ASSERT_EQ(CreateControlOfKind(window_, &fieldBounds, kControlKindPasswordText, &password_), noErr);
-    ShowWindow(window_);
-    TakeRecordedEvents();
-  }
-  void TearDown() override {
-    DisposeWindow(window_);
-    TakeRecordedEvents();
-  }
-
-  static void SetText(ControlRef field, std::string_view utf8, ResType tag = kControlEditTextCFStringTag) {
-    CFRef<CFStringRef> text(CFStringCreateWithUTF8(utf8));
-    CFStringRef ref = text.get();
-    ASSERT_EQ(SetControlData(field, kControlEditTextPart, tag, sizeof ref, &ref), noErr);
-  }
-  static std::string ClearText(ControlRef field, ResType tag) {
-    CFStringRef text = nullptr;
-    EXPECT_EQ(GetControlData(field, kControlEditTextPart, tag, sizeof text, &text, nullptr), noErr);
-    CFRef<CFStringRef> owned(text);
-    return CFStringGetUTF8(text);
-  }
-  static int Beeps() {
-    auto events = vqtest::TakeEventsAsJSON();
-    int beeps = 0;
-    for (const auto& e : events)
-      if (e["event"] == "beep") beeps += e.value("count", 1);
-    return beeps;
-  }
-
-  WindowRef window_ = nullptr;
-  ControlRef field_ = nullptr;
-  ControlRef password_ = nullptr;
-};
+using KeyChecksTest = vqtest::KeyFieldsTest;
 
 struct KeyCase {
   const char* name;
@@ -169,12 +131,18 @@ TEST_F(KeyChecksTest, InstalledFiltersScreenTypedKeys) {
             noErr);
 
   // é is refused; ｱ is admitted by its single-byte code but counts two, so "cdef" fills the 8.
-  UserTypeText(field_, "ab\xC3\xA9\xEF\xBD\xB1" "cdefghij");
-  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag), "ab\xEF\xBD\xB1" "cdef");
+  UserTypeText(field_,
+               "ab\xC3\xA9\xEF\xBD\xB1"
+               "cdefghij");
+  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag),
+            "ab\xEF\xBD\xB1"
+            "cdef");
   EXPECT_EQ(Beeps(), 5);
   UserPressKey(field_, kBackspaceCharCode);
   UserTypeText(field_, "z");
-  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag), "ab\xEF\xBD\xB1" "cdez");
+  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag),
+            "ab\xEF\xBD\xB1"
+            "cdez");
 
   UserTypeText(password_, "12a34567890123");
   EXPECT_EQ(ClearText(password_, kControlEditTextPasswordCFStringTag), "123456789012");
