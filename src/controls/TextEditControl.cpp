@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-
 #include <unordered_map>
 
 #include "input/KeyChecks.h"
