@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "controls/TextEditControl.h"
 #include "core/CFDictionary.h"
 #include "credentials/CredentialStore.h"
 #include "events/EventLog.h"
@@ -41,7 +42,6 @@
 #include "plugin/PlugInInterface.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingHost.h"
-#include "printtype/PrintTypeKeyFilters.h"
 #include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
 #include "system/SystemSeams.h"
@@ -428,7 +428,7 @@ void BM_RefusedKey(benchmark::State& state) {
   if (events.empty() || std::strcmp(events.back().kind, "beep") != 0) state.SkipWithError("the key was not refused");
 }
 
-// The pane's own share of a key: the user ID's key filter alone, without the front end that
+// The pane's own share of a key: the key filter on the user ID alone, without the front end that
 // delivers the key.
 void BM_KeyFilterAlone(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
@@ -439,7 +439,7 @@ void BM_KeyFilterAlone(benchmark::State& state) {
   for (auto _ : state) {
     std::int16_t keyCode = 0, charCode = 'x';
     EventModifiers modifiers = 0;
-    benchmark::DoNotOptimize(printTypeNameFilter(field, &keyCode, &charCode, &modifiers));
+    benchmark::DoNotOptimize(TextFieldKeyFilter(field, &keyCode, &charCode, &modifiers));
   }
   Report(state, before);
 }

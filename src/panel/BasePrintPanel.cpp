@@ -352,7 +352,7 @@ void CBasePrintPanel::BuildControls(const ControlTable& table) {
 void CBasePrintPanel::GetScrambledControls(std::vector<ControlID>& ids) const {
   if (table_)
     for (const ControlRow& row : table_->Rows())
-      if (row.scrambled && row.id) ids.push_back(*row.id);
+      if (row.secret && row.id) ids.push_back(*row.id);
   for (const CBasePrintPanel* child : childWindows_)
     if (child) child->GetScrambledControls(ids);
 }
