@@ -4,6 +4,7 @@
 set(VQPDE_INSTALL_BIN_DIR bin)
 set(VQPDE_INSTALL_LIB_DIR lib)
 set(VQPDE_INSTALL_BUNDLE_DIR lib/vqpde/VQPDE.plugin)
+set(VQPDE_INSTALL_GUI_MODULE_DIR lib/vqpde)
 set(VQPDE_INSTALL_DATA_DIR share/vqpde)
 
 # The samples in the build tree, where pdehost looks for its default PPD.

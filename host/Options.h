@@ -32,6 +32,10 @@ struct HostOptions {
 // The queue name pdehost plays when --printer is not given.
 extern const char* const kDefaultPrinterID;
 
+// Where pdehost finds what it ships with (bundle, samples, desktop module): relative is taken
+// from the installation's root, found from pdehost's own place.
+std::string ShippedPath(const std::string& relative);
+
 // Parses argv. Returns false when the caller should exit at once with status 0 (--help), after
 // the text has been written to out. Throws HostError for anything it cannot accept.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& helpText);

@@ -16,13 +16,13 @@
 
 #include "CupsQueue.h"
 #include "Dialog.h"
+#include "FrontEnd.h"
 #include "HostError.h"
 #include "Options.h"
 #include "Result.h"
 #include "Script.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
-#include "gui/DesktopUser.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 
@@ -103,13 +103,14 @@ int Run(int argc, char** argv) {
   // A file with an empty queue name (the desktop entry's form): the queue whose PPD has the panes,
   // chosen in a window when there are several, else the server's default queue.
   std::string noDesktop;
-  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  const DesktopModule* desktop = options.gui ? &LoadDesktopModule() : nullptr;
+  if (desktop && !desktop->openDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
   if (!options.documentPath.empty() && options.queue.empty()) {
     document.emplace(options.documentPath);
     std::string preferred;
     const std::vector<std::string> queues = QueuesWithPanes(&preferred);
     if (queues.size() > 1) {
-      options.queue = ChooseQueue(queues, preferred);
+      options.queue = desktop->chooseQueue(queues, preferred);
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
       options.queue = queues.empty() ? DefaultQueueName() : queues.front();
@@ -133,10 +134,10 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
-  HostResult result = options.gui
+  HostResult result = desktop
                           ? RunPrintDialog(options, holder.session,
-                                           [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                             return MakeDesktopUser(dialog, events, options.bundlePath);
+                                           [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                             return desktop->makeUser(dialog, events, options.bundlePath);
                                            })
                           : RunPrintDialog(options, holder.session, steps);
   if (queue && result.printed)
