@@ -5,10 +5,10 @@
 set_target_properties(pdehost PROPERTIES INSTALL_RPATH "$ORIGIN/../${VQPDE_INSTALL_LIB_DIR}")
 set_target_properties(VQPDE PROPERTIES INSTALL_RPATH "$ORIGIN/../../../..")
 
-set_target_properties(pdehost_gui PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+set_target_properties(pdehost_gui vqplatform_secret_service PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 
 install(TARGETS pdehost RUNTIME DESTINATION ${VQPDE_INSTALL_BIN_DIR})
-install(TARGETS pdehost_gui LIBRARY DESTINATION ${VQPDE_INSTALL_GUI_MODULE_DIR})
+install(TARGETS pdehost_gui vqplatform_secret_service LIBRARY DESTINATION ${VQPDE_INSTALL_MODULE_DIR})
 install(TARGETS vqplatform LIBRARY DESTINATION ${VQPDE_INSTALL_LIB_DIR})
 # The bundle: its executable as a target (so its RPATH is the installed one), the rest of the
 # built bundle as it stands.

@@ -4,7 +4,8 @@
 set(VQPDE_INSTALL_BIN_DIR bin)
 set(VQPDE_INSTALL_LIB_DIR lib)
 set(VQPDE_INSTALL_BUNDLE_DIR lib/vqpde/VQPDE.plugin)
-set(VQPDE_INSTALL_GUI_MODULE_DIR lib/vqpde)
+# Parts a program loads only when it needs them: the desktop window, the Secret Service backend.
+set(VQPDE_INSTALL_MODULE_DIR lib/vqpde)
 set(VQPDE_INSTALL_DATA_DIR share/vqpde)
 
 # The samples in the build tree, where pdehost looks for its default PPD.
