@@ -1,0 +1,103 @@
+// The first dialog of a fresh process, as pdehost opens it: libcups opens the PPD and marks its
+// defaults (the host's part), then the dialog loads the bundle, builds its window and opens both
+// panes on that PPD. Prints four numbers: the host's part and the dialog's, each in nanoseconds and
+// in user-space instructions (-1 where the kernel counts none for us).
+#include <cups/ppd.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "Dialog.h"
+#include "printing/PrintingHost.h"
+#include "stores/StoreRoot.h"
+#include "toolkit/UserActions.h"
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+struct Counter {
+  int fd = -1;
+  Counter() {
+    perf_event_attr attr{};
+    attr.size = sizeof attr;
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd = int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  long long Read() const {
+    long long value = -1;
+    if (fd < 0 || read(fd, &value, sizeof value) != sizeof value) return -1;
+    return value;
+  }
+};
+
+struct Mark {
+  std::chrono::steady_clock::time_point time;
+  long long instructions;
+};
+
+Mark Now(const Counter& counter) { return {std::chrono::steady_clock::now(), counter.Read()}; }
+
+long long Nanoseconds(const Mark& from, const Mark& to) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(to.time - from.time).count();
+}
+long long Instructions(const Mark& from, const Mark& to) {
+  return from.instructions < 0 || to.instructions < 0 ? -1 : to.instructions - from.instructions;
+}
+
+// Notes when the dialog stands open, then cancels it.
+class Canceller : public DialogFrontEnd {
+ public:
+  Canceller(DialogActions& dialog, const Counter& counter, Mark& shown)
+      : dialog_(dialog), counter_(counter), shown_(shown), previous_(SetUserActionSource(this)) {}
+  ~Canceller() override { SetUserActionSource(previous_); }
+  void Run() override {
+    shown_ = Now(counter_);
+    UserClickControl(dialog_.CancelButton());
+  }
+  void CollectEvents() override {}
+  OSStatus PerformNextAction() override { return userActionsExhaustedErr; }
+
+ private:
+  DialogActions& dialog_;
+  const Counter& counter_;
+  Mark& shown_;
+  UserActionSource* previous_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const Counter counter;
+  HostOptions options;
+  options.bundlePath = VQPDE_BUNDLE_DIR;
+  options.panes = {PaneName::PrintType, PaneName::JBA};
+  StoresSetRootDirectory(argv[2]);
+
+  const Mark start = Now(counter);
+  ppd_file_t* ppd = ppdOpenFile(argv[1]);
+  if (!ppd) return 2;
+  ppdMarkDefaults(ppd);
+  const Mark opened = Now(counter);
+
+  PMPrintSession session = PMHostCreateSession("BenchQueue");
+  PMHostSessionSetPPD(session, ppd, true);
+  Mark shown{};
+  const Mark dialogStart = Now(counter);
+  RunPrintDialog(options, session, [&](DialogActions& dialog, std::vector<RecordedEvent>&) {
+    return std::make_unique<Canceller>(dialog, counter, shown);
+  });
+  PMHostReleaseSession(session);
+  std::printf("%lld %lld %lld %lld\n", Nanoseconds(start, opened), Instructions(start, opened),
+              Nanoseconds(dialogStart, shown), Instructions(dialogStart, shown));
+  return 0;
+}
