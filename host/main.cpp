@@ -108,12 +108,12 @@ int Run(int argc, char** argv) {
   if (!options.documentPath.empty() && options.queue.empty()) {
     document.emplace(options.documentPath);
     std::string preferred;
-    const std::vector<std::string> queues = QueuesWithPanes(&preferred);
+    const std::vector<std::string> queues = QueuesWithPanes(&preferred, options.timeout);
     if (queues.size() > 1) {
       options.queue = desktop->chooseQueue(queues, preferred);
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
-      options.queue = queues.empty() ? DefaultQueueName() : queues.front();
+      options.queue = queues.empty() ? DefaultQueueName(options.timeout) : queues.front();
     }
     options.printerID = options.queue;
   }
@@ -125,7 +125,7 @@ int Run(int argc, char** argv) {
   std::optional<CupsQueue> queue;
   std::string documentFormat;
   if (document) {
-    queue.emplace(options.queue);
+    queue.emplace(options.queue, options.timeout);
     queue->OpenPPD(holder.session);
     documentFormat = queue->DocumentFormat(*document, options.documentFormat);
   } else {
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     return kExitError;
   } catch (const NotSubmitted& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
-    return kExitNotSubmitted;
+    return e.exitStatus();
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";
     return kExitError;
