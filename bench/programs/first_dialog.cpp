@@ -1,7 +1,8 @@
 // The first dialog of a fresh process, as pdehost opens it: libcups opens the PPD and marks its
 // defaults (the host's part), then the dialog loads the bundle, builds its window and opens both
-// panes on that PPD. Prints four numbers: the host's part and the dialog's, each in nanoseconds and
-// in user-space instructions (-1 where the kernel counts none for us).
+// panes on that PPD. Prints five numbers: the host's part and the dialog's, each in nanoseconds and
+// in user-space instructions (-1 where the kernel counts none for us), and the nanoseconds of the
+// dialog's part that loading the bundle took.
 #include <cups/ppd.h>
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
@@ -91,13 +92,15 @@ int main(int argc, char** argv) {
 
   PMPrintSession session = PMHostCreateSession("BenchQueue");
   PMHostSessionSetPPD(session, ppd, true);
-  Mark shown{};
+  Mark loaded{}, shown{};
   const Mark dialogStart = Now(counter);
+  // The front end is made once the bundle is loaded, before the window and the panes.
   RunPrintDialog(options, session, [&](DialogActions& dialog, std::vector<RecordedEvent>&) {
+    loaded = Now(counter);
     return std::make_unique<Canceller>(dialog, counter, shown);
   });
   PMHostReleaseSession(session);
-  std::printf("%lld %lld %lld %lld\n", Nanoseconds(start, opened), Instructions(start, opened),
-              Nanoseconds(dialogStart, shown), Instructions(dialogStart, shown));
+  std::printf("%lld %lld %lld %lld %lld\n", Nanoseconds(start, opened), Instructions(start, opened),
+              Nanoseconds(dialogStart, shown), Instructions(dialogStart, shown), Nanoseconds(dialogStart, loaded));
   return 0;
 }
