@@ -8,6 +8,7 @@
 // Each ratio is taken in one process, as the counter "ratio" of the index's row.
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +21,6 @@
 #include <string>
 #include <tuple>
 #include <utility>
-
-#include <fcntl.h>
 
 #include "ppd/PPDConstraints.h"
 #include "printing/PPDFileCheck.h"

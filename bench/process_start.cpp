@@ -157,7 +157,9 @@ void BM_HeadlessSecurePrint(benchmark::State& state) {
           sides.Add(0, run);
           return run.seconds;
         },
-        [&] { sides.Add(1, RunProgram({kCupsFloor, ppd, ticket})); });
+        [&] {
+          sides.Add(1, RunProgram({kCupsFloor, ppd, ticket}));
+        });
   }
   if (sides.failed) return state.SkipWithError("a program failed");
   sides.Report(state);
@@ -175,7 +177,9 @@ void BM_Help(benchmark::State& state) {
           sides.Add(0, run);
           return run.seconds;
         },
-        [&] { sides.Add(1, RunProgram({kCupsFloor, "--help"})); });
+        [&] {
+          sides.Add(1, RunProgram({kCupsFloor, "--help"}));
+        });
   }
   if (sides.failed) return state.SkipWithError("a program failed");
   sides.Report(state);
@@ -223,8 +227,7 @@ void BM_HeadlessMaps(benchmark::State& state) {
   const std::string store = FreshFolder("maps-store").string();
   std::set<std::string> libraries;
   int status = -1;
-  for (auto _ : state)
-    libraries = LibrariesAtExit({kPdehost, "--store", store, "--script", kSecurePrint}, &status);
+  for (auto _ : state) libraries = LibrariesAtExit({kPdehost, "--store", store, "--script", kSecurePrint}, &status);
   if (status != 0) return state.SkipWithError("pdehost did not print");
   const std::regex toolkit("^lib(gtk|gdk|pango|cairo|atk).*");
   std::string named;
@@ -278,8 +281,9 @@ void AddEntries(const std::string& file) {
   std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string entries;
   for (int i = 0; i < kStoreEntries; ++i)
-    entries += "\t<key>Printer" + std::to_string(i) + "com.corvane.mrt.printsettings.PrintTypeReference</key>\n\t<string>" +
-               std::to_string(i % 3 + 1) + "</string>\n";
+    entries += "\t<key>Printer" + std::to_string(i) +
+               "com.corvane.mrt.printsettings.PrintTypeReference</key>\n\t<string>" + std::to_string(i % 3 + 1) +
+               "</string>\n";
   xml.insert(xml.rfind("</dict>"), entries);
   std::ofstream(file, std::ios::trunc) << xml;
 }
@@ -325,10 +329,20 @@ void BM_PrintWithLargeStore(benchmark::State& state) {
 }  // namespace
 
 // Every row is a median over interleaved rounds; pass --benchmark_repetitions to change the 9.
-BENCHMARK(BM_HeadlessSecurePrint)->Arg(0)->Arg(1)->Iterations(5)->Repetitions(9)->UseManualTime()
+BENCHMARK(BM_HeadlessSecurePrint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Help)->Iterations(10)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessMaps)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstDialogFresh)->Arg(0)->Arg(1)->Iterations(5)->Repetitions(9)->UseManualTime()
+BENCHMARK(BM_FirstDialogFresh)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintWithLargeStore)->Iterations(3)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -134,12 +134,11 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
-  HostResult result = desktop
-                          ? RunPrintDialog(options, holder.session,
-                                           [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                             return desktop->makeUser(dialog, events, options.bundlePath);
-                                           })
-                          : RunPrintDialog(options, holder.session, steps);
+  HostResult result = desktop ? RunPrintDialog(options, holder.session,
+                                               [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                                 return desktop->makeUser(dialog, events, options.bundlePath);
+                                               })
+                              : RunPrintDialog(options, holder.session, steps);
   if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);

@@ -39,9 +39,9 @@ const char kGLib[] = "lib(secret|glib|gio|gobject)";
 TEST(LoadedLibraries, AScriptedPrintMapsNoToolkitAndNoGLib) {
   ScratchDirectory work;
   PdehostRun run;
-  const auto objects = LoadedObjects(
-      {"--store", work.path(), "--script", VQPDE_SOURCE_DIR "/samples/secure-print.script.json"},
-      {{"VQPDE_CREDENTIAL_BACKEND", "vault"}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, &run);
+  const auto objects =
+      LoadedObjects({"--store", work.path(), "--script", VQPDE_SOURCE_DIR "/samples/secure-print.script.json"},
+                    {{"VQPDE_CREDENTIAL_BACKEND", "vault"}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, &run);
   ASSERT_EQ(run.exitStatus, 0) << run.failure << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
   EXPECT_NE(Matching(objects, "VQPDE$"), "") << "the bundle is loaded";
   EXPECT_EQ(Matching(objects, kToolkit), "");
