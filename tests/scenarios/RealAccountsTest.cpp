@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "PdehostRun.h"
 #include "support/Files.h"
+#include "support/LocalAccount.h"
+#include "support/StagedInstall.h"
 #include "support/TempDir.h"
 #include "system/UserDatabase.h"
 
@@ -30,58 +33,9 @@ namespace {
 
 const std::string kTicketPrefix = "com.corvane.mrt.printsettings.";
 
-int Shell(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using vqtest::LocalAccount;
 
-// A local account without a home directory or a login shell. Other tests may be adding accounts
-// at the same moment, and the user database is locked while they do: try again for a while.
-class LocalAccount {
- public:
-  LocalAccount(const std::string& name, const std::string& group) : name_(name) {
-    const std::string command = "useradd -M -N -s /usr/sbin/nologin -c 'vqpde test account' " +
-                                (group.empty() ? std::string() : "-G " + group + " ") + name;
-    for (int attempt = 0; attempt < 40 && !made_; ++attempt) {
-      made_ = Shell(command) == 0;
-      if (!made_) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    if (passwd* entry = made_ ? getpwnam(name.c_str()) : nullptr) {
-      uid_ = entry->pw_uid;
-      gid_ = entry->pw_gid;
-    }
-  }
-  ~LocalAccount() {
-    for (int attempt = 0; attempt < 40 && made_; ++attempt) {
-      made_ = Shell("userdel " + name_) != 0;
-      if (made_) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-  }
-  LocalAccount(const LocalAccount&) = delete;
-  LocalAccount& operator=(const LocalAccount&) = delete;
-
-  bool made() const { return made_ && uid_ != 0; }
-  const std::string& name() const { return name_; }
-  uid_t uid() const { return uid_; }
-  gid_t gid() const { return gid_; }
-
-  // In a child: becomes the account as a login would (all its groups), and checks that it can
-  // reach the programs to run.
-  bool Become() const {
-    if (initgroups(name_.c_str(), gid_) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0) return false;
-    // The test's session bus and keyring are not the account's.
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/nonexistent", 1);
-    return access(PdehostPath().c_str(), X_OK) == 0;
-  }
-
- private:
-  std::string name_;
-  bool made_ = false;
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
-};
+int Shell(const std::string& command) { return vqtest::QuietShell(command); }
 
 std::string Entry(const json& result, const std::string& name) {
   for (const json& entry : result.value("ticket", json::array()))
@@ -103,6 +57,8 @@ class RealAccountsTest : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "making local accounts needs the superuser";
     if (Shell("command -v useradd") != 0) GTEST_SKIP() << "no useradd on this system";
     ASSERT_FALSE(dir_.path().empty());
+    installed_.emplace();
+    ASSERT_EQ(installed_->failure(), "");
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     // The install step, as it makes /var/lib/vqpde (and the group, when it is missing).
@@ -125,15 +81,19 @@ class RealAccountsTest : public ::testing::Test {
     const std::string path = (root_ / ("script-" + std::to_string(++scripts_) + ".json")).string();
     vqtest::Spit(path, script.dump());
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    const PdehostRun run = RunPdehost(
-        {"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba", "--store", store, "--script", path}, "",
-        [&account] { return account.Become(); });
-    EXPECT_NE(run.exitStatus, 126) << account.name() << " cannot reach " << PdehostPath()
-                                   << ": the build tree must be readable by every account";
+    const std::string pdehost = Pdehost();
+    const PdehostRun run = vqtest::RunProgram(
+        {pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba", "--store", store, "--script", path}, "",
+        {}, [&account, &pdehost] { return account.Become(pdehost); });
+    EXPECT_NE(run.exitStatus, 126) << account.name() << " cannot reach " << pdehost;
     EXPECT_EQ(run.exitStatus, expectedExit) << account.name() << ": " << run.err << run.failure;
     return json::parse(run.out, nullptr, false);
   }
 
+  std::string Pdehost() const { return installed_->Program("pdehost"); }
+
+  // What the accounts run: the build as installed, where any account may read it.
+  std::optional<vqtest::StagedInstall> installed_;
   vqtest::TempDir dir_{"accounts"};
   const fs::path root_ = dir_.path();
   const fs::path shared_ = root_ / "shared";
@@ -193,7 +153,8 @@ TEST_F(RealAccountsTest, AdministratorSetsForAllAndTheOtherAccountPrintsItUnchan
   if (child == 0) {
     const std::string planted = (shared_ / "preferences" / "planted").string();
     const std::string vault = (shared_ / "credentials" / "vault.plist").string();
-    _exit(other.Become() && open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && open(vault.c_str(), O_WRONLY) < 0
+    _exit(other.Become(Pdehost()) && open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 &&
+                  open(vault.c_str(), O_WRONLY) < 0
               ? 0
               : 1);
   }
@@ -222,13 +183,14 @@ TEST_F(RealAccountsTest, UserIDWithoutAccountPrintsAsUnknownUser) {
   vqtest::Spit(script, R"([{"show": "jba"}, {"pick": "jals/101", "item": 1}, {"print": true}])");
   fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 
-  const PdehostRun run = RunPdehost({"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--panes", "jba", "--store",
-                                     store.string(), "--script", script},
-                                    "", [unknown] {
-                                      unsetenv("DBUS_SESSION_BUS_ADDRESS");
-                                      return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(unknown) == 0 &&
-                                             access(PdehostPath().c_str(), X_OK) == 0;
-                                    });
+  const std::string pdehost = Pdehost();
+  const PdehostRun run = vqtest::RunProgram({pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba",
+                                             "--store", store.string(), "--script", script},
+                                            "", {}, [unknown, &pdehost] {
+                                              unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                                              return setgroups(0, nullptr) == 0 && setgid(65534) == 0 &&
+                                                     setuid(unknown) == 0 && access(pdehost.c_str(), X_OK) == 0;
+                                            });
   ASSERT_EQ(run.exitStatus, 0) << run.err << run.failure;
   const json result = json::parse(run.out, nullptr, false);
   EXPECT_EQ(Ignored(result), (std::map<int, std::string>{{2, "inactive"}}));
