@@ -245,16 +245,18 @@ void BM_FirstDialogFresh(benchmark::State& state) {
   const std::string& ppd = PPDFor(int(state.range(0)));
   if (ppd.empty()) return state.SkipWithError("openprinting-ppds is not installed");
   const std::string store = FreshFolder("dialog-store").string();
-  double host[2] = {0, 0}, dialog[2] = {0, 0}, bundle = 0;
+  double host[2] = {0, 0}, dialog[2] = {0, 0}, bundle = 0, faults = 0;
   bool counted = true;
   for (auto _ : state) {
     const Run run = RunProgram({kFirstDialog, ppd, store}, true);
     long long hostNs = 0, hostInstructions = 0, dialogNs = 0, dialogInstructions = 0, bundleNs = 0;
-    if (run.status != 0 || std::sscanf(run.out.c_str(), "%lld %lld %lld %lld %lld", &hostNs, &hostInstructions,
-                                       &dialogNs, &dialogInstructions, &bundleNs) != 5)
+    long hostFaults = 0, dialogFaults = 0;
+    if (run.status != 0 || std::sscanf(run.out.c_str(), "%lld %lld %lld %lld %lld %ld %ld", &hostNs, &hostInstructions,
+                                       &dialogNs, &dialogInstructions, &bundleNs, &hostFaults, &dialogFaults) != 7)
       return state.SkipWithError("the dialog did not open");
     state.SetIterationTime(double(dialogNs) * 1e-9);
     host[0] += double(hostNs), dialog[0] += double(dialogNs), bundle += double(bundleNs);
+    faults += double(dialogFaults);
     host[1] += double(hostInstructions), dialog[1] += double(dialogInstructions);
     counted = counted && hostInstructions > 0 && dialogInstructions > 0;
   }
@@ -262,6 +264,7 @@ void BM_FirstDialogFresh(benchmark::State& state) {
   state.counters["ratio"] = dialog[0] / host[0];
   state.counters["dialog_us"] = dialog[0] / rounds * 1e-3;
   state.counters["bundle_us"] = bundle / rounds * 1e-3;
+  state.counters["dialog_page_faults"] = faults / rounds;
   state.counters["host_open_us"] = host[0] / rounds * 1e-3;
   if (counted) state.counters["ratio_instructions"] = dialog[1] / host[1];
   state.SetLabel(bench::PPDLabel(int(state.range(0))));

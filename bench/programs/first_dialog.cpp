@@ -1,11 +1,12 @@
 // The first dialog of a fresh process, as pdehost opens it: libcups opens the PPD and marks its
 // defaults (the host's part), then the dialog loads the bundle, builds its window and opens both
-// panes on that PPD. Prints five numbers: the host's part and the dialog's, each in nanoseconds and
-// in user-space instructions (-1 where the kernel counts none for us), and the nanoseconds of the
-// dialog's part that loading the bundle took.
+// panes on that PPD. Prints seven numbers: the host's part and the dialog's, each in nanoseconds and
+// in user-space instructions (-1 where the kernel counts none for us), the nanoseconds of the
+// dialog's part that loading the bundle took, and the page faults of each part.
 #include <cups/ppd.h>
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -43,9 +44,14 @@ struct Counter {
 struct Mark {
   std::chrono::steady_clock::time_point time;
   long long instructions;
+  long pageFaults;
 };
 
-Mark Now(const Counter& counter) { return {std::chrono::steady_clock::now(), counter.Read()}; }
+Mark Now(const Counter& counter) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return {std::chrono::steady_clock::now(), counter.Read(), usage.ru_minflt + usage.ru_majflt};
+}
 
 long long Nanoseconds(const Mark& from, const Mark& to) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(to.time - from.time).count();
@@ -100,7 +106,8 @@ int main(int argc, char** argv) {
     return std::make_unique<Canceller>(dialog, counter, shown);
   });
   PMHostReleaseSession(session);
-  std::printf("%lld %lld %lld %lld %lld\n", Nanoseconds(start, opened), Instructions(start, opened),
-              Nanoseconds(dialogStart, shown), Instructions(dialogStart, shown), Nanoseconds(dialogStart, loaded));
+  std::printf("%lld %lld %lld %lld %lld %ld %ld\n", Nanoseconds(start, opened), Instructions(start, opened),
+              Nanoseconds(dialogStart, shown), Instructions(dialogStart, shown), Nanoseconds(dialogStart, loaded),
+              opened.pageFaults - start.pageFaults, shown.pageFaults - dialogStart.pageFaults);
   return 0;
 }
