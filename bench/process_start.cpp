@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -34,19 +35,11 @@ const std::string kFirstDialog = VQPDE_BINARY_DIR "/bench/bench_first_dialog";
 const std::string kSecurePrint = VQPDE_SOURCE_DIR "/samples/secure-print.script.json";
 
 struct Scratch {
-  fs::path root;
-  std::string largePPD;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "vqpde-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) root = pattern;
-    largePPD = bench::WriteLargePPD(root);
-    // The vault: the Secret Service would add a bus round trip neither floor has.
-    setenv("VQPDE_CREDENTIAL_BACKEND", "vault", 1);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!root.empty()) fs::remove_all(root, ignored);
-  }
+  bench::ScratchFolder folder;
+  const fs::path& root = folder.path();
+  std::string largePPD = bench::WriteLargePPD(root);
+  // The vault: the Secret Service would add a bus round trip neither floor has.
+  Scratch() { setenv("VQPDE_CREDENTIAL_BACKEND", "vault", 1); }
 };
 Scratch& TheScratch() {
   static Scratch scratch;
@@ -113,17 +106,27 @@ struct Sides {
   }
 };
 
-// One round: both programs, the order alternating from round to round. The round's time is
-// pdehost's.
-template <typename First, typename Second>
-void Round(benchmark::State& state, long round, First pdehost, Second floor) {
-  if (round % 2 == 0) {
-    state.SetIterationTime(pdehost());
-    floor();
-  } else {
-    floor();
-    state.SetIterationTime(pdehost());
+// Every round runs both programs, which of them goes first alternating from round to round; the
+// round's time is pdehost's. Each side's arguments may change with the round.
+using Arguments = std::function<std::vector<std::string>(long round)>;
+Sides Race(benchmark::State& state, const Arguments& pdehost, const Arguments& floor) {
+  Sides sides;
+  long round = 0;
+  for (auto _ : state) {
+    Run runs[2];
+    if (round % 2 == 0) {
+      runs[0] = RunProgram(pdehost(round));
+      runs[1] = RunProgram(floor(round));
+    } else {
+      runs[1] = RunProgram(floor(round));
+      runs[0] = RunProgram(pdehost(round));
+    }
+    sides.Add(0, runs[0]);
+    sides.Add(1, runs[1]);
+    state.SetIterationTime(runs[0].seconds);
+    ++round;
   }
+  return sides;
 }
 
 fs::path FreshFolder(const std::string& name) {
@@ -147,40 +150,25 @@ void BM_HeadlessSecurePrint(benchmark::State& state) {
   if (first.status != 0) return state.SkipWithError("pdehost did not print");
   const std::string ticket = (TheScratch().root / "ticket").string();
   std::ofstream(ticket) << first.out;
-  Sides sides;
-  long round = 0;
-  for (auto _ : state) {
-    Round(
-        state, round++,
-        [&] {
-          const Run run = RunProgram(print);
-          sides.Add(0, run);
-          return run.seconds;
-        },
-        [&] {
-          sides.Add(1, RunProgram({kCupsFloor, ppd, ticket}));
-        });
-  }
+  const Sides sides = Race(
+      state, [&](long) { return print; },
+      [&](long) {
+        return std::vector<std::string>{kCupsFloor, ppd, ticket};
+      });
   if (sides.failed) return state.SkipWithError("a program failed");
   sides.Report(state);
   state.SetLabel(bench::PPDLabel(int(state.range(0))));
 }
 
 void BM_Help(benchmark::State& state) {
-  Sides sides;
-  long round = 0;
-  for (auto _ : state) {
-    Round(
-        state, round++,
-        [&] {
-          const Run run = RunProgram({kPdehost, "--help"});
-          sides.Add(0, run);
-          return run.seconds;
-        },
-        [&] {
-          sides.Add(1, RunProgram({kCupsFloor, "--help"}));
-        });
-  }
+  const Sides sides = Race(
+      state,
+      [](long) {
+        return std::vector<std::string>{kPdehost, "--help"};
+      },
+      [](long) {
+        return std::vector<std::string>{kCupsFloor, "--help"};
+      });
   if (sides.failed) return state.SkipWithError("a program failed");
   sides.Report(state);
 }
@@ -301,30 +289,18 @@ void BM_PrintWithLargeStore(benchmark::State& state) {
     std::ofstream(scripts[i]) << R"([{"show": "printtype"}, {"pick": "dnls/310", "item": 2},)"
                               << R"( {"type": "dnui/210", "text": "Budget Q)" << (3 + i) << R"("}, {"print": true}])";
   auto print = [&](long round) {
-    return RunProgram({kPdehost, "--store", store.string(), "--script", scripts[round % 2]});
+    return std::vector<std::string>{kPdehost, "--store", store.string(), "--script", scripts[round % 2]};
   };
-  if (print(1).status != 0) return state.SkipWithError("pdehost did not print");
+  if (RunProgram(print(1)).status != 0) return state.SkipWithError("pdehost did not print");
   const std::string file = StoreFile(store);
   if (file.empty()) return state.SkipWithError("no preference file");
   AddEntries(file);
   const std::string copy = (TheScratch().root / "floor.plist").string();
   fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-  Sides sides;
-  long round = 0;
-  for (auto _ : state) {
-    const long r = round;
-    Round(
-        state, round++,
-        [&] {
-          const Run run = print(r);
-          sides.Add(0, run);
-          return run.seconds;
-        },
-        [&] {
-          sides.Add(1, RunProgram({kPlistFloor, copy, "Printer0com.corvane.mrt.printsettings.PrintTypeReference",
-                                   r % 2 ? "2" : "3"}));
-        });
-  }
+  const Sides sides = Race(state, print, [&](long round) {
+    return std::vector<std::string>{kPlistFloor, copy, "Printer0com.corvane.mrt.printsettings.PrintTypeReference",
+                                    round % 2 ? "2" : "3"};
+  });
   if (sides.failed) return state.SkipWithError("a program failed");
   sides.Report(state);
 }
