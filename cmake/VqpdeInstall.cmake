@@ -36,6 +36,11 @@ install(TARGETS VQPDE LIBRARY DESTINATION ${VQPDE_INSTALL_BUNDLE_DIR}/Contents/M
 install(DIRECTORY ${VQPDE_BUNDLE_DIR}/Contents/ DESTINATION ${VQPDE_INSTALL_BUNDLE_DIR}/Contents
         PATTERN MacOS EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${VQPDE_INSTALL_DATA_DIR})
+# The bundle's PPD helpers for drivers' own panes: their C header, and a pkg-config file that
+# finds it and the bundle from wherever the installation was put.
+install(FILES ${PROJECT_SOURCE_DIR}/include/vqpde/ppd-helpers.h DESTINATION include/vqpde)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vqpde-ppd-helpers.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc DESTINATION lib/pkgconfig)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vqpde)

@@ -42,5 +42,5 @@ fi
 # only root can make it. One that is there already is left as it is: it may belong to the group
 # of another build (install-shared-store.sh --group changes that).
 if [ "$(id -u)" -eq 0 ] && [ ! -e /var/lib/vqpde ]; then
-  bash "$(dirname "$0")/install-shared-store.sh" --group "${VQPDE_ADMIN_GROUP:-admin}"
+  bash "$(dirname "$0")/install-shared-store.sh" --group "${VQPDE_ADMIN_GROUP:-lpadmin}"
 fi

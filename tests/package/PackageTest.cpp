@@ -3,8 +3,10 @@
 // with the installed /usr/bin/pdehost as an ordinary account, removed (keeping the store shared by
 // all users) and purged without a trace.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -68,7 +70,9 @@ std::string Apt(std::vector<std::string> args) {
 std::string BuildPackage(std::string& why) {
   const std::vector<std::vector<std::string>> steps = {
       {"/usr/bin/cmake", "-S", VQPDE_SOURCE_DIR, "-B", kPackageBuild, "-G", "Ninja",
-       "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVQPDE_TESTS=OFF", "-DVQPDE_BENCH=OFF"},
+       "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVQPDE_TESTS=OFF", "-DVQPDE_BENCH=OFF",
+       // The build's default group, whatever an older tree cached.
+       "-UVQPDE_ADMIN_GROUP"},
       {"/usr/bin/cmake", "--build", kPackageBuild, "-j4"},
       {"/usr/bin/cpack", "-G", "DEB", "-B", kPackageBuild, "--config", kPackageBuild + "/CPackConfig.cmake"},
   };
@@ -159,6 +163,14 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   const ProgramRun packaged = RunProgram({"/usr/bin/dpkg-query", "-W", "-f=${Version}", "vqpde"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, "pdehost (vqpde) " + packaged.out + "\n");
+  // For the group CUPS trusts with printers, which the cups packages make; never a group of its own.
+  struct stat shared {};
+  const group* lpadmin = getgrnam("lpadmin");
+  ASSERT_NE(lpadmin, nullptr);
+  ASSERT_EQ(lstat("/var/lib/vqpde", &shared), 0);
+  EXPECT_EQ(shared.st_uid, 0u);
+  EXPECT_EQ(shared.st_gid, lpadmin->gr_gid);
+  EXPECT_EQ(shared.st_mode & 07777, 02775u);
 
   vqtest::PrivateCupsd server;
   ASSERT_TRUE(server.running()) << server.failure();

@@ -16,6 +16,7 @@
 
 #include "credentials/CredentialBackends.h"
 #include "credentials/SecretServiceModule.h"
+#include "stores/StoreFiles.h"
 
 namespace {
 
@@ -164,7 +165,10 @@ static bool SecretServiceAnswersAt(const std::string& address, std::string* why)
 
 // The text travels as bytes with its length, so a text holding U+0000 comes back whole.
 bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretText& text) {
-  if (stalled) return false;
+  if (stalled) {
+    StoreNoteFailure("the Secret Service stopped answering; a password was not stored");
+    return false;
+  }
   KeepProcessWhenBusCloses();
   std::string label = "VQPDE password " + key;
   SecretValue* value = secret_value_new(text.bytes().data(), gssize(text.bytes().size()), "text/plain");
@@ -176,6 +180,9 @@ bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretTe
                                              store.c_str(), nullptr);
   });
   secret_value_unref(value);
+  if (!stored)
+    StoreNoteFailure(std::string("the Secret Service did not store a password") +
+                     (error && error->message ? std::string(" (") + error->message + ")" : std::string()));
   if (error) g_error_free(error);
   return stored;
 }
