@@ -55,6 +55,9 @@ struct DesktopModule {
   // Asks the person which of the queues to print to, the preferred one chosen at first. "" when
   // they cancel.
   std::string (*chooseQueue)(const std::vector<std::string>& queues, const std::string& preferred);
+  // A message window over nothing, for what the person should know once the dialog is over;
+  // returns when they close it.
+  void (*showNotice)(const std::string& title, const std::string& detail);
   // The desktop front end for one dialog. bundlePath bounds the help pages the desktop's viewer
   // is given.
   std::unique_ptr<DialogFrontEnd> (*makeUser)(DialogActions& dialog, std::vector<RecordedEvent>& events,

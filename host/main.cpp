@@ -117,7 +117,7 @@ int Run(int argc, char** argv) {
   // Said once the job is on its way, so that printing never waits on it.
   if (!result.notRemembered.empty()) {
     std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';
-    if (options.gui) ShowDesktopNotice("Your settings were not remembered", result.notRemembered);
+    if (desktop) desktop->showNotice("Your settings were not remembered", result.notRemembered);
   }
 
   std::ostringstream outText;

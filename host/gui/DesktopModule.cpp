@@ -3,6 +3,7 @@
 #include "gui/DesktopUser.h"
 
 extern "C" __attribute__((visibility("default"))) const DesktopModule* VqpdeDesktopModule() {
-  static const DesktopModule module{kDesktopModuleVersion, OpenDesktop, ChooseQueue, MakeDesktopUser};
+  static const DesktopModule module{kDesktopModuleVersion, OpenDesktop, ChooseQueue, ShowDesktopNotice,
+                                     MakeDesktopUser};
   return &module;
 }
