@@ -4,6 +4,6 @@
 
 extern "C" __attribute__((visibility("default"))) const DesktopModule* VqpdeDesktopModule() {
   static const DesktopModule module{kDesktopModuleVersion, OpenDesktop, ChooseQueue, ShowDesktopNotice,
-                                     MakeDesktopUser};
+                                    MakeDesktopUser};
   return &module;
 }
