@@ -48,6 +48,16 @@ void SetModified(const fs::path& file, time_t seconds) {
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
+// The store under root, its file holding A and B = "2", last modified at that time.
+fs::path StoreFile(const vqtest::TempDir& root, time_t modified) {
+  StoresSetRootDirectory(root.path().string());
+  const fs::path file = root.path() / "current-user/preferences/com.corvane.mrt.vqpde.readonce.plist";
+  fs::create_directories(file.parent_path());
+  vqtest::Spit(file, Plist("2"));
+  SetModified(file, modified);
+  return file;
+}
+
 std::string StoredB(const fs::path& file) {
   const std::string text = vqtest::Slurp(file);
   const auto at = text.find("<key>B</key>");
@@ -71,11 +81,7 @@ TEST(PreferencesReadOnce, ASaveReadsTheFileAgainOnlyWhenItsIdentityChanged) {
   for (const Case& c : cases) {
     vqtest::TempDir root("prefs-once");
     ASSERT_FALSE(root.path().empty());
-    StoresSetRootDirectory(root.path().string());
-    const fs::path file = root.path() / "current-user/preferences/com.corvane.mrt.vqpde.readonce.plist";
-    fs::create_directories(file.parent_path());
-    vqtest::Spit(file, Plist("2"));
-    SetModified(file, c.recentlyWritten ? time(nullptr) + 3600 : time(nullptr) - 3600);
+    const fs::path file = StoreFile(root, c.recentlyWritten ? time(nullptr) + 3600 : time(nullptr) - 3600);
 
     CFRef<CFTypeRef> a(CFPreferencesCopyValue(CFSTR("A"), kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
     ASSERT_TRUE(a) << c.name;
@@ -93,11 +99,7 @@ TEST(PreferencesReadOnce, ASaveReadsTheFileAgainOnlyWhenItsIdentityChanged) {
 TEST(PreferencesReadOnce, ASynchronizeWithNothingToSaveReadsOnlyAChangedFile) {
   vqtest::TempDir root("prefs-once");
   ASSERT_FALSE(root.path().empty());
-  StoresSetRootDirectory(root.path().string());
-  const fs::path file = root.path() / "current-user/preferences/com.corvane.mrt.vqpde.readonce.plist";
-  fs::create_directories(file.parent_path());
-  vqtest::Spit(file, Plist("2"));
-  SetModified(file, time(nullptr) - 3600);
+  const fs::path file = StoreFile(root, time(nullptr) - 3600);
   auto b = [] {
     CFRef<CFTypeRef> value(CFPreferencesCopyValue(CFSTR("B"), kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
     return value ? CFStringGetUTF8(static_cast<CFStringRef>(value.get())) : "<none>";
