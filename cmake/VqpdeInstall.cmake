@@ -35,6 +35,10 @@ install(TARGETS vqplatform LIBRARY DESTINATION ${VQPDE_INSTALL_LIB_DIR} NAMELINK
 install(TARGETS VQPDE LIBRARY DESTINATION ${VQPDE_INSTALL_BUNDLE_DIR}/Contents/MacOS)
 install(DIRECTORY ${VQPDE_BUNDLE_DIR}/Contents/ DESTINATION ${VQPDE_INSTALL_BUNDLE_DIR}/Contents
         PATTERN MacOS EXCLUDE)
+install(TARGETS vqpde-queue RUNTIME DESTINATION ${VQPDE_INSTALL_SBIN_DIR})
+# Readable by root alone: CUPS then runs it as root, and it runs the real backend as CUPS would.
+install(TARGETS vqpde_backend RUNTIME DESTINATION ${VQPDE_INSTALL_BACKEND_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${VQPDE_INSTALL_DATA_DIR})
 # The bundle's PPD helpers for drivers' own panes: their C header, and a pkg-config file that
 # finds it and the bundle from wherever the installation was put.
@@ -49,7 +53,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Print-dialog extension for office printer
 set(CPACK_PACKAGE_DESCRIPTION
     "The VQPDE.plugin bundle (print-type and job-accounting panes),\n\
 the libvqplatform library it runs on, and pdehost, which plays the\n\
-print dialog and submits the job to a CUPS queue.")
+print dialog and submits the job to a CUPS queue; the vqpde CUPS\n\
+backend and vqpde-queue, with which a queue holds a job printed from\n\
+any application until its owner has given the panes' details.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -18,6 +18,7 @@
 #include "CupsQueue.h"
 #include "Dialog.h"
 #include "FrontEnd.h"
+#include "HeldJob.h"
 #include "HostError.h"
 #include "Options.h"
 #include "Result.h"
@@ -90,16 +91,25 @@ int Run(int argc, char** argv) {
     options.printerID = options.queue;
   }
   if (!options.queue.empty() && !document) document.emplace(options.documentPath);
+  std::optional<HeldJob> heldJob;
+  if (options.jobID > 0) {
+    heldJob.emplace(options.jobID, options.timeout);
+    // Values are remembered as in any dialog for the queue, and the window names the document.
+    options.queue = heldJob->queue();
+    options.printerID = options.queue;
+    options.title = heldJob->documentName();
+  }
 
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
   SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
   std::optional<CupsQueue> queue;
   std::string documentFormat;
-  if (document) {
+  if (document || heldJob) {
     queue.emplace(options.queue, options.timeout);
+    queue->IdentifyClient();
     queue->OpenPPD(holder.session);
-    documentFormat = queue->DocumentFormat(*document, options.documentFormat);
+    if (document) documentFormat = queue->DocumentFormat(*document, options.documentFormat);
   } else {
     std::string error;
     if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
@@ -111,9 +121,15 @@ int Run(int argc, char** argv) {
                                                  return desktop->makeUser(dialog, events, options.bundlePath);
                                                })
                               : RunPrintDialog(options, holder.session, steps);
-  if (queue && result.printed)
+  if (heldJob && result.printed)
+    result.job = heldJob->Answer(result.ticket);
+  else if (heldJob && result.cancelled)
+    heldJob->Cancel();
+  else if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);
+  if (queue && result.printed && !queue->PrivacyWarning().empty())
+    std::cerr << "pdehost: warning: " << queue->PrivacyWarning() << '\n';
   // Said once the job is on its way, so that printing never waits on it.
   if (!result.notRemembered.empty()) {
     std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';

@@ -38,6 +38,13 @@ namespace vqtest {
 
 using IppMessage = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
 
+// A text attribute of a job, "" when it has none; and its state.
+inline std::string JobString(ipp_t* job, const char* name) {
+  const char* text = ippGetString(ippFindAttribute(job, name, IPP_TAG_ZERO), 0, nullptr);
+  return text ? text : "";
+}
+inline int JobState(ipp_t* job) { return ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0); }
+
 class PrivateCupsd {
  public:
   // The largest request the server takes, document included.
@@ -67,8 +74,9 @@ class PrivateCupsd {
     return "";
   }
 
-  // Starts the server; failure() says why when it did not come up.
-  PrivateCupsd() {
+  // Starts the server; failure() says why when it did not come up. limitRequestBody 0 takes
+  // requests of any size.
+  explicit PrivateCupsd(int limitRequestBody = kLimitRequestBody) : limit_(limitRequestBody) {
     for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
       failure_.clear();
       if (!Prepare() || !Launch()) Stop();
@@ -88,10 +96,13 @@ class PrivateCupsd {
   std::filesystem::path recordings() const { return dir_ / "out"; }
 
   // A client of this server only: no client.conf or lpoptions of the machine or the user is read,
-  // and cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name.
+  // cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name, and the
+  // client's PPD cache is the server's own.
   std::vector<std::pair<std::string, std::string>> ClientEnvironment() const {
-    return {
-        {"CUPS_SERVER", server()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}, {"HOME", (dir_ / "home").string()}};
+    return {{"CUPS_SERVER", server()},
+            {"CUPS_SERVERROOT", (dir_ / "client").string()},
+            {"HOME", (dir_ / "home").string()},
+            {"XDG_CACHE_HOME", (dir_ / "home/.cache").string()}};
   }
 
   // The same through the server's socket, where cupsd knows the caller for root.
@@ -110,6 +121,16 @@ class PrivateCupsd {
     argv.insert(argv.end(), options.begin(), options.end());
     const ProgramRun run = RunProgram(argv, "", AdministratorEnvironment());
     return run.exitStatus == 0 ? "" : "lpadmin " + name + ": " + run.err + run.failure;
+  }
+
+  // Puts a backend into this server's backend directory under the name CUPS knows it by, with
+  // the mode given (0700: CUPS runs it as root). Returns why it could not, or "".
+  std::string InstallBackend(const std::filesystem::path& program, const std::string& scheme, mode_t mode) const {
+    const std::filesystem::path target = dir_ / "lib/backend" / scheme;
+    std::error_code error;
+    std::filesystem::copy_file(program, target, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return "cannot copy " + program.string() + ": " + error.message();
+    return chmod(target.c_str(), mode) == 0 ? "" : "cannot set the mode of " + target.string();
   }
 
   // Runs an administrator's command (cupsreject, lpadmin, ...) against this server.
@@ -204,7 +225,7 @@ class PrivateCupsd {
   // A configuration text with @DIR@, @PORT@ and @LIMIT@ put in.
   std::string Filled(std::string text) const {
     const std::pair<const char*, std::string> values[] = {
-        {"@DIR@", dir_.string()}, {"@PORT@", std::to_string(port_)}, {"@LIMIT@", std::to_string(kLimitRequestBody)}};
+        {"@DIR@", dir_.string()}, {"@PORT@", std::to_string(port_)}, {"@LIMIT@", std::to_string(limit_)}};
     for (const auto& [name, value] : values)
       for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::strlen(name), value);
     return text;
@@ -303,6 +324,13 @@ ErrorPolicy abort-job
 PreserveJobHistory Yes
 LimitRequestBody @LIMIT@
 <Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+# The server's configuration, as a stock server keeps it: for its administrators alone.
+<Location /admin/conf>
+  AuthType Default
+  Require user @SYSTEM
   Order allow,deny
   Allow from 127.0.0.1
 </Location>
@@ -415,6 +443,7 @@ LimitRequestBody @LIMIT@
   }
 
   std::filesystem::path dir_;
+  int limit_;
   std::string failure_;
   int port_ = 0;
   bool portTaken_ = false;

@@ -1,0 +1,171 @@
+#include "Policy.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "PaneEntries.h"
+
+namespace vqcups {
+
+namespace {
+
+constexpr const char* kConfResource = "/admin/conf/cupsd.conf";
+constexpr const char* kBlockStart = "<Policy vqpde>";
+constexpr const char* kRememberPrefix = "  # vqpde-queue: earlier policy of ";
+
+// The stock default policy's operation limits (CUPS 2.4).
+constexpr const char* kStockLimits = R"(  <Limit Create-Job Print-Job Print-URI Validate-Job>
+    Order deny,allow
+  </Limit>
+  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job>
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Get-Document>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default CUPS-Get-Devices>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Pause-Printer Resume-Printer Enable-Printer Disable-Printer Pause-Printer-After-Current-Job Hold-New-Jobs Release-Held-New-Jobs Deactivate-Printer Activate-Printer Restart-Printer Shutdown-Printer Startup-Printer Promote-Job Schedule-Job-After Cancel-Jobs CUPS-Accept-Jobs CUPS-Reject-Jobs>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Cancel-Job CUPS-Authenticate-Job>
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+)";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trimmed(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return "";
+  return line.substr(start, line.find_last_not_of(" \t\r\n") - start + 1);
+}
+
+// Where the block starts and where the line after its end is; npos when there is none. cupsd
+// reads directives case-insensitively.
+std::pair<std::size_t, std::size_t> FindBlock(const std::string& conf) {
+  std::size_t at = 0;
+  std::size_t start = std::string::npos;
+  while (at < conf.size()) {
+    std::size_t end = conf.find('\n', at);
+    end = end == std::string::npos ? conf.size() : end + 1;
+    const std::string line = Trimmed(conf.substr(at, end - at));
+    if (start == std::string::npos && strcasecmp(line.c_str(), kBlockStart) == 0) start = at;
+    if (start != std::string::npos && strcasecmp(line.c_str(), "</Policy>") == 0) return {start, end};
+    at = end;
+  }
+  return {std::string::npos, std::string::npos};
+}
+
+std::string Block(const std::map<std::string, std::string>& remembered) {
+  std::string block = std::string(kBlockStart) + "\n";
+  for (const auto& [queue, policy] : remembered) block += kRememberPrefix + queue + " was " + policy + "\n";
+  block += "  JobPrivateAccess default\n  JobPrivateValues default";
+  for (const std::string& name : PrivateEntryNames()) block += " " + name;
+  block += "\n  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n";
+  block += kStockLimits;
+  block += "</Policy>\n";
+  return block;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> RememberedPolicies(const std::string& conf) {
+  std::map<std::string, std::string> remembered;
+  const auto [start, end] = FindBlock(conf);
+  if (start == std::string::npos) return remembered;
+  const std::string prefix = Trimmed(kRememberPrefix);
+  for (const std::string& raw : Lines(conf.substr(start, end - start))) {
+    const std::string line = Trimmed(raw);
+    if (!line.starts_with(prefix)) continue;
+    const std::string rest = line.substr(prefix.size() + 1);
+    const std::size_t was = rest.find(" was ");
+    if (was == std::string::npos || was == 0 || was + 5 >= rest.size()) continue;
+    remembered[rest.substr(0, was)] = rest.substr(was + 5);
+  }
+  return remembered;
+}
+
+std::string WithPolicyBlock(const std::string& conf, const std::map<std::string, std::string>& remembered,
+                            bool wanted) {
+  const std::string block = wanted ? Block(remembered) : "";
+  const auto [start, end] = FindBlock(conf);
+  if (start != std::string::npos) return conf.substr(0, start) + block + conf.substr(end);
+  if (block.empty()) return conf;
+  return conf + (conf.empty() || conf.back() == '\n' ? "" : "\n") + block;
+}
+
+namespace {
+
+// A temporary file that goes when the holder does.
+struct TemporaryFile {
+  TemporaryFile() : fd(cupsTempFd(path, sizeof path)) {
+    if (fd < 0)
+      throw CupsFailure(CupsFailure::Kind::Refused,
+                        std::string("cannot make a temporary file (") + std::strerror(errno) + ")");
+  }
+  ~TemporaryFile() {
+    close(fd);
+    unlink(path);
+  }
+  char path[1024];
+  int fd;
+};
+
+}  // namespace
+
+std::string GetServerConfig(CupsConnection& connection) {
+  TemporaryFile file;
+  connection.Begin("reading the server's configuration");
+  const http_status_t status = cupsGetFd(connection.http(), kConfResource, file.fd);
+  if (status != HTTP_STATUS_OK)
+    throw connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
+  std::string text;
+  lseek(file.fd, 0, SEEK_SET);
+  char buffer[8192];
+  for (ssize_t got; (got = read(file.fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+void PutServerConfig(CupsConnection& connection, const std::string& conf) {
+  TemporaryFile file;
+  for (std::size_t done = 0; done < conf.size();) {
+    const ssize_t put = write(file.fd, conf.data() + done, conf.size() - done);
+    if (put <= 0)
+      throw CupsFailure(CupsFailure::Kind::Refused,
+                        std::string("cannot write a temporary file (") + std::strerror(errno) + ")");
+    done += static_cast<std::size_t>(put);
+  }
+  lseek(file.fd, 0, SEEK_SET);
+  connection.Begin("replacing the server's configuration");
+  const http_status_t status = cupsPutFd(connection.http(), kConfResource, file.fd);
+  if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK)
+    throw connection.Failure(std::string("cannot replace the configuration (") + httpStatus(status) + ")");
+}
+
+}  // namespace vqcups

@@ -1,0 +1,274 @@
+#include "QueueTool.h"
+
+#include <cups/cups.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Jobs.h"
+
+// libcups marks the PPD API deprecated; a queue's PPD is what says which panes it has.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+
+#include "PaneEntries.h"
+#include "Policy.h"
+#include "ServerText.h"
+
+namespace vqqueue {
+
+namespace {
+
+// cupsd restarts itself after its configuration is replaced; a change that needs the new
+// configuration waits this long for it.
+constexpr auto kReloadWait = std::chrono::seconds(30);
+
+[[noreturn]] void ServerFailure(const std::string& what) {
+  throw QueueError(kExitServer, "the CUPS server on " + CupsServerName() + ": " + what);
+}
+
+// The server's answer, or QueueError: status 2 for a queue it does not have, 3 for the rest.
+IppMessage Ask(CupsConnection& connection, ipp_t* request, const std::string& resource, const std::string& name,
+               const std::string& queue = "") {
+  try {
+    return connection.Do(request, resource, name);
+  } catch (const CupsFailure& e) {
+    if (!queue.empty() && e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+      throw QueueError(kExitBadUse, "no queue " + PrintableLine(queue) + " on " + CupsServerName());
+    ServerFailure(e.what());
+  }
+}
+
+std::unique_ptr<CupsConnection> Connect() {
+  try {
+    return std::make_unique<CupsConnection>();
+  } catch (const CupsFailure& e) {
+    ServerFailure(e.what());
+  }
+}
+
+std::string PrinterURI(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  return uri;
+}
+
+struct QueueState {
+  std::string name;
+  std::string deviceURI;
+  std::string policy;
+};
+
+std::string Text(ipp_attribute_t* attribute) {
+  const char* text = ippGetString(attribute, 0, nullptr);
+  return text ? text : "";
+}
+
+QueueState ReadQueue(CupsConnection& connection, const std::string& queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterURI(queue).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  static const char* const wanted[] = {"printer-name", "device-uri", "printer-op-policy"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
+                wanted);
+  IppMessage response = Ask(connection, request, "/", "Get-Printer-Attributes", queue);
+  return {Text(ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME)),
+          Text(ippFindAttribute(response.get(), "device-uri", IPP_TAG_URI)),
+          Text(ippFindAttribute(response.get(), "printer-op-policy", IPP_TAG_NAME))};
+}
+
+std::vector<QueueState> ReadQueues(CupsConnection& connection) {
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  static const char* const wanted[] = {"printer-name", "device-uri", "printer-op-policy"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
+                wanted);
+  std::vector<QueueState> queues;
+  IppMessage response(nullptr, ippDelete);
+  try {
+    response = connection.Do(request, "/", "CUPS-Get-Printers");
+  } catch (const CupsFailure& e) {
+    // A server without queues answers "not found".
+    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return queues;
+    ServerFailure(e.what());
+  }
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+    if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !ippGetName(a)) continue;
+    const std::string name = ippGetName(a);
+    if (name == "printer-name") queues.push_back({Text(a), "", ""});
+    if (queues.empty()) continue;
+    if (name == "device-uri") queues.back().deviceURI = Text(a);
+    if (name == "printer-op-policy") queues.back().policy = Text(a);
+  }
+  return queues;
+}
+
+// The panes the queue's PPD enables; none for a queue without a PPD.
+std::vector<vqcups::Pane> PanesOfQueue(CupsConnection& connection, const std::string& queue) {
+  char path[1024] = "";
+  time_t modified = 0;
+  connection.Begin("the PPD download");
+  const http_status_t status = cupsGetPPD3(connection.http(), queue.c_str(), &modified, path, sizeof path);
+  if (status == HTTP_STATUS_NOT_FOUND) return {};
+  if (status != HTTP_STATUS_OK)
+    ServerFailure("cannot give the PPD of " + PrintableLine(queue) + ": " +
+                  connection.Failure(cupsLastErrorString()).what());
+  std::vector<vqcups::Pane> panes = vqcups::PanesOfPPD(path);
+  // A temporary copy, or a link to the server's own file: either way ours to remove.
+  unlink(path);
+  return panes;
+}
+
+std::string PaneList(const std::vector<vqcups::Pane>& panes) {
+  std::string list;
+  for (vqcups::Pane pane : panes) list += (list.empty() ? "" : ", ") + std::string(vqcups::PaneKeyword(pane));
+  return list.empty() ? "none" : list;
+}
+
+bool IsOurs(const std::string& uri) { return uri.starts_with(std::string(vqcups::kWaitingScheme) + ":"); }
+
+// CUPS-Add-Modify-Printer with what changes; empty values are left as they are.
+void ModifyQueue(CupsConnection& connection, const std::string& queue, const std::string& uri,
+                 const std::string& policy) {
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterURI(queue).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  if (!uri.empty()) ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, uri.c_str());
+  if (!policy.empty())
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.c_str());
+  connection.Do(request, "/admin/", "CUPS-Add-Modify-Printer");
+}
+
+// Replaces the configuration when it changes.
+void PutConfig(const std::string& before, const std::string& after) {
+  if (before == after) return;
+  std::unique_ptr<CupsConnection> connection = Connect();
+  try {
+    vqcups::PutServerConfig(*connection, after);
+  } catch (const CupsFailure& e) {
+    ServerFailure(e.what());
+  }
+}
+
+// Sets the queue's URI and policy. A server that restarts after its configuration was replaced is
+// waited for; with untilKnown, so is one that still refuses a policy it was just given.
+void ModifyQueueWaiting(const std::string& queue, const std::string& uri, const std::string& policy, bool untilKnown) {
+  const auto end = std::chrono::steady_clock::now() + kReloadWait;
+  while (true) {
+    try {
+      CupsConnection connection;
+      ModifyQueue(connection, queue, uri, policy);
+      return;
+    } catch (const CupsFailure& e) {
+      const bool restarting = e.kind() != CupsFailure::Kind::Refused;
+      if ((!restarting && !untilKnown) || std::chrono::steady_clock::now() >= end)
+        ServerFailure("refused the change of " + PrintableLine(queue) + " (" + e.what() + ")");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+std::string ReadConfig(CupsConnection& connection) {
+  try {
+    return vqcups::GetServerConfig(connection);
+  } catch (const CupsFailure& e) {
+    ServerFailure(e.what());
+  }
+}
+
+}  // namespace
+
+void SetUpQueue(const std::string& queue, std::ostream& out) {
+  std::unique_ptr<CupsConnection> connection = Connect();
+  const QueueState state = ReadQueue(*connection, queue);
+  const std::vector<vqcups::Pane> panes = PanesOfQueue(*connection, queue);
+  if (panes.empty())
+    throw QueueError(kExitBadUse, "the PPD of " + PrintableLine(queue) +
+                                      " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
+
+  // The device first: a server without our backend refuses it, and then nothing has changed. A
+  // job held meanwhile carries no entries yet, so none is readable before the policy is in place.
+  const std::string uri = IsOurs(state.deviceURI) ? "" : std::string(vqcups::kWaitingScheme) + ":" + state.deviceURI;
+  if (!uri.empty()) {
+    try {
+      ModifyQueue(*connection, queue, uri, "");
+    } catch (const CupsFailure& e) {
+      // The URI itself stays out of the message: it may hold the printer's credentials.
+      ServerFailure("refused the vqpde device URI for " + PrintableLine(queue) + " (" + e.what() +
+                    "): is the vqpde backend installed on the server?");
+    }
+  }
+
+  const bool protect = state.policy != vqcups::kPolicyName;
+  try {
+    const std::string conf = ReadConfig(*connection);
+    std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
+    if (!remembered.contains(queue))
+      remembered[queue] = state.policy.empty() || state.policy == vqcups::kPolicyName ? "default" : state.policy;
+    PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered));
+    if (protect) ModifyQueueWaiting(queue, "", vqcups::kPolicyName, true);
+  } catch (const QueueError&) {
+    // A queue that asks without protecting what its answers carry is worse than one that does not
+    // ask: the device goes back as it was.
+    if (!uri.empty()) {
+      // The first failure is the one to report.
+      try {
+        ModifyQueueWaiting(queue, state.deviceURI, "", false);
+      } catch (const QueueError&) {
+      }
+    }
+    throw;
+  }
+  if (uri.empty() && !protect)
+    out << queue << " is a vqpde queue already (panes: " << PaneList(panes) << ")\n";
+  else
+    out << queue << " now asks for the details of jobs that lack them (panes: " << PaneList(panes)
+        << "), and keeps them private\n";
+}
+
+void UndoQueue(const std::string& queue, std::ostream& out) {
+  std::unique_ptr<CupsConnection> connection = Connect();
+  const QueueState state = ReadQueue(*connection, queue);
+  const std::string conf = ReadConfig(*connection);
+  std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
+  const bool ours = IsOurs(state.deviceURI) || state.policy == vqcups::kPolicyName;
+  if (!ours && !remembered.contains(queue)) {
+    out << queue << " is not a vqpde queue: nothing to undo\n";
+    return;
+  }
+  const std::string policy = remembered.contains(queue) ? remembered[queue] : "default";
+  remembered.erase(queue);
+  const std::string uri =
+      IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
+  if (!uri.empty() || state.policy != policy)
+    ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "", false);
+
+  // The block stays while any queue still names it, or the server would fall back to its default.
+  bool named = false;
+  for (const QueueState& other : ReadQueues(*connection))
+    named = named || (other.name != queue && other.policy == vqcups::kPolicyName);
+  PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered, named || !remembered.empty()));
+  out << queue << " prints as before (policy " << policy << ")\n";
+}
+
+void ShowStatus(const std::string& queue, std::ostream& out) {
+  std::unique_ptr<CupsConnection> connection = Connect();
+  std::vector<QueueState> queues;
+  if (!queue.empty())
+    queues.push_back(ReadQueue(*connection, queue));
+  else
+    queues = ReadQueues(*connection);
+  if (queues.empty()) out << "no queues on " << CupsServerName() << "\n";
+  for (const QueueState& state : queues)
+    out << PrintableLine(state.name) << ": asks " << (IsOurs(state.deviceURI) ? "yes" : "no") << ", protected "
+        << (state.policy == vqcups::kPolicyName ? "yes" : "no") << ", panes "
+        << PaneList(PanesOfQueue(*connection, state.name)) << "\n";
+}
+
+}  // namespace vqqueue
