@@ -19,6 +19,15 @@ file(RELATIVE_PATH bundle_to_lib /${VQPDE_INSTALL_BUNDLE_DIR}/Contents/MacOS /${
 set_target_properties(VQPDE PROPERTIES INSTALL_RPATH "$ORIGIN/${bundle_to_lib}")
 target_link_options(VQPDE PRIVATE -Wl,--enable-new-dtags)
 
+# The modules a program loads only when it needs them (the desktop window, the Secret Service
+# backend) find libvqplatform the same way.
+file(RELATIVE_PATH module_to_lib /${VQPDE_INSTALL_MODULE_DIR} /${VQPDE_INSTALL_LIB_DIR})
+foreach(module pdehost_gui vqplatform_secret_service)
+  set_target_properties(${module} PROPERTIES INSTALL_RPATH "$ORIGIN/${module_to_lib}")
+  target_link_options(${module} PRIVATE -Wl,--enable-new-dtags)
+endforeach()
+install(TARGETS pdehost_gui vqplatform_secret_service LIBRARY DESTINATION ${VQPDE_INSTALL_MODULE_DIR})
+
 # The run-time library only: nothing links against it from outside the package.
 install(TARGETS vqplatform LIBRARY DESTINATION ${VQPDE_INSTALL_LIB_DIR} NAMELINK_SKIP)
 # The bundle: its executable as a target (so its RPATH is the installed one), the rest of the

@@ -17,6 +17,7 @@
 
 #include "CupsQueue.h"
 #include "Dialog.h"
+#include "FrontEnd.h"
 #include "HeldJob.h"
 #include "HostError.h"
 #include "HostStrings.h"
@@ -26,7 +27,6 @@
 #include "Script.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
-#include "gui/DesktopUser.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 
@@ -54,6 +54,14 @@ void PrepareStoreRoot(const std::string& path) {
   if (error) throw HostError("--store: cannot create " + path + " (" + error.message() + ")");
 }
 
+// The desktop window's module once --gui has opened the display, so that what ends pdehost is said
+// there too, for a person who started it from the desktop.
+const DesktopModule* gDesktop = nullptr;
+
+void SayOnDesktop(const std::string& text) {
+  if (gDesktop) gDesktop->say(text);
+}
+
 // Owns the session for the length of the run.
 struct SessionHolder {
   PMPrintSession session;
@@ -78,13 +86,17 @@ int Run(int argc, char** argv) {
   // A file with an empty queue name (the desktop entry's form): the queue whose PPD has the panes,
   // chosen in a window when there are several, else the server's default queue.
   std::string noDesktop;
-  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  const DesktopModule* desktop = options.gui ? &LoadDesktopModule() : nullptr;
+  if (desktop) desktop->useHostStrings(options.bundlePath);
+  if (desktop && !desktop->openDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  gDesktop = desktop;
   if (!options.documentPath.empty() && options.queue.empty()) {
     document.emplace(options.documentPath);
     std::string preferred;
     const std::vector<std::string> queues = QueuesWithPanes(&preferred, options.timeout);
     if (queues.size() > 1) {
-      options.queue = ChooseQueue(queues, preferred, options.title.empty() ? document->JobName() : options.title);
+      options.queue =
+          desktop->chooseQueue(queues, preferred, options.title.empty() ? document->JobName() : options.title);
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
       options.queue = queues.empty() ? DefaultQueueName(options.timeout) : queues.front();
@@ -121,7 +133,7 @@ int Run(int argc, char** argv) {
   // At the desktop a job the server refuses is said in the window, which stays open; an interrupt
   // still ends pdehost as it does without a window.
   JobSubmitter submitInWindow;
-  if (options.gui && queue && document)
+  if (desktop && queue && document)
     submitInWindow = [&](const std::vector<TicketEntry>& ticket, HostResult& printed) -> std::string {
       try {
         printed.job = queue->Submit(ticket, *document, jobName, documentFormat);
@@ -132,13 +144,13 @@ int Run(int argc, char** argv) {
         return HostText("The job was not printed: %1", {e.what()});
       }
     };
-  HostResult result = options.gui ? RunPrintDialog(
-                                        options, holder.session,
-                                        [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                          return MakeDesktopUser(dialog, events, options.bundlePath);
-                                        },
-                                        submitInWindow)
-                                  : RunPrintDialog(options, holder.session, steps);
+  HostResult result = desktop ? RunPrintDialog(
+                                    options, holder.session,
+                                    [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                      return desktop->makeUser(dialog, events, options.bundlePath);
+                                    },
+                                    submitInWindow)
+                              : RunPrintDialog(options, holder.session, steps);
   if (heldJob && result.printed)
     result.job = heldJob->Answer(result.ticket);
   else if (heldJob && result.cancelled)
@@ -151,7 +163,7 @@ int Run(int argc, char** argv) {
   // Said once the job is on its way, so that printing never waits on it.
   if (!result.notRemembered.empty()) {
     std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';
-    if (options.gui) ShowDesktopNotice("Your settings were not remembered", result.notRemembered);
+    if (desktop) desktop->showNotice("Your settings were not remembered", result.notRemembered);
   }
 
   std::ostringstream outText;
