@@ -5,6 +5,9 @@ set(VQPDE_INSTALL_BIN_DIR bin)
 set(VQPDE_INSTALL_LIB_DIR lib)
 set(VQPDE_INSTALL_BUNDLE_DIR lib/vqpde/VQPDE.plugin)
 set(VQPDE_INSTALL_DATA_DIR share/vqpde)
+set(VQPDE_INSTALL_SBIN_DIR sbin)
+# CUPS's backend directory (its ServerBin's backend/) under the /usr prefix the package uses.
+set(VQPDE_INSTALL_BACKEND_DIR lib/cups/backend)
 
 # The samples in the build tree, where pdehost looks for its default PPD.
 file(GLOB vqpde_sample_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*)

@@ -1,0 +1,53 @@
+// Jobs as their owner sees them: the job a held-job prompt answers, the held jobs of the caller,
+// and the two ways a prompt ends a wait (the entries with the release, or a cancel).
+//
+// Every request goes as the calling user (cupsUser()), so the server's operation policy decides
+// what that user may see and do: another user's job shows no owner, and answering it is refused
+// by the server itself.
+#pragma once
+
+#include <cups/cups.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vqcups {
+
+// The scheme of a queue whose jobs wait for the panes' details before they print.
+inline constexpr const char* kWaitingScheme = "vqpde";
+
+// The job-printer-state-message of a job that waits for the panes' details, and whether a message
+// is one. The job's ID is in it, so that a person who reads `lpstat -l` knows the command to run.
+std::string WaitingMessage(int jobID);
+bool IsWaitingMessage(const std::string& message);
+
+struct HeldJobInfo {
+  int id = 0;
+  std::string owner;         // empty when the server does not show it to the caller
+  ipp_jstate_t state = IPP_JSTATE_PENDING;
+  std::string name;          // job-name: the document's name
+  std::string queue;         // from job-printer-uri
+  std::string stateMessage;  // job-printer-state-message
+  bool carriesEntries = false;  // some pane entry is among its attributes
+};
+
+// Get-Job-Attributes for one job. nullopt when the server has no such job (or would not say);
+// *error then holds the server's reason.
+std::optional<HeldJobInfo> LookUpJob(http_t* http, int jobID, std::string* error);
+
+// The caller's held jobs that wait for the panes (Get-Jobs with my-jobs), oldest first. nullopt
+// when the server did not answer.
+std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error);
+
+// Set-Job-Attributes with the entries as name values in their order and job-hold-until=no-hold in
+// the same request, so the job runs again from its first filter with them. false with the
+// server's reason.
+bool ReleaseWithEntries(http_t* http, int jobID, const std::vector<std::pair<std::string, std::string>>& entries,
+                        std::string* error);
+
+// Cancel-Job. false with the server's reason.
+bool CancelHeldJob(http_t* http, int jobID, std::string* error);
+
+}  // namespace vqcups

@@ -1,0 +1,168 @@
+#include "Policy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "PaneEntries.h"
+
+namespace vqcups {
+
+namespace {
+
+constexpr const char* kConfResource = "/admin/conf/cupsd.conf";
+constexpr const char* kBlockStart = "<Policy vqpde>";
+constexpr const char* kRememberPrefix = "  # vqpde-queue: earlier policy of ";
+
+// The stock default policy's operation limits (CUPS 2.4).
+constexpr const char* kStockLimits = R"(  <Limit Create-Job Print-Job Print-URI Validate-Job>
+    Order deny,allow
+  </Limit>
+  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job>
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Get-Document>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default CUPS-Get-Devices>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Pause-Printer Resume-Printer Enable-Printer Disable-Printer Pause-Printer-After-Current-Job Hold-New-Jobs Release-Held-New-Jobs Deactivate-Printer Activate-Printer Restart-Printer Shutdown-Printer Startup-Printer Promote-Job Schedule-Job-After Cancel-Jobs CUPS-Accept-Jobs CUPS-Reject-Jobs>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Cancel-Job CUPS-Authenticate-Job>
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+)";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trimmed(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  return line.substr(start, line.find_last_not_of(" \t\r") - start + 1);
+}
+
+// Where the block starts and where the line after its end is; npos when there is none. cupsd
+// reads directives case-insensitively.
+std::pair<std::size_t, std::size_t> FindBlock(const std::string& conf) {
+  std::size_t at = 0;
+  std::size_t start = std::string::npos;
+  while (at < conf.size()) {
+    std::size_t end = conf.find('\n', at);
+    end = end == std::string::npos ? conf.size() : end + 1;
+    const std::string line = Trimmed(conf.substr(at, end - at));
+    if (start == std::string::npos && strcasecmp(line.c_str(), kBlockStart) == 0) start = at;
+    if (start != std::string::npos && strcasecmp(line.c_str(), "</Policy>") == 0) return {start, end};
+    at = end;
+  }
+  return {std::string::npos, std::string::npos};
+}
+
+std::string Block(const std::map<std::string, std::string>& remembered) {
+  std::string block = std::string(kBlockStart) + "\n";
+  for (const auto& [queue, policy] : remembered) block += kRememberPrefix + queue + " was " + policy + "\n";
+  block += "  JobPrivateAccess default\n  JobPrivateValues default";
+  for (const std::string& name : PrivateEntryNames()) block += " " + name;
+  block += "\n  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n";
+  block += kStockLimits;
+  block += "</Policy>\n";
+  return block;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> RememberedPolicies(const std::string& conf) {
+  std::map<std::string, std::string> remembered;
+  const auto [start, end] = FindBlock(conf);
+  if (start == std::string::npos) return remembered;
+  const std::string prefix = Trimmed(kRememberPrefix);
+  for (const std::string& raw : Lines(conf.substr(start, end - start))) {
+    const std::string line = Trimmed(raw);
+    if (!line.starts_with(prefix)) continue;
+    const std::string rest = line.substr(prefix.size() + 1);
+    const std::size_t was = rest.find(" was ");
+    if (was == std::string::npos || was == 0 || was + 5 >= rest.size()) continue;
+    remembered[rest.substr(0, was)] = rest.substr(was + 5);
+  }
+  return remembered;
+}
+
+std::string WithPolicyBlock(const std::string& conf, const std::map<std::string, std::string>& remembered,
+                            bool wanted) {
+  const std::string block = wanted ? Block(remembered) : "";
+  const auto [start, end] = FindBlock(conf);
+  if (start != std::string::npos) return conf.substr(0, start) + block + conf.substr(end);
+  if (block.empty()) return conf;
+  return conf + (conf.empty() || conf.back() == '\n' ? "" : "\n") + block;
+}
+
+std::optional<std::string> GetServerConfig(http_t* http, std::string* error) {
+  char path[1024];
+  const int fd = cupsTempFd(path, sizeof path);
+  if (fd < 0) {
+    *error = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  const http_status_t status = cupsGetFd(http, kConfResource, fd);
+  std::string text;
+  if (status == HTTP_STATUS_OK) {
+    lseek(fd, 0, SEEK_SET);
+    char buffer[8192];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  unlink(path);
+  if (status != HTTP_STATUS_OK) {
+    *error = std::string("cannot read the server's configuration (") + httpStatus(status) + ")";
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool PutServerConfig(http_t* http, const std::string& conf, std::string* error) {
+  char path[1024];
+  const int fd = cupsTempFd(path, sizeof path);
+  if (fd < 0) {
+    *error = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";
+    return false;
+  }
+  bool written = true;
+  for (std::size_t done = 0; written && done < conf.size();) {
+    const ssize_t put = write(fd, conf.data() + done, conf.size() - done);
+    written = put > 0;
+    if (written) done += static_cast<std::size_t>(put);
+  }
+  lseek(fd, 0, SEEK_SET);
+  const http_status_t status = written ? cupsPutFd(http, kConfResource, fd) : HTTP_STATUS_ERROR;
+  close(fd);
+  unlink(path);
+  if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK) {
+    *error = std::string("cannot replace the server's configuration (") + httpStatus(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vqcups

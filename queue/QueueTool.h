@@ -1,0 +1,35 @@
+// vqpde-queue: makes a queue of the CUPS server that libcups names (CUPS_SERVER, client.conf, the
+// default socket) a vqpde queue, undoes that, and says which queues are.
+//
+// A vqpde queue's device URI is vqpde:<its own URI>, served by our backend, and its operation
+// policy is "vqpde". Every change goes through the server's own interfaces
+// (CUPS-Add-Modify-Printer, and the configuration's administration resource for the policy), as
+// root, so the server authenticates the change itself.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace vqqueue {
+
+// Exit statuses, each failure with one line on standard error.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitBadUse = 2;  // not root, unknown queue, a PPD that enables no pane, bad arguments
+inline constexpr int kExitServer = 3;  // the server cannot be reached or refused a change
+
+class QueueError : public std::runtime_error {
+ public:
+  QueueError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// Each writes what it did (or found) to out; throws QueueError.
+void SetUpQueue(const std::string& queue, std::ostream& out);
+void UndoQueue(const std::string& queue, std::ostream& out);
+void ShowStatus(const std::string& queue, std::ostream& out);  // queue "": every queue
+
+}  // namespace vqqueue

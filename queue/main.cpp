@@ -1,0 +1,47 @@
+// vqpde-queue setup|undo|status [QUEUE]
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "QueueTool.h"
+
+int main(int argc, char** argv) {
+  CLI::App app("Makes CUPS queues ask for the VQPDE panes' details of jobs printed from any application.",
+               "vqpde-queue");
+  app.require_subcommand(1);
+  std::string queue;
+  CLI::App* setup = app.add_subcommand("setup", "Make QUEUE a vqpde queue (as root)");
+  setup->add_option("QUEUE", queue, "The queue")->required();
+  CLI::App* undo = app.add_subcommand("undo", "Give QUEUE back the device URI and policy it had (as root)");
+  undo->add_option("QUEUE", queue, "The queue")->required();
+  CLI::App* status = app.add_subcommand("status", "Say for each queue (or QUEUE) whether it asks and is protected");
+  status->add_option("QUEUE", queue, "The queue");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return vqqueue::kExitDone;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "vqpde-queue: " << e.what() << '\n';
+    return vqqueue::kExitBadUse;
+  }
+  try {
+    if (status->parsed()) {
+      vqqueue::ShowStatus(queue, std::cout);
+      return vqqueue::kExitDone;
+    }
+    if (geteuid() != 0) throw vqqueue::QueueError(vqqueue::kExitBadUse, "changing a queue needs root");
+    if (setup->parsed())
+      vqqueue::SetUpQueue(queue, std::cout);
+    else
+      vqqueue::UndoQueue(queue, std::cout);
+  } catch (const vqqueue::QueueError& e) {
+    std::cerr << "vqpde-queue: " << e.what() << '\n';
+    return e.status();
+  } catch (const std::exception& e) {
+    std::cerr << "vqpde-queue: " << e.what() << '\n';
+    return vqqueue::kExitServer;
+  }
+  return vqqueue::kExitDone;
+}
