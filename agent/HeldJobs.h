@@ -22,13 +22,6 @@ struct JobLook {
   std::vector<int> settling;
 };
 
-// Whether a job attribute is one of the ticket's entries.
-bool IsTicketEntryName(const std::string& name);
-// Whether a device URI sends its jobs through our backend.
-bool IsVqpdeDeviceURI(const std::string& uri);
-// Whether a job's printer-state message is the one our backend leaves on a job it holds.
-bool IsWaitMessage(const std::string& message);
-
 class HeldJobs {
  public:
   HeldJobs();
@@ -42,19 +35,18 @@ class HeldJobs {
   bool ServerIsLocal() const;
 
  private:
-  using Response = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
-  Response Ask(ipp_t* request, const char* resource);
-  std::optional<bool> QueueIsVqpde(const std::string& printerURI);
-  std::optional<bool> CarriesEntries(int jobID);
+  // The connection, made anew after one that failed; null when the server cannot be reached.
+  http_t* Connection();
+  void Failed(const std::string& what, const std::string& why);
+  std::optional<bool> QueueIsVqpde(const std::string& queue);
 
   std::string host_;
   int port_;
-  std::string user_;
   std::unique_ptr<http_t, void (*)(http_t*)> http_{nullptr, httpClose};
   std::string failure_;
   struct QueueKind {
     bool vqpde;
     std::chrono::steady_clock::time_point asked;
   };
-  std::map<std::string, QueueKind> queues_;  // by printer URI
+  std::map<std::string, QueueKind> queues_;  // by name
 };

@@ -82,7 +82,7 @@ std::optional<HeldJobInfo> LookUpJob(http_t* http, int jobID, std::string* error
   return job;
 }
 
-std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error) {
+std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std::string* error) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -105,9 +105,17 @@ std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::s
       continue;
     }
     HeldJobInfo job = ReadJob(response.get(), a, &a);
-    if (job.id > 0 && job.state == IPP_JSTATE_HELD && IsWaitingMessage(job.stateMessage))
-      jobs.push_back(std::move(job));
+    if (job.id > 0) jobs.push_back(std::move(job));
   }
+  return jobs;
+}
+
+std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error) {
+  std::optional<std::vector<HeldJobInfo>> jobs = UnfinishedJobsOfCaller(http, error);
+  if (jobs)
+    std::erase_if(*jobs, [](const HeldJobInfo& job) {
+      return job.state != IPP_JSTATE_HELD || !IsWaitingMessage(job.stateMessage);
+    });
   return jobs;
 }
 

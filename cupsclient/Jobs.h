@@ -37,8 +37,11 @@ struct HeldJobInfo {
 // *error then holds the server's reason.
 std::optional<HeldJobInfo> LookUpJob(http_t* http, int jobID, std::string* error);
 
-// The caller's held jobs that wait for the panes (Get-Jobs with my-jobs), oldest first. nullopt
-// when the server did not answer.
+// The caller's jobs that have not ended (Get-Jobs with my-jobs), oldest first; carriesEntries is
+// not known from that request and stays false. nullopt when the server did not answer.
+std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std::string* error);
+
+// Of those, the held ones that wait for the panes.
 std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error);
 
 // Set-Job-Attributes with the entries as name values in their order and job-hold-until=no-hold in

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "HoldingServer.h"
+#include "support/HoldingServer.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
-// A private cupsd with a vqpde queue whose backend holds every job that lacks the ticket's entries
-// and records the others, as the real backend does; and requests to it as the job's owner would
-// send them.
+// A private cupsd with a vqpde queue "Office" (the sample PPD, our backend in front of the
+// recording one) and a plain queue "Plain"; and the requests a job's owner sends it.
 #pragma once
 
 #include <cups/cups.h>
@@ -14,27 +13,22 @@
 
 namespace vqtest {
 
-inline constexpr const char* kWaitMessage = "Waiting for the print dialog's details";
-
 class HoldingServer {
  public:
   HoldingServer() {
     if (!cupsd_.running()) return;
-    // Served by the scheme's own backend, which cupsd requires to exist before it takes the URI.
-    const std::string backend = R"sh(#!/bin/sh
-if [ $# -eq 0 ]; then echo 'network vqpde "Unknown" "Holding backend (test)"'; exit 0; fi
-case "$5" in
-  *com.corvane.mrt.printsettings.*) DEVICE_URI=${DEVICE_URI#vqpde:} exec "${0%/*}/recorder" "$@" ;;
-esac
-echo "WARNING: )sh" + std::string(kWaitMessage) +
-                                R"sh(" >&2
-exit 3
-)sh";
-    Spit(cupsd_.dir() / "lib/backend/vqpde", backend);
-    chmod((cupsd_.dir() / "lib/backend/vqpde").c_str(), 0755);
-    queueFailure_ = cupsd_.Administrator({"/usr/sbin/lpadmin", "-p", "Office", "-E", "-v",
-                                          "vqpde:recorder:" + cupsd_.recordings().string()})
-                        .err;
+    // The build's own backend, serving the scheme as the package installs it. Mode 0755: cupsd runs
+    // it as lp, as it runs the recorder it hands jobs to.
+    std::error_code error;
+    std::filesystem::copy_file(VQPDE_BINARY_DIR "/lib/cups/backend/vqpde", cupsd_.dir() / "lib/backend/vqpde", error);
+    if (error || chmod((cupsd_.dir() / "lib/backend/vqpde").c_str(), 0755) != 0) {
+      queueFailure_ = "cannot install the vqpde backend: " + error.message();
+      return;
+    }
+    const ProgramRun made = cupsd_.Administrator({"/usr/sbin/lpadmin", "-p", "Office", "-E", "-v",
+                                                   "vqpde:recorder:" + cupsd_.recordings().string(), "-P",
+                                                   VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd"});
+    if (made.exitStatus != 0) queueFailure_ = "lpadmin Office: " + made.err + made.failure;
     if (queueFailure_.empty()) queueFailure_ = cupsd_.AddQueue("Plain");
   }
 
