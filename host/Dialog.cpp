@@ -61,6 +61,7 @@ class PrintDialog : public DialogActions {
   ControlRef PrintButton() override { return window_->printButton(); }
   ControlRef CancelButton() override { return window_->cancelButton(); }
   bool Ended() override { return ended_; }
+  void Close() override { ended_ = true; }
   std::vector<PaneChoice> PaneChoices() override {
     std::vector<PaneChoice> choices;
     for (std::size_t i = 0; i < panes_.size(); ++i)
@@ -150,6 +151,7 @@ class PrintDialog : public DialogActions {
 
   static OSStatus CancelHit(EventHandlerCallRef, EventRef, void* data) {
     static_cast<PrintDialog*>(data)->ended_ = true;
+    static_cast<PrintDialog*>(data)->cancelled_ = true;
     return noErr;
   }
 
@@ -161,6 +163,7 @@ class PrintDialog : public DialogActions {
     for (auto& pane : panes_) pane->Terminate(printed_ ? 0 : kPMCancel);
     user.CollectEvents();
     result_.printed = printed_;
+    result_.cancelled = cancelled_ && !printed_;
     if (printed_)
       for (const PMTicketEntry& entry : PMHostTicketGetEntries(PMHostSessionGetTicket(session_)))
         result_.ticket.emplace_back(entry.key, entry.value);
@@ -174,6 +177,7 @@ class PrintDialog : public DialogActions {
   long front_ = -1;
   bool ended_ = false;
   bool printed_ = false;
+  bool cancelled_ = false;
 };
 
 }  // namespace

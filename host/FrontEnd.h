@@ -30,6 +30,9 @@ class DialogActions {
   virtual ControlRef PrintButton() = 0;
   virtual ControlRef CancelButton() = 0;
   virtual bool Ended() = 0;
+  // Ends the dialog as its close box does: without printing, and without the Cancel that tells a
+  // held job to go.
+  virtual void Close() = 0;
 };
 
 // Becomes the toolkit's user-action source for the dialog's whole run.

@@ -82,6 +82,15 @@ bool IsMimeType(const std::string& text) {
   return true;
 }
 
+void CheckJobOptions(const CLI::App& app, const HostOptions& options) {
+  if (!app.count("--job")) return;
+  if (options.jobID <= 0) throw HostError("--job: a job ID is a positive number");
+  for (const char* other : {"--queue", "--ppd", "--printer", "--document-format", "--title", "FILE"})
+    if (app.count(other))
+      throw HostError(std::string("--job: not with ") + (std::string(other) == "FILE" ? "a file" : other) +
+                      ": the held job has its queue and its document");
+}
+
 void CheckQueueOptions(const CLI::App& app, HostOptions& options) {
   if (options.queue.empty() && !app.count("--queue")) {
     if (!options.documentPath.empty()) throw HostError(options.documentPath + ": a file to print needs --queue");
@@ -139,6 +148,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   app.add_option("--document-format", options.documentFormat, "The MIME type FILE is sent as (default: its own)");
   app.add_option("--title", options.title, "The job's name (default: FILE's name)");
   app.add_option("FILE", options.documentPath, "With --queue: the file to print");
+  app.add_option("--job", options.jobID, "Give the details of this held job of yours, on its queue");
 
   try {
     app.parse(argc, argv);
@@ -157,6 +167,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     throw HostError("--format: \"" + format + "\" is neither json nor cups");
   options.panes = ParsePaneList(panes);
   CheckPrinterID(options.printerID);
+  CheckJobOptions(app, options);
   CheckQueueOptions(app, options);
   if (options.ppdPath.empty()) throw HostError("--ppd: no file given");
   if (options.bundlePath.empty()) throw HostError("--bundle: no directory given");

@@ -27,6 +27,9 @@ struct HostOptions {
   std::string documentPath;    // the file to print; only with a queue
   std::string documentFormat;  // empty: what the server takes for the file
   std::string title;           // empty: the file's name
+  // Answering a job held on the server for the panes' details: the job names the queue, and so
+  // the printer and the PPD; its name is the document's.
+  int jobID = 0;  // 0: no held job
 };
 
 // The queue name pdehost plays when --printer is not given.

@@ -32,6 +32,7 @@ struct SubmittedJob {
 
 struct HostResult {
   bool printed = false;
+  bool cancelled = false;  // the person chose Cancel (not merely closed the dialog)
   std::string printer;
   std::vector<TicketEntry> ticket;  // in write order; empty unless printed
   std::optional<SubmittedJob> job;  // printed through a queue

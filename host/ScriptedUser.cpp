@@ -149,8 +149,13 @@ void ScriptedUser::Perform(const ScriptStep& step, bool modal) {
       break;
     case Kind::Cancel: status = UserClickControl(modal ? modalCancel : dialog_.CancelButton()); break;
     case Kind::Close:
-      // The dialog closed by its close box is cancelled; an open window ends as it ends itself.
-      status = modal ? UserCloseWindow(window) : UserClickControl(dialog_.CancelButton());
+      // The dialog's close box ends it without printing and without a Cancel; an open window ends
+      // as it ends itself.
+      if (!modal) {
+        dialog_.Close();
+        return;
+      }
+      status = UserCloseWindow(window);
       break;
     case Kind::Pick:
       status = UserPickPopupItem(FindControl(step, window), MenuItemIndex(step.item));

@@ -16,6 +16,7 @@
 
 #include "CupsQueue.h"
 #include "Dialog.h"
+#include "HeldJob.h"
 #include "HostError.h"
 #include "Options.h"
 #include "Result.h"
@@ -117,16 +118,24 @@ int Run(int argc, char** argv) {
     options.printerID = options.queue;
   }
   if (!options.queue.empty() && !document) document.emplace(options.documentPath);
+  std::optional<HeldJob> heldJob;
+  if (options.jobID > 0) {
+    heldJob.emplace(options.jobID);
+    // Values are remembered as in any dialog for the queue, and the window names the document.
+    options.queue = heldJob->queue();
+    options.printerID = options.queue;
+    options.title = heldJob->documentName();
+  }
 
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
   SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
   std::optional<CupsQueue> queue;
   std::string documentFormat;
-  if (document) {
+  if (document || heldJob) {
     queue.emplace(options.queue);
     queue->OpenPPD(holder.session);
-    documentFormat = queue->DocumentFormat(*document, options.documentFormat);
+    if (document) documentFormat = queue->DocumentFormat(*document, options.documentFormat);
   } else {
     std::string error;
     if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
@@ -139,7 +148,11 @@ int Run(int argc, char** argv) {
                                              return MakeDesktopUser(dialog, events, options.bundlePath);
                                            })
                           : RunPrintDialog(options, holder.session, steps);
-  if (queue && result.printed)
+  if (heldJob && result.printed)
+    result.job = heldJob->Answer(result.ticket);
+  else if (heldJob && result.cancelled)
+    heldJob->Cancel();
+  else if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);
 

@@ -266,11 +266,18 @@ class DesktopUser : public DialogFrontEnd {
     AfterAction();
   }
 
-  // The close box is Cancel; a window without a cancel button (the message window) is closed by
-  // its default button, as acknowledging it is all it asks.
+  // The dialog's close box ends it without printing, and without the Cancel a held job would take
+  // as an answer. In another window the close box is Cancel; a window without a cancel button (the
+  // message window) is closed by its default button, as acknowledging it is all it asks.
   void CloseBox(std::uint64_t window) {
     const Mirror* mirror = MirrorOf(window);
     if (!mirror || refreshing_) return;
+    if (window == GetWindowSerialNumber(dialog_.DialogWindowRef())) {
+      dialog_.Close();
+      ++actions_;
+      AfterAction();
+      return;
+    }
     ControlRef button = Find(*mirror, [](const ControlView& c) { return c.isCancel; });
     if (!button) button = Find(*mirror, [](const ControlView& c) { return c.isDefault; });
     if (!button) return;

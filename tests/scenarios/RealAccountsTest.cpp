@@ -20,6 +20,7 @@
 
 #include "PdehostRun.h"
 #include "support/Files.h"
+#include "support/LocalAccount.h"
 #include "support/TempDir.h"
 #include "system/UserDatabase.h"
 
@@ -30,57 +31,12 @@ namespace {
 
 const std::string kTicketPrefix = "com.corvane.mrt.printsettings.";
 
-int Shell(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using vqtest::Shell;
 
-// A local account without a home directory or a login shell. Other tests may be adding accounts
-// at the same moment, and the user database is locked while they do: try again for a while.
-class LocalAccount {
- public:
-  LocalAccount(const std::string& name, const std::string& group) : name_(name) {
-    const std::string command = "useradd -M -N -s /usr/sbin/nologin -c 'vqpde test account' " +
-                                (group.empty() ? std::string() : "-G " + group + " ") + name;
-    for (int attempt = 0; attempt < 40 && !made_; ++attempt) {
-      made_ = Shell(command) == 0;
-      if (!made_) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    if (passwd* entry = made_ ? getpwnam(name.c_str()) : nullptr) {
-      uid_ = entry->pw_uid;
-      gid_ = entry->pw_gid;
-    }
-  }
-  ~LocalAccount() {
-    for (int attempt = 0; attempt < 40 && made_; ++attempt) {
-      made_ = Shell("userdel " + name_) != 0;
-      if (made_) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-  }
-  LocalAccount(const LocalAccount&) = delete;
-  LocalAccount& operator=(const LocalAccount&) = delete;
-
-  bool made() const { return made_ && uid_ != 0; }
-  const std::string& name() const { return name_; }
-  uid_t uid() const { return uid_; }
-  gid_t gid() const { return gid_; }
-
-  // In a child: becomes the account as a login would (all its groups), and checks that it can
-  // reach the programs to run.
-  bool Become() const {
-    if (initgroups(name_.c_str(), gid_) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0) return false;
-    // The test's session bus and keyring are not the account's.
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/nonexistent", 1);
-    return access(PdehostPath().c_str(), X_OK) == 0;
-  }
-
- private:
-  std::string name_;
-  bool made_ = false;
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
+// An account of the test's own that can reach pdehost.
+struct LocalAccount : vqtest::LocalAccount {
+  using vqtest::LocalAccount::LocalAccount;
+  bool Become() const { return vqtest::LocalAccount::Become() && access(PdehostPath().c_str(), X_OK) == 0; }
 };
 
 std::string Entry(const json& result, const std::string& name) {

@@ -97,6 +97,16 @@ class PrivateCupsd {
     return run.exitStatus == 0 ? "" : "lpadmin " + name + ": " + run.err + run.failure;
   }
 
+  // Puts a backend into this server's backend directory under the name CUPS knows it by, with
+  // the mode given (0700: CUPS runs it as root). Returns why it could not, or "".
+  std::string InstallBackend(const std::filesystem::path& program, const std::string& scheme, mode_t mode) const {
+    const std::filesystem::path target = dir_ / "lib/backend" / scheme;
+    std::error_code error;
+    std::filesystem::copy_file(program, target, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return "cannot copy " + program.string() + ": " + error.message();
+    return chmod(target.c_str(), mode) == 0 ? "" : "cannot set the mode of " + target.string();
+  }
+
   // Runs an administrator's command (cupsreject, lpadmin, ...) against this server.
   ProgramRun Administrator(const std::vector<std::string>& argv) const {
     return RunProgram(argv, "", AdministratorEnvironment());
@@ -302,6 +312,13 @@ ErrorPolicy abort-job
 PreserveJobHistory Yes
 LimitRequestBody @LIMIT@
 <Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+# The server's configuration, as a stock server keeps it: for its administrators alone.
+<Location /admin/conf>
+  AuthType Default
+  Require user @SYSTEM
   Order allow,deny
   Allow from 127.0.0.1
 </Location>
