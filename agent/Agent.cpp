@@ -116,6 +116,7 @@ int Agent::Run() {
           return G_SOURCE_CONTINUE;
         },
         loop_);
+  std::fprintf(stderr, "vqpde-agent: watching the print server %s for jobs that wait\n", jobs_.server().c_str());
   LookNow();
   g_main_loop_run(loop_);
   launcher_.EndAll();

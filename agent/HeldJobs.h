@@ -31,6 +31,8 @@ class HeldJobs {
   // One look at the server; nothing when it could not be asked (failure() says why, as one line).
   std::optional<JobLook> Look();
   const std::string& failure() const { return failure_; }
+  // host:port, or the socket's path.
+  std::string server() const { return host_.front() == '/' ? host_ : host_ + ":" + std::to_string(port_); }
   // Whether the server is this computer's own, whose job signals reach the system bus.
   bool ServerIsLocal() const;
 

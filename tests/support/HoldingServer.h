@@ -17,14 +17,9 @@ class HoldingServer {
  public:
   HoldingServer() {
     if (!cupsd_.running()) return;
-    // The build's own backend, serving the scheme as the package installs it. Mode 0755: cupsd runs
-    // it as lp, as it runs the recorder it hands jobs to.
-    std::error_code error;
-    std::filesystem::copy_file(VQPDE_BINARY_DIR "/lib/cups/backend/vqpde", cupsd_.dir() / "lib/backend/vqpde", error);
-    if (error || chmod((cupsd_.dir() / "lib/backend/vqpde").c_str(), 0755) != 0) {
-      queueFailure_ = "cannot install the vqpde backend: " + error.message();
-      return;
-    }
+    // The build's own backend, as the package installs it: CUPS runs it as root.
+    queueFailure_ = cupsd_.InstallBackend(VQPDE_BINARY_DIR "/lib/cups/backend/vqpde", "vqpde", 0700);
+    if (!queueFailure_.empty()) return;
     const ProgramRun made = cupsd_.Administrator({"/usr/sbin/lpadmin", "-p", "Office", "-E", "-v",
                                                    "vqpde:recorder:" + cupsd_.recordings().string(), "-P",
                                                    VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd"});
@@ -67,14 +62,14 @@ class HoldingServer {
     ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, "com.corvane.mrt.printsettings.PrintTypeTicketKey", nullptr,
                  "1");
     if (release) ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "no-hold");
-    return Status(request) == IPP_STATUS_OK;
+    return Outcome(request) == IPP_STATUS_OK;
   }
 
   bool Cancel(int jobID, const std::string& user = "root") const {
     ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, JobURI(jobID).c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.c_str());
-    return Status(request) == IPP_STATUS_OK;
+    return Outcome(request) == IPP_STATUS_OK;
   }
 
   int JobState(int jobID) const {
@@ -100,7 +95,7 @@ class HoldingServer {
   std::string JobURI(int jobID) const {
     return "ipp://127.0.0.1:" + std::to_string(cupsd_.port()) + "/jobs/" + std::to_string(jobID);
   }
-  ipp_status_t Status(ipp_t* request) const {
+  ipp_status_t Outcome(ipp_t* request) const {
     IppMessage response = cupsd_.Request(request);
     return response ? ippGetStatusCode(response.get()) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
   }
