@@ -155,4 +155,73 @@ TEST_F(DesktopAgent, ItOutlivesARestartedServerAndWaitsQuietlyForOneThatIsDown) 
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << "the failure is said once: " << said;
 }
 
+// The whole journey a person makes: lp in a terminal, the prompt over it, Return for Print, and
+// the job at the printer with the entries. On this computer's server (its socket, its job signals
+// on a bus) and on one reached over the network (no signals: polling alone).
+TEST_F(DesktopAgent, APersonAnswersAJobFromLpWithTheKeyboard) {
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "a server elsewhere" : "this computer's server");
+    vqtest::PrivateXServer x;
+    ASSERT_TRUE(x.running());
+    std::optional<vqtest::PrivateBus> bus;
+    auto session = Session(x.name(), !remote);
+    if (!remote) {
+      // Where the private cupsd sends its job signals.
+      bus.emplace(server_.cupsd().dir() / "no-system-bus");
+      ASSERT_TRUE(bus->running());
+      session["DBUS_SYSTEM_BUS_ADDRESS"] = bus->address();
+    }
+    const std::vector<std::string> desktop = x.DesktopEnvironment(session);
+    Child windowManager({"openbox"}, desktop, "/dev/null", "/dev/null");
+    const std::string log = (runtime_.path() / "journey.log").string();
+    Child agent({kAgent}, desktop, "", log);
+    ASSERT_TRUE(WaitFor([&] { return vqtest::Slurp(log).find("watching") != std::string::npos; }));
+
+    const std::filesystem::path lpOut = runtime_.path() / "lp.out";
+    std::filesystem::remove(lpOut);
+    Child terminal({"xterm", "-T", "Terminal", "-geometry", "90x24+40+40", "-e", "sh", "-c",
+                    "lp -d Office '" + document_.string() + "' | tee '" + lpOut.string() + "'; exec sleep 600"},
+                   desktop, "/dev/null", "/dev/null");
+    int job = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      std::smatch id;
+      const std::string out = vqtest::Slurp(lpOut);
+      if (std::regex_search(out, id, std::regex("Office-([0-9]+)"))) job = std::stoi(id[1]);
+      return job > 0;
+    })) << "lp printed nothing";
+
+    // The prompt's window, once mapped.
+    const std::string found = (runtime_.path() / "window").string();
+    ASSERT_EQ(vqtest::RunCommand({"sh", "-c",
+                                  "timeout 20 xdotool search --sync --onlyvisible --class pdehost | head -1 > '" +
+                                      found + "'"},
+                                 desktop),
+              0);
+    const std::string window = vqtest::Slurp(found).substr(0, vqtest::Slurp(found).find('\n'));
+    ASSERT_FALSE(window.empty()) << "no prompt came up: " << vqtest::Slurp(log);
+    EXPECT_EQ(server_.JobState(job), IPP_JSTATE_HELD);
+
+    if (const char* folder = std::getenv("VQPDE_SCREENSHOT_DIR"); folder && !remote) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the window manager's frame drawn
+      EXPECT_EQ(vqtest::RunCommand({"import", "-silent", "-window", "root", "-crop", "1000x700+0+0", "+repage",
+                                    std::string(folder) + "/agent-prompt.png"},
+                                   desktop),
+                0);
+    }
+    ASSERT_EQ(vqtest::RunCommand({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "Return"},
+                                 desktop),
+              0);
+
+    vqtest::IppMessage ended = server_.cupsd().WaitForJob(job, std::chrono::seconds(20));
+    ASSERT_NE(ended, nullptr) << "job " << job << " did not go on";
+    EXPECT_EQ(ippGetInteger(ippFindAttribute(ended.get(), "job-state", IPP_TAG_ENUM), 0), IPP_JSTATE_COMPLETED);
+    EXPECT_EQ(server_.cupsd().Recorded(job, "data"), vqtest::Slurp(document_));
+    EXPECT_NE(server_.cupsd().Recorded(job, "options").find("com.corvane.mrt.printsettings."), std::string::npos)
+        << server_.cupsd().Recorded(job, "options");
+    EXPECT_TRUE(WaitFor([&] {
+      return vqtest::RunCommand({"xdotool", "search", "--onlyvisible", "--class", "pdehost"}, desktop) != 0;
+    })) << "the prompt stayed";
+  }
+}
+
 }  // namespace
