@@ -91,7 +91,8 @@ void Agent::LookNow() {
   const std::optional<JobLook> look = jobs_.Look();
   const auto now = Schedule::Clock::now();
   if (look) prompts_.Update(look->waiting);
-  const Schedule::Millis wait = schedule_.AfterLook(look.has_value(), look ? look->settling : std::vector<int>{}, now);
+  const Schedule::Millis wait = schedule_.AfterLook(look.has_value(), look ? look->settling : std::vector<int>{}, now,
+                                                    signals_ && signals_->connected());
   // Said once when the server goes and once when it is back, not at every retry.
   if (!look && !wasFailing_) std::fprintf(stderr, "vqpde-agent: %s; trying again\n", jobs_.failure().c_str());
   if (look && wasFailing_) std::fprintf(stderr, "vqpde-agent: the print server answers again\n");

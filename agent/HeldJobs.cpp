@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Exchange.h"
 #include "Jobs.h"
 
 namespace {
@@ -73,13 +74,17 @@ std::optional<JobLook> HeldJobs::Look() {
   http_t* http = Connection();
   if (!http) return std::nullopt;
   std::string error;
-  const std::optional<std::vector<vqcups::HeldJobInfo>> jobs = vqcups::UnfinishedJobsOfCaller(http, &error);
-  if (!jobs) {
-    Failed("for jobs", error);
+  // The look that runs every second or two: one round trip, so the agent is woken once for it.
+  std::unique_ptr<ipp_t, void (*)(ipp_t*)> response(
+      vqcups::ExchangeInOneRoundTrip(http, vqcups::UnfinishedJobsRequest(), "/", &error), ippDelete);
+  if (!response) {
+    // Whatever went wrong, the next look starts on a new connection.
+    http_.reset();
+    failure_ = "the print server " + host_ + " did not answer for jobs: " + OneLine(error);
     return std::nullopt;
   }
   JobLook look;
-  for (const vqcups::HeldJobInfo& job : *jobs) {
+  for (const vqcups::HeldJobInfo& job : vqcups::JobsOfResponse(response.get())) {
     const bool held = job.state == IPP_JSTATE_HELD;
     if (job.queue.empty() || (held && !vqcups::IsWaitingMessage(job.stateMessage))) continue;
     if (!held && job.state != IPP_JSTATE_PENDING && job.state != IPP_JSTATE_PROCESSING) continue;

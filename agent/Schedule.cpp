@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-Schedule::Millis Schedule::AfterLook(bool answered, const std::vector<int>& settling, Clock::time_point now) {
+Schedule::Millis Schedule::AfterLook(bool answered, const std::vector<int>& settling, Clock::time_point now,
+                                     bool signals) {
   lastLook_ = now;
   if (!answered) {
     retry_ = retry_.count() == 0 ? kFirstRetry : std::min(retry_ * 2, kLongestRetry);
@@ -18,7 +19,7 @@ Schedule::Millis Schedule::AfterLook(bool answered, const std::vector<int>& sett
     quick = quick || now - first < kSettleTime;
   }
   settlingSince_ = std::move(since);
-  return quick ? kQuick : kIdle;
+  return quick ? kQuick : signals ? kIdleWithSignals : kIdle;
 }
 
 Schedule::Millis Schedule::AfterSignal(Clock::time_point now) const {

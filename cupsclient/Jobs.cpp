@@ -82,7 +82,7 @@ std::optional<HeldJobInfo> LookUpJob(http_t* http, int jobID, std::string* error
   return job;
 }
 
-std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std::string* error) {
+ipp_t* UnfinishedJobsRequest() {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -92,22 +92,30 @@ std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std
                                        "job-printer-state-message", "job-printer-uri"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
-  IppHolder response(cupsDoRequest(http, request, "/"), ippDelete);
+  return request;
+}
+
+std::vector<HeldJobInfo> JobsOfResponse(ipp_t* response) {
+  std::vector<HeldJobInfo> jobs;
+  ipp_attribute_t* a = ippFirstAttribute(response);
+  while (a) {
+    if (ippGetGroupTag(a) != IPP_TAG_JOB || !ippGetName(a)) {
+      a = ippNextAttribute(response);
+      continue;
+    }
+    HeldJobInfo job = ReadJob(response, a, &a);
+    if (job.id > 0) jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std::string* error) {
+  IppHolder response(cupsDoRequest(http, UnfinishedJobsRequest(), "/"), ippDelete);
   if (!response || Failed(cupsLastError())) {
     *error = cupsLastErrorString();
     return std::nullopt;
   }
-  std::vector<HeldJobInfo> jobs;
-  ipp_attribute_t* a = ippFirstAttribute(response.get());
-  while (a) {
-    if (ippGetGroupTag(a) != IPP_TAG_JOB || !ippGetName(a)) {
-      a = ippNextAttribute(response.get());
-      continue;
-    }
-    HeldJobInfo job = ReadJob(response.get(), a, &a);
-    if (job.id > 0) jobs.push_back(std::move(job));
-  }
-  return jobs;
+  return JobsOfResponse(response.get());
 }
 
 std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error) {

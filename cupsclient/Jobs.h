@@ -41,6 +41,11 @@ std::optional<HeldJobInfo> LookUpJob(http_t* http, int jobID, std::string* error
 // not known from that request and stays false. nullopt when the server did not answer.
 std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std::string* error);
 
+// The request UnfinishedJobsOfCaller sends, and the jobs of its response, for a caller that sends
+// it its own way.
+ipp_t* UnfinishedJobsRequest();
+std::vector<HeldJobInfo> JobsOfResponse(ipp_t* response);
+
 // Of those, the held ones that wait for the panes.
 std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error);
 

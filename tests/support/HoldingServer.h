@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cups/cups.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
