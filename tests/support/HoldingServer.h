@@ -43,7 +43,10 @@ class HoldingServer {
     if (!entry.empty())
       ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, entry.c_str(), nullptr, "1");
     http_t* http = httpConnect2("127.0.0.1", cupsd_.port(), nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
-    if (!http) return 0;
+    if (!http) {
+      ippDelete(request);
+      return 0;
+    }
     const std::string path = (cupsd_.dir() / "memo.txt").string();
     Spit(path, "A memo.\n");
     ipp_t* response = cupsDoFileRequest(http, request, ("/printers/" + queue).c_str(), path.c_str());
