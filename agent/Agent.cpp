@@ -61,9 +61,7 @@ void PromptEnded(pid_t prompt, void* agentPrompts) { static_cast<Prompts*>(agent
 }  // namespace
 
 Agent::Agent(const std::string& dialog)
-    : loop_(g_main_loop_new(nullptr, FALSE)),
-      launcher_(dialog, PromptEnded, &prompts_),
-      prompts_(launcher_) {
+    : loop_(g_main_loop_new(nullptr, FALSE)), launcher_(dialog, PromptEnded, &prompts_), prompts_(launcher_) {
   if (jobs_.ServerIsLocal()) signals_ = std::make_unique<JobSignals>([this] { Signalled(); });
 }
 

@@ -26,8 +26,7 @@ std::string OneLine(std::string text) {
 HeldJobs::HeldJobs() : host_(cupsServer()), port_(ippPort()) {}
 
 bool HeldJobs::ServerIsLocal() const {
-  return host_.front() == '/' || host_ == "localhost" || host_ == "127.0.0.1" || host_ == "::1" ||
-         host_ == "[::1]";
+  return host_.front() == '/' || host_ == "localhost" || host_ == "127.0.0.1" || host_ == "::1" || host_ == "[::1]";
 }
 
 http_t* HeldJobs::Connection() {

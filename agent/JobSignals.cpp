@@ -8,8 +8,7 @@ constexpr const char* kInterface = "com.redhat.PrinterSpooler";
 constexpr const char* kPath = "/com/redhat/PrinterSpooler";
 }  // namespace
 
-JobSignals::JobSignals(std::function<void()> onSignal)
-    : onSignal_(std::move(onSignal)), cancel_(g_cancellable_new()) {
+JobSignals::JobSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)), cancel_(g_cancellable_new()) {
   Connect();
 }
 
@@ -64,10 +63,10 @@ void JobSignals::Connected(GDBusConnection* connection) {
         static_cast<JobSignals*>(self)->onSignal_();
       },
       this, nullptr);
-  closedHandler_ = g_signal_connect(connection_, "closed", G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer self) {
-                                      static_cast<JobSignals*>(self)->Lost();
-                                    }),
-                                    this);
+  closedHandler_ = g_signal_connect(
+      connection_, "closed",
+      G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer self) { static_cast<JobSignals*>(self)->Lost(); }),
+      this);
   std::fprintf(stderr, "vqpde-agent: listening to the print server's job signals on the system bus\n");
 }
 

@@ -2,8 +2,8 @@
 //
 // Idle, once a second: a job held on a remote server (which sends no signals) is seen within that
 // time. Where the server's job signals are heard, every two seconds: a signal brings a new job to
-// the agent's notice at once, and the look is only the fallback for one that was missed. While a job of ours is on its way to the backend
-// (pending or printing on a vqpde queue), a few seconds of quick looks catch the moment it is held.
+// the agent's notice at once, and the look is only the fallback for one that was missed. While a job of ours is on its
+// way to the backend (pending or printing on a vqpde queue), a few seconds of quick looks catch the moment it is held.
 // A server that does not answer is asked again after a wait that doubles up to a few seconds, so a
 // restarted cupsd is found again soon and a server that stays down costs nothing. A job signal from
 // the system bus asks for a look now, but never more often than a quick look would.

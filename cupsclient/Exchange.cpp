@@ -46,8 +46,7 @@ ipp_t* ExchangeInOneRoundTrip(http_t* http, ipp_t* request, const char* resource
       return nullptr;
     }
   if (ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    const char* message =
-        ippGetString(ippFindAttribute(response.get(), "status-message", IPP_TAG_TEXT), 0, nullptr);
+    const char* message = ippGetString(ippFindAttribute(response.get(), "status-message", IPP_TAG_TEXT), 0, nullptr);
     *error = message ? message : ippErrorString(ippGetStatusCode(response.get()));
     return nullptr;
   }

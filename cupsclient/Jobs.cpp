@@ -88,8 +88,8 @@ ipp_t* UnfinishedJobsRequest() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-  static const char* const wanted[] = {"job-id", "job-state", "job-originating-user-name", "job-name",
-                                       "job-printer-state-message", "job-printer-uri"};
+  static const char* const wanted[] = {
+      "job-id", "job-state", "job-originating-user-name", "job-name", "job-printer-state-message", "job-printer-uri"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
   return request;

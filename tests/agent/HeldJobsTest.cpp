@@ -1,13 +1,12 @@
 // Which jobs the agent takes for waiting ones, on a real cupsd: only the caller's own, held by the
 // backend on a vqpde queue and still without entries.
-#include "HeldJobs.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <thread>
 
+#include "HeldJobs.h"
 #include "support/HoldingServer.h"
 
 namespace {

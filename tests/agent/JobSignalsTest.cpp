@@ -1,13 +1,12 @@
 // The job signals cupsd sends on its system bus reach the agent as hints, and a bus that goes away
 // and comes back is listened to again.
-#include "JobSignals.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 
+#include "JobSignals.h"
 #include "support/HoldingServer.h"
 #include "support/PrivateBus.h"
 

@@ -1,10 +1,10 @@
 // The one-window-per-job bookkeeping, over a launcher that only records.
-#include "Prompts.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "Prompts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// When the agent looks again: once a second idle (every two seconds where signals are heard), quickly while a job is on its way to being held,
-// with growing waits while the server is down, and at once (but not in a burst) after a signal.
-#include "Schedule.h"
-
+// When the agent looks again: once a second idle (every two seconds where signals are heard), quickly while a job is on
+// its way to being held, with growing waits while the server is down, and at once (but not in a burst) after a signal.
 #include <gtest/gtest.h>
+
+#include "Schedule.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ TEST(ScheduleTest, IdleQuickAndRetryWaits) {
   const Case cases[] = {
       {"idle", {{true, {}, Millis(0), Schedule::kIdle}, {true, {}, Millis(1000), Schedule::kIdle}}},
       {"idle where signals are heard", {{true, {}, Millis(0), Schedule::kIdleWithSignals, true}}},
-      {"a settling job earns quick looks where signals are heard too", {{true, {7}, Millis(0), Schedule::kQuick, true}}},
+      {"a settling job earns quick looks where signals are heard too",
+       {{true, {7}, Millis(0), Schedule::kQuick, true}}},
       {"a settling job earns quick looks for a while, then no more",
        {{true, {7}, Millis(0), Schedule::kQuick},
         {true, {7}, Millis(2900), Schedule::kQuick},
@@ -50,7 +51,8 @@ TEST(ScheduleTest, IdleQuickAndRetryWaits) {
     Schedule schedule;
     const Clock::time_point start{};
     for (const Look& look : c.looks)
-      EXPECT_EQ(schedule.AfterLook(look.answered, look.settling, start + look.at, look.signals).count(), look.wait.count())
+      EXPECT_EQ(schedule.AfterLook(look.answered, look.settling, start + look.at, look.signals).count(),
+                look.wait.count())
           << c.what << " at " << look.at.count();
   }
 }

@@ -106,10 +106,10 @@ TEST_F(DesktopAgent, EverySessionShowsTheJobUntilItIsAnsweredOrCancelledAnywhere
   // Answered in a terminal of the first session, with the values a person would give.
   std::vector<std::pair<std::string, std::string>> terminal(first.begin(), first.end());
   terminal.emplace_back("VQPDE_CREDENTIAL_BACKEND", "vault");
-  const vqtest::ProgramRun run = vqtest::RunProgram(
-      {kPdehost, "--store", (runtime_.path() / "store").string(), "--job", std::to_string(answered), "--script",
-       VQPDE_SOURCE_DIR "/samples/secure-print.script.json"},
-      "", terminal);
+  const vqtest::ProgramRun run =
+      vqtest::RunProgram({kPdehost, "--store", (runtime_.path() / "store").string(), "--job", std::to_string(answered),
+                          "--script", VQPDE_SOURCE_DIR "/samples/secure-print.script.json"},
+                         "", terminal);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   ASSERT_TRUE(server_.Cancel(cancelled));
   for (const char* display : {":71", ":72"})
@@ -192,11 +192,11 @@ TEST_F(DesktopAgent, APersonAnswersAJobFromLpWithTheKeyboard) {
 
     // The prompt's window, once mapped.
     const std::string found = (runtime_.path() / "window").string();
-    ASSERT_EQ(vqtest::RunCommand({"sh", "-c",
-                                  "timeout 20 xdotool search --sync --onlyvisible --class pdehost | head -1 > '" +
-                                      found + "'"},
-                                 desktop),
-              0);
+    ASSERT_EQ(
+        vqtest::RunCommand(
+            {"sh", "-c", "timeout 20 xdotool search --sync --onlyvisible --class pdehost | head -1 > '" + found + "'"},
+            desktop),
+        0);
     const std::string window = vqtest::Slurp(found).substr(0, vqtest::Slurp(found).find('\n'));
     ASSERT_FALSE(window.empty()) << "no prompt came up: " << vqtest::Slurp(log);
     EXPECT_EQ(server_.JobState(job), IPP_JSTATE_HELD);

@@ -20,8 +20,8 @@ class HoldingServer {
     queueFailure_ = cupsd_.InstallBackend(VQPDE_BINARY_DIR "/lib/cups/backend/vqpde", "vqpde", 0700);
     if (!queueFailure_.empty()) return;
     const ProgramRun made = cupsd_.Administrator({"/usr/sbin/lpadmin", "-p", "Office", "-E", "-v",
-                                                   "vqpde:recorder:" + cupsd_.recordings().string(), "-P",
-                                                   VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd"});
+                                                  "vqpde:recorder:" + cupsd_.recordings().string(), "-P",
+                                                  VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd"});
     if (made.exitStatus != 0) queueFailure_ = "lpadmin Office: " + made.err + made.failure;
     if (queueFailure_.empty()) queueFailure_ = cupsd_.AddQueue("Plain");
   }
@@ -40,8 +40,7 @@ class HoldingServer {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "text/plain");
     if (!holdUntil.empty())
       ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, holdUntil.c_str());
-    if (!entry.empty())
-      ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, entry.c_str(), nullptr, "1");
+    if (!entry.empty()) ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, entry.c_str(), nullptr, "1");
     http_t* http = httpConnect2("127.0.0.1", cupsd_.port(), nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
     if (!http) {
       ippDelete(request);
@@ -61,8 +60,7 @@ class HoldingServer {
     ipp_t* request = ippNewRequest(IPP_OP_SET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, JobURI(jobID).c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.c_str());
-    ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, "com.corvane.mrt.printsettings.PrintTypeTicketKey", nullptr,
-                 "1");
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, "com.corvane.mrt.printsettings.PrintTypeTicketKey", nullptr, "1");
     if (release) ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "no-hold");
     return Outcome(request) == IPP_STATUS_OK;
   }
