@@ -1,9 +1,11 @@
 #include "Agent.h"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,8 +15,14 @@ extern char** environ;
 pid_t DialogLauncher::Open(int jobID) {
   const std::string job = std::to_string(jobID);
   const char* argv[] = {program_.c_str(), "--gui", "--job", job.c_str(), nullptr};
+  // The dialog's result names every entry with its value; the session's log (where the agent's
+  // streams go) is no place for them. Its one-line complaints on stderr are.
+  posix_spawn_file_actions_t streams;
+  posix_spawn_file_actions_init(&streams);
+  posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, program_.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
+  const int error = posix_spawn(&pid, program_.c_str(), &streams, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&streams);
   if (error != 0) {
     std::fprintf(stderr, "vqpde-agent: job %d waits, but %s cannot be started: %s\n", jobID, program_.c_str(),
                  std::strerror(error));

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Connection.h"
+
 struct JobLook {
   std::vector<int> waiting;  // ascending job IDs
   // Jobs of ours on a vqpde queue that are pending or printing: they may be held any moment.
@@ -25,26 +27,26 @@ struct JobLook {
 class HeldJobs {
  public:
   HeldJobs();
+  ~HeldJobs();
   HeldJobs(const HeldJobs&) = delete;
   HeldJobs& operator=(const HeldJobs&) = delete;
 
   // One look at the server; nothing when it could not be asked (failure() says why, as one line).
   std::optional<JobLook> Look();
   const std::string& failure() const { return failure_; }
-  // host:port, or the socket's path.
-  std::string server() const { return host_.front() == '/' ? host_ : host_ + ":" + std::to_string(port_); }
   // Whether the server is this computer's own, whose job signals reach the system bus.
-  bool ServerIsLocal() const;
+  bool ServerIsLocal() const { return local_; }
+  // host:port, or the socket's path.
+  const std::string& server() const { return server_; }
 
  private:
-  // The connection, made anew after one that failed; null when the server cannot be reached.
-  http_t* Connection();
-  void Failed(const std::string& what, const std::string& why);
-  std::optional<bool> QueueIsVqpde(const std::string& queue);
+  // Made anew after one that failed. Throws CupsFailure.
+  CupsConnection& Connection();
+  bool QueueIsVqpde(const std::string& queue);
 
-  std::string host_;
-  int port_;
-  std::unique_ptr<http_t, void (*)(http_t*)> http_{nullptr, httpClose};
+  std::string server_;
+  bool local_;
+  std::unique_ptr<CupsConnection> connection_;
   std::string failure_;
   struct QueueKind {
     bool vqpde;

@@ -1,6 +1,7 @@
 // The vqpde CUPS backend: holds a job that carries none of the panes' entries its queue's PPD
 // asks for, so that its owner can give them (pdehost --job); hands every other job to the backend
 // of the real device URI.
+#include <cups/backend.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <cups/backend.h>
 
 #include "HandOff.h"
 #include "Jobs.h"

@@ -24,7 +24,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Print-dialog extension for office printers, with a print-dialog host")
 set(CPACK_PACKAGE_DESCRIPTION
     "The VQPDE.plugin bundle (print-type and job-accounting panes), the libvqplatform library it \
-runs on, and pdehost, which plays the print dialog and submits the job to a CUPS queue.")
+runs on, and pdehost, which plays the print dialog and submits the job to a CUPS queue; the vqpde \
+CUPS backend and vqpde-queue, with which a queue holds a job printed from any application until \
+its owner has given the panes' details.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -1,7 +1,6 @@
 #include "Jobs.h"
 
 #include <cstring>
-#include <memory>
 
 #include "PaneEntries.h"
 
@@ -10,10 +9,6 @@ namespace vqcups {
 namespace {
 
 constexpr const char* kWaitingPrefix = "Waiting for the print details: ";
-
-using IppHolder = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
-
-bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 std::string JobURI(int jobID) {
   char uri[HTTP_MAX_URI];
@@ -64,21 +59,20 @@ std::string WaitingMessage(int jobID) {
 
 bool IsWaitingMessage(const std::string& message) { return message.starts_with(kWaitingPrefix); }
 
-std::optional<HeldJobInfo> LookUpJob(http_t* http, int jobID, std::string* error) {
+std::optional<HeldJobInfo> LookUpJob(CupsConnection& connection, int jobID) {
   ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, jobID);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-  IppHolder response(cupsDoRequest(http, request, "/"), ippDelete);
-  if (!response || Failed(cupsLastError())) {
-    *error = cupsLastErrorString();
-    return std::nullopt;
+  IppMessage response(nullptr, ippDelete);
+  try {
+    response = connection.Do(request, "/", "Get-Job-Attributes");
+  } catch (const CupsFailure& e) {
+    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+    throw;
   }
   ipp_attribute_t* first = ippFirstAttribute(response.get());
   while (first && ippGetGroupTag(first) != IPP_TAG_JOB) first = ippNextAttribute(response.get());
   HeldJobInfo job = ReadJob(response.get(), first);
-  if (job.id != jobID) {
-    *error = "the server did not describe the job";
-    return std::nullopt;
-  }
+  if (job.id != jobID) return std::nullopt;
   return job;
 }
 
@@ -109,45 +103,31 @@ std::vector<HeldJobInfo> JobsOfResponse(ipp_t* response) {
   return jobs;
 }
 
-std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std::string* error) {
-  IppHolder response(cupsDoRequest(http, UnfinishedJobsRequest(), "/"), ippDelete);
-  if (!response || Failed(cupsLastError())) {
-    *error = cupsLastErrorString();
-    return std::nullopt;
+std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection) {
+  IppMessage response(nullptr, ippDelete);
+  try {
+    response = connection.Do(UnfinishedJobsRequest(), "/", "Get-Jobs");
+  } catch (const CupsFailure& e) {
+    // A server without jobs of the caller's answers "not found".
+    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {};
+    throw;
   }
-  return JobsOfResponse(response.get());
-}
-
-std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error) {
-  std::optional<std::vector<HeldJobInfo>> jobs = UnfinishedJobsOfCaller(http, error);
-  if (jobs)
-    std::erase_if(*jobs, [](const HeldJobInfo& job) {
-      return job.state != IPP_JSTATE_HELD || !IsWaitingMessage(job.stateMessage);
-    });
+  std::vector<HeldJobInfo> jobs = JobsOfResponse(response.get());
+  std::erase_if(jobs, [](const HeldJobInfo& job) {
+    return job.state != IPP_JSTATE_HELD || !IsWaitingMessage(job.stateMessage);
+  });
   return jobs;
 }
 
-bool ReleaseWithEntries(http_t* http, int jobID, const std::vector<std::pair<std::string, std::string>>& entries,
-                        std::string* error) {
+void ReleaseWithEntries(CupsConnection& connection, int jobID, const std::vector<TicketEntry>& entries) {
   ipp_t* request = JobRequest(IPP_OP_SET_JOB_ATTRIBUTES, jobID);
-  for (const auto& [key, value] : entries)
-    ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, key.c_str(), nullptr, value.c_str());
+  AddTicketAttributes(request, entries);
   ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "no-hold");
-  IppHolder response(cupsDoRequest(http, request, "/jobs"), ippDelete);
-  if (!response || Failed(cupsLastError())) {
-    *error = cupsLastErrorString();
-    return false;
-  }
-  return true;
+  connection.Do(request, "/jobs", "Set-Job-Attributes");
 }
 
-bool CancelHeldJob(http_t* http, int jobID, std::string* error) {
-  IppHolder response(cupsDoRequest(http, JobRequest(IPP_OP_CANCEL_JOB, jobID), "/jobs"), ippDelete);
-  if (!response || Failed(cupsLastError())) {
-    *error = cupsLastErrorString();
-    return false;
-  }
-  return true;
+void CancelHeldJob(CupsConnection& connection, int jobID) {
+  connection.Do(JobRequest(IPP_OP_CANCEL_JOB, jobID), "/jobs", "Cancel-Job");
 }
 
 }  // namespace vqcups

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "Connection.h"
+#include "JobTicket.h"
+
 namespace vqcups {
 
 // The scheme of a queue whose jobs wait for the panes' details before they print.
@@ -25,37 +28,33 @@ bool IsWaitingMessage(const std::string& message);
 
 struct HeldJobInfo {
   int id = 0;
-  std::string owner;         // empty when the server does not show it to the caller
+  std::string owner;  // empty when the server does not show it to the caller
   ipp_jstate_t state = IPP_JSTATE_PENDING;
-  std::string name;          // job-name: the document's name
-  std::string queue;         // from job-printer-uri
-  std::string stateMessage;  // job-printer-state-message
+  std::string name;             // job-name: the document's name
+  std::string queue;            // from job-printer-uri
+  std::string stateMessage;     // job-printer-state-message
   bool carriesEntries = false;  // some pane entry is among its attributes
 };
 
-// Get-Job-Attributes for one job. nullopt when the server has no such job (or would not say);
-// *error then holds the server's reason.
-std::optional<HeldJobInfo> LookUpJob(http_t* http, int jobID, std::string* error);
+// Each throws CupsFailure when the server cannot be reached, does not answer in time or refuses.
 
-// The caller's jobs that have not ended (Get-Jobs with my-jobs), oldest first; carriesEntries is
-// not known from that request and stays false. nullopt when the server did not answer.
-std::optional<std::vector<HeldJobInfo>> UnfinishedJobsOfCaller(http_t* http, std::string* error);
+// Get-Job-Attributes for one job; nullopt when the server has no such job.
+std::optional<HeldJobInfo> LookUpJob(CupsConnection& connection, int jobID);
 
-// The request UnfinishedJobsOfCaller sends, and the jobs of its response, for a caller that sends
-// it its own way.
+// The caller's held jobs that wait for the panes (Get-Jobs with my-jobs), oldest first.
+std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection);
+
+// The Get-Jobs request of the caller's unfinished jobs that WaitingJobsOfCaller sends, and every
+// job of its response (carriesEntries is not known from it), for a caller that sends it its own
+// way and wants the jobs on their way to being held too.
 ipp_t* UnfinishedJobsRequest();
 std::vector<HeldJobInfo> JobsOfResponse(ipp_t* response);
 
-// Of those, the held ones that wait for the panes.
-std::optional<std::vector<HeldJobInfo>> WaitingJobsOfCaller(http_t* http, std::string* error);
-
 // Set-Job-Attributes with the entries as name values in their order and job-hold-until=no-hold in
-// the same request, so the job runs again from its first filter with them. false with the
-// server's reason.
-bool ReleaseWithEntries(http_t* http, int jobID, const std::vector<std::pair<std::string, std::string>>& entries,
-                        std::string* error);
+// the same request, so the job runs again from its first filter with them.
+void ReleaseWithEntries(CupsConnection& connection, int jobID, const std::vector<TicketEntry>& entries);
 
-// Cancel-Job. false with the server's reason.
-bool CancelHeldJob(http_t* http, int jobID, std::string* error);
+// Cancel-Job.
+void CancelHeldJob(CupsConnection& connection, int jobID);
 
 }  // namespace vqcups

@@ -1,5 +1,6 @@
 #include "Policy.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,9 +60,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string Trimmed(const std::string& line) {
-  const std::size_t start = line.find_first_not_of(" \t");
+  const std::size_t start = line.find_first_not_of(" \t\r\n");
   if (start == std::string::npos) return "";
-  return line.substr(start, line.find_last_not_of(" \t\r") - start + 1);
+  return line.substr(start, line.find_last_not_of(" \t\r\n") - start + 1);
 }
 
 // Where the block starts and where the line after its end is; npos when there is none. cupsd
@@ -118,51 +119,53 @@ std::string WithPolicyBlock(const std::string& conf, const std::map<std::string,
   return conf + (conf.empty() || conf.back() == '\n' ? "" : "\n") + block;
 }
 
-std::optional<std::string> GetServerConfig(http_t* http, std::string* error) {
+namespace {
+
+// A temporary file that goes when the holder does.
+struct TemporaryFile {
+  TemporaryFile() : fd(cupsTempFd(path, sizeof path)) {
+    if (fd < 0)
+      throw CupsFailure(CupsFailure::Kind::Refused,
+                        std::string("cannot make a temporary file (") + std::strerror(errno) + ")");
+  }
+  ~TemporaryFile() {
+    close(fd);
+    unlink(path);
+  }
   char path[1024];
-  const int fd = cupsTempFd(path, sizeof path);
-  if (fd < 0) {
-    *error = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";
-    return std::nullopt;
-  }
-  const http_status_t status = cupsGetFd(http, kConfResource, fd);
+  int fd;
+};
+
+}  // namespace
+
+std::string GetServerConfig(CupsConnection& connection) {
+  TemporaryFile file;
+  connection.Begin("reading the server's configuration");
+  const http_status_t status = cupsGetFd(connection.http(), kConfResource, file.fd);
+  if (status != HTTP_STATUS_OK)
+    throw connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
   std::string text;
-  if (status == HTTP_STATUS_OK) {
-    lseek(fd, 0, SEEK_SET);
-    char buffer[8192];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  unlink(path);
-  if (status != HTTP_STATUS_OK) {
-    *error = std::string("cannot read the server's configuration (") + httpStatus(status) + ")";
-    return std::nullopt;
-  }
+  lseek(file.fd, 0, SEEK_SET);
+  char buffer[8192];
+  for (ssize_t got; (got = read(file.fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
   return text;
 }
 
-bool PutServerConfig(http_t* http, const std::string& conf, std::string* error) {
-  char path[1024];
-  const int fd = cupsTempFd(path, sizeof path);
-  if (fd < 0) {
-    *error = std::string("cannot make a temporary file (") + std::strerror(errno) + ")";
-    return false;
+void PutServerConfig(CupsConnection& connection, const std::string& conf) {
+  TemporaryFile file;
+  for (std::size_t done = 0; done < conf.size();) {
+    const ssize_t put = write(file.fd, conf.data() + done, conf.size() - done);
+    if (put <= 0)
+      throw CupsFailure(CupsFailure::Kind::Refused,
+                        std::string("cannot write a temporary file (") + std::strerror(errno) + ")");
+    done += static_cast<std::size_t>(put);
   }
-  bool written = true;
-  for (std::size_t done = 0; written && done < conf.size();) {
-    const ssize_t put = write(fd, conf.data() + done, conf.size() - done);
-    written = put > 0;
-    if (written) done += static_cast<std::size_t>(put);
-  }
-  lseek(fd, 0, SEEK_SET);
-  const http_status_t status = written ? cupsPutFd(http, kConfResource, fd) : HTTP_STATUS_ERROR;
-  close(fd);
-  unlink(path);
-  if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK) {
-    *error = std::string("cannot replace the server's configuration (") + httpStatus(status) + ")";
-    return false;
-  }
-  return true;
+  lseek(file.fd, 0, SEEK_SET);
+  connection.Begin("replacing the server's configuration");
+  const http_status_t status = cupsPutFd(connection.http(), kConfResource, file.fd);
+  if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK)
+    throw connection.Failure(std::string("cannot replace the configuration (") + httpStatus(status) + ")");
 }
 
 }  // namespace vqcups

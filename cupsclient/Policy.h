@@ -10,11 +10,10 @@
 // from any computer that can administer the server, and the block goes once no queue needs it.
 #pragma once
 
-#include <cups/cups.h>
-
 #include <map>
-#include <optional>
 #include <string>
+
+#include "Connection.h"
 
 namespace vqcups {
 
@@ -29,9 +28,8 @@ std::map<std::string, std::string> RememberedPolicies(const std::string& conf);
 std::string WithPolicyBlock(const std::string& conf, const std::map<std::string, std::string>& remembered,
                             bool wanted = true);
 
-// The server's cupsd.conf, or nullopt with the server's reason.
-std::optional<std::string> GetServerConfig(http_t* http, std::string* error);
-// Replaces it; false with the server's reason.
-bool PutServerConfig(http_t* http, const std::string& conf, std::string* error);
+// The server's cupsd.conf, and its replacement. Throw CupsFailure.
+std::string GetServerConfig(CupsConnection& connection);
+void PutServerConfig(CupsConnection& connection, const std::string& conf);
 
 }  // namespace vqcups

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../host/CupsOptions.h"
+#include "../cupsclient/JobTicket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Entries are separated by 0x01; the first byte of each picks its key.

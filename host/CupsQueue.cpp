@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include "HostError.h"
+#include "Interrupts.h"
+#include "Options.h"
+#include "ServerText.h"
 #include "core/CFString.h"
 #include "printing/PrintingHost.h"
 
@@ -24,12 +26,6 @@ namespace {
 
 constexpr std::size_t kIppNameMax = 255;
 constexpr const char* kOctetStream = "application/octet-stream";
-
-// Owns one IPP message.
-struct IppHolder {
-  ipp_t* ipp;
-  ~IppHolder() { ippDelete(ipp); }
-};
 
 bool IsUTF8(const std::string& text) {
   std::u16string ignored;
@@ -68,63 +64,26 @@ std::string ContentTypeOf(const unsigned char* bytes, std::size_t length) {
   return IsUTF8(std::string(head.substr(0, checked))) ? "text/plain" : kOctetStream;
 }
 
-// The server as messages name it.
-std::string ServerName() {
-  const char* server = cupsServer();
-  if (server[0] == '/') return server;
-  return std::string(server) + ":" + std::to_string(ippPort());
+bool SubmittedWell(ipp_t* response) { return response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// A queue name the server hands out, checked as one from the command line would be.
+std::string CheckedServerQueueName(const std::string& name, const std::string& what) {
+  try {
+    CheckPrinterID(name, what);
+  } catch (const HostError& e) {
+    throw NotSubmitted(std::string("the CUPS server on ") + CupsServerName() + " names " + e.what());
+  }
+  return name;
 }
 
-// Why no connection came about. libcups tries every address of the server and keeps only a
-// summary ("Host is down", also for a server that is merely stopped); one plain connect to the
-// first address gives the system's own reason.
-std::string WhyNoConnection() {
-  const std::string summary = cupsLastErrorString();
-  http_addrlist_t* addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, std::to_string(ippPort()).c_str());
-  if (!addresses) return cupsLastErrorString();
-  std::string reason = summary;
-  const int fd = ::socket(addresses->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd >= 0) {
-    if (::connect(fd, &addresses->addr.addr, static_cast<socklen_t>(httpAddrLength(&addresses->addr))) != 0)
-      reason = std::strerror(errno);
-    ::close(fd);
+bool IsQueueName(const std::string& name) {
+  try {
+    CheckPrinterID(name, "");
+    return true;
+  } catch (const HostError&) {
+    return false;
   }
-  httpAddrFreeList(addresses);
-  return reason;
 }
-
-bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
-
-// Ctrl-C, a hang-up or a termination request while the job is being sent stops the sending, so
-// that the job is cancelled instead of left half-sent. A second one ends pdehost at once.
-volatile std::sig_atomic_t interruption = 0;
-
-void NoteInterruption(int signal) {
-  if (interruption) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-  }
-  interruption = signal;
-}
-
-class InterruptionWatch {
- public:
-  InterruptionWatch() {
-    interruption = 0;
-    struct sigaction action {};
-    action.sa_handler = NoteInterruption;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
-  }
-  ~InterruptionWatch() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
-  }
-  bool interrupted() const { return interruption != 0; }
-
- private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction previous_[std::size(kSignals)];
-};
 
 }  // namespace
 
@@ -174,26 +133,41 @@ std::string PrintDocument::JobName() const {
 
 // --- The queue -----------------------------------------------------------------------------------
 
-std::string DefaultQueueName() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-  if (!dest)
-    throw NotSubmitted("the CUPS server on " + ServerName() + " names no default queue (" + cupsLastErrorString() +
-                       ")");
-  std::string name = dest->name;
-  cupsFreeDests(1, dest);
-  return name;
+std::string DefaultQueueName(double timeout) {
+  std::string name;
+  try {
+    CupsConnection connection(timeout);
+    connection.Begin("CUPS-Get-Default");
+    // The user's own default (lpoptions, LPDEST, PRINTER) before the server's.
+    cups_dest_t* dest = cupsGetNamedDest(connection.http(), nullptr, nullptr);
+    if (!dest) throw connection.Failure(cupsLastErrorString());
+    name = dest->name;
+    cupsFreeDests(1, dest);
+  } catch (const CupsFailure& e) {
+    throw NotSubmitted("the CUPS server on " + CupsServerName() + " names no default queue (" + e.what() + ")");
+  }
+  return CheckedServerQueueName(name, "as its default queue");
 }
 
-std::vector<std::string> QueuesWithPanes(std::string* defaultQueue) {
+std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeout) {
   defaultQueue->clear();
   std::vector<std::string> queues;
+  std::unique_ptr<CupsConnection> connection;
+  try {
+    connection = std::make_unique<CupsConnection>(timeout);
+  } catch (const CupsFailure&) {
+    // The default queue's own lookup says why.
+    return queues;
+  }
+  connection->Begin("CUPS-Get-Printers");
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  for (int i = 0; i < count; ++i) {
-    if (dests[i].instance) continue;
+  const int count = cupsGetDests2(connection->http(), &dests);
+  for (int i = 0; i < count && !connection->timedOut(); ++i) {
+    if (dests[i].instance || !IsQueueName(dests[i].name)) continue;
     char path[1024] = "";
     time_t modified = 0;
-    if (cupsGetPPD3(CUPS_HTTP_DEFAULT, dests[i].name, &modified, path, sizeof path) != HTTP_STATUS_OK) continue;
+    connection->Begin("the PPD download");
+    if (cupsGetPPD3(connection->http(), dests[i].name, &modified, path, sizeof path) != HTTP_STATUS_OK) continue;
     ppd_file_t* ppd = ppdOpenFile(path);
     ::unlink(path);
     if (!ppd) continue;
@@ -207,44 +181,49 @@ std::vector<std::string> QueuesWithPanes(std::string* defaultQueue) {
   return queues;
 }
 
-CupsQueue::CupsQueue(const std::string& name) : name_(name), server_(ServerName()) {
+CupsQueue::CupsQueue(const std::string& name, double timeout)
+    : name_(name), server_(CupsServerName()), timeout_(timeout) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                    name.c_str());
   printerURI_ = uri;
   resource_ = "/printers/" + name;
 
-  http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr));
-  if (!http_) Fail("cannot reach the CUPS server (" + WhyNoConnection() + ")");
-
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  static const char* const wanted[] = {"printer-name", "document-format-supported"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-  IppHolder response{cupsDoRequest(http_.get(), request, "/")};
-  if (!response.ipp || Failed(cupsLastError())) Fail(cupsLastErrorString());
-  ipp_attribute_t* formats = ippFindAttribute(response.ipp, "document-format-supported", IPP_TAG_MIMETYPE);
-  for (int i = 0; i < ippGetCount(formats); ++i) formats_.emplace_back(ippGetString(formats, i, nullptr));
+  try {
+    connection_ = std::make_unique<CupsConnection>(timeout_);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"printer-name", "document-format-supported"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
+                  wanted);
+    IppMessage response = connection_->Do(request, "/", "Get-Printer-Attributes");
+    ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
+    for (int i = 0; i < ippGetCount(formats); ++i) formats_.emplace_back(ippGetString(formats, i, nullptr));
+  } catch (const CupsFailure& e) {
+    Fail(e.what());
+  }
 }
 
-void CupsQueue::Fail(const std::string& what) const {
-  throw NotSubmitted("queue " + name_ + " on " + server_ + ": " + what);
+void CupsQueue::Fail(const std::string& what, int exitStatus) const {
+  throw NotSubmitted("queue " + name_ + " on " + server_ + ": " + what, exitStatus);
 }
 
 void CupsQueue::OpenPPD(PMPrintSession session) {
   char path[1024] = "";
   time_t modified = 0;
-  const http_status_t status = cupsGetPPD3(http_.get(), name_.c_str(), &modified, path, sizeof path);
+  connection_->Begin("the PPD download");
+  const http_status_t status = cupsGetPPD3(connection_->http(), name_.c_str(), &modified, path, sizeof path);
+  if (connection_->timedOut()) Fail(connection_->Failure("").what());
   if (status == HTTP_STATUS_NOT_FOUND) Fail("the queue has no PPD");
-  if (status != HTTP_STATUS_OK) Fail(std::string("cannot get the queue's PPD (") + cupsLastErrorString() + ")");
+  if (status != HTTP_STATUS_OK) Fail("cannot get the queue's PPD (" + PrintableLine(cupsLastErrorString()) + ")");
   std::string error;
   const bool opened = PMHostSessionOpenPPD(session, path, &error);
   // A temporary copy, or a link to the server's own file: either way ours to remove.
   ::unlink(path);
   if (!opened) {
     if (error.starts_with(path)) error.erase(0, std::strlen(path) + 2);
-    Fail("the queue's PPD cannot be read: " + error);
+    Fail("the queue's PPD cannot be read: " + PrintableLine(error));
   }
 }
 
@@ -264,67 +243,99 @@ std::string CupsQueue::DocumentFormat(const PrintDocument& document, const std::
 
 SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const PrintDocument& document,
                                const std::string& jobName, const std::string& format) {
-  // The dialog may have stayed open longer than the server keeps an idle connection.
-  if (httpReconnect2(http_.get(), 30000, nullptr) != 0)
-    Fail("cannot reach the CUPS server (" + WhyNoConnection() + ")");
-  const InterruptionWatch watch;
-  ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobName.c_str());
-  for (const auto& [key, value] : ticket)
-    ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, key.c_str(), nullptr, value.c_str());
-  IppHolder created{cupsDoRequest(http_.get(), request, resource_.c_str())};
-  const int jobID = ippGetInteger(ippFindAttribute(created.ipp, "job-id", IPP_TAG_INTEGER), 0);
-  if (!created.ipp || Failed(cupsLastError()) || jobID <= 0)
-    Fail(std::string("Create-Job refused: ") + cupsLastErrorString());
-
+  // Watched from before the job exists, so that no signal can leave one behind.
+  const InterruptWatch watch;
+  int jobID = 0;
   SubmittedJob job;
-  job.id = jobID;
-  job.queue = name_;
-  const char* uri = ippGetString(ippFindAttribute(created.ipp, "job-uri", IPP_TAG_URI), 0, nullptr);
-  job.uri = uri ? uri : "";
-
-  std::string failure;
-  if (watch.interrupted()) {
-    failure = "interrupted";
-  } else if (cupsStartDocument(http_.get(), name_.c_str(), jobID, jobName.c_str(), format.c_str(), 1) !=
-             HTTP_STATUS_CONTINUE) {
-    failure = cupsLastErrorString();
-  } else {
-    char buffer[65536];
-    off_t offset = 0;
-    while (failure.empty()) {
-      if (watch.interrupted()) {
-        failure = "interrupted";
-        break;
-      }
-      const ssize_t got = ::pread(document.fd(), buffer, sizeof buffer, offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        failure = "cannot read " + document.path() + " (" + std::strerror(errno) + ")";
-        break;
-      }
-      if (got == 0) break;
-      offset += got;
-      if (cupsWriteRequestData(http_.get(), buffer, static_cast<std::size_t>(got)) != HTTP_STATUS_CONTINUE)
-        failure = cupsLastErrorString();
-    }
-    // The server's answer says why it stopped taking the document.
-    const ipp_status_t finished = cupsFinishDocument(http_.get(), name_.c_str());
-    if (failure.empty() && Failed(finished)) failure = cupsLastErrorString();
+  try {
+    connection_->Refresh();
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobName.c_str());
+    AddTicketAttributes(request, ticket);
+    IppMessage created = connection_->Do(request, resource_, "Create-Job");
+    jobID = ippGetInteger(ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER), 0);
+    if (jobID <= 0) Fail("Create-Job refused: the server gave no job ID");
+    job.id = jobID;
+    job.queue = name_;
+    const char* uri = ippGetString(ippFindAttribute(created.get(), "job-uri", IPP_TAG_URI), 0, nullptr);
+    job.uri = uri ? uri : "";
+  } catch (const CupsFailure& e) {
+    if (e.kind() == CupsFailure::Kind::Refused) Fail(std::string("Create-Job refused: ") + e.what());
+    Fail(e.what());
   }
-  if (failure.empty()) return job;
 
-  Fail("Send-Document failed: " + failure + "; job " + std::to_string(jobID) + Cancel(jobID));
+  std::string failure =
+      InterruptWatch::Signal() ? "Send-Document: interrupted" : SendDocument(jobID, document, jobName, format);
+  if (failure.empty()) return job;
+  const int signal = InterruptWatch::Signal();
+  Fail(failure + "; job " + std::to_string(jobID) + Cancel(jobID),
+       signal ? ExitStatusForSignal(signal) : kExitNotSubmitted);
 }
 
-std::string CupsQueue::Cancel(int jobID) {
+std::string CupsQueue::SendDocument(int jobID, const PrintDocument& document, const std::string& jobName,
+                                    const std::string& format) {
+  struct stat before {};
+  if (::fstat(document.fd(), &before) != 0) return "cannot read " + document.path() + " (" + std::strerror(errno) + ")";
+  ipp_t* request = ippNewRequest(IPP_OP_SEND_DOCUMENT);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobID);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, jobName.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format.c_str());
+  ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
+  const IppMessage owned(request, ippDelete);
+
+  // The length goes ahead of the document, so a request cut off anywhere is never a whole one.
+  CupsConnection& connection = *connection_;
+  connection.Begin("Send-Document");
+  connection.SetInterruptible(true);
+  const auto cut = [&](const std::string& why) {
+    connection.Abort();
+    return why;
+  };
+  if (cupsSendRequest(connection.http(), request, resource_.c_str(),
+                      ippLength(request) + static_cast<std::size_t>(before.st_size)) != HTTP_STATUS_CONTINUE)
+    return cut(connection.Failure(cupsLastErrorString()).what());
+  char buffer[65536];
+  off_t offset = 0;
+  while (offset < before.st_size) {
+    if (InterruptWatch::Signal()) return cut("Send-Document: interrupted");
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(sizeof buffer, before.st_size - offset));
+    const ssize_t got = ::pread(document.fd(), buffer, want, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return cut("cannot read " + document.path() + " (" + std::strerror(errno) + ")");
+    struct stat now {};
+    // Looked at before every piece, the last one included, so a change is caught before the
+    // server could see the end of the document.
+    if (got == 0 || ::fstat(document.fd(), &now) != 0 || now.st_size != before.st_size ||
+        now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+      return cut(document.path() + " changed while it was sent");
+    if (cupsWriteRequestData(connection.http(), buffer, static_cast<std::size_t>(got)) != HTTP_STATUS_CONTINUE)
+      return cut(std::string("Send-Document failed: ") + connection.Failure(cupsLastErrorString()).what());
+    offset += got;
+  }
+  // The whole document is with the server; only its answer is left, and no signal cuts that.
+  connection.SetInterruptible(false);
+  const IppMessage answer(cupsGetResponse(connection.http(), resource_.c_str()), ippDelete);
+  if (connection.timedOut()) return connection.Failure("").what();
+  if (!SubmittedWell(answer.get()))
+    return std::string("Send-Document failed: ") + connection.Failure(cupsLastErrorString()).what();
+  return "";
+}
+
+std::string CupsQueue::Cancel(int jobID) const {
   // The connection that failed may be unusable; the cancel goes on a new one.
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-  std::string outcome = " cancelled";
-  if (!http || Failed(cupsCancelJob2(http, name_.c_str(), jobID, 0)))
-    outcome = std::string(" could not be cancelled (") + cupsLastErrorString() + ")";
-  if (http) httpClose(http);
-  return outcome;
+  try {
+    CupsConnection connection(timeout_);
+    ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobID);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    connection.Do(request, "/jobs/", "Cancel-Job");
+  } catch (const CupsFailure& e) {
+    return std::string(" could not be cancelled (") + e.what() + ")";
+  }
+  return " cancelled";
 }

@@ -1,11 +1,7 @@
 // Printing for real: a queue of the CUPS server that libcups names (CUPS_SERVER, client.conf, the
 // default socket) gives the dialog its printer ID and its PPD, and takes the printed document as
-// one job whose job attributes are the ticket entries.
-//
-// The entries go into Create-Job as name values, in the ticket's order, exactly as the panes wrote
-// them. libcups' option strings (cupsEncodeOptions, cupsCreateDestJob) would sort them and turn a
-// value such as "true", "FALSE" or "{x}" into a boolean or a collection, which is not what the
-// printer's filter reads.
+// one job whose job attributes are the ticket entries (AddTicketAttributes). Every request goes
+// over a CupsConnection, so no step waits on the server longer than the bound.
 #pragma once
 
 #include <cups/cups.h>
@@ -15,23 +11,33 @@
 #include <string>
 #include <vector>
 
-#include "CupsOptions.h"
+#include "Connection.h"
+#include "HostError.h"
+#include "JobTicket.h"
 #include "Result.h"
 #include "printing/PMPrinting.h"
 
-// The printing system would not take the job: exit status 3, one line naming the queue and the
-// server's own reason, and no result.
+// The printing system would not take the job: exit status 3 (128 + the signal when one stopped
+// the sending), one line naming the queue and the server's own reason, and no result.
 class NotSubmitted : public std::runtime_error {
  public:
-  explicit NotSubmitted(const std::string& message) : std::runtime_error(message) {}
+  explicit NotSubmitted(const std::string& message, int exitStatus = kExitNotSubmitted)
+      : std::runtime_error(message), exitStatus_(exitStatus) {}
+  int exitStatus() const { return exitStatus_; }
+
+ private:
+  int exitStatus_;
 };
 
 // The server's default queue, for a person who prints from the desktop without naming one.
 // Throws NotSubmitted when the server cannot be reached or names no default.
-std::string DefaultQueueName();
+// A name that could not be a queue's (control characters, "../", invalid UTF-8) is refused as
+// one given on the command line would be.
+std::string DefaultQueueName(double timeout = CupsConnection::kDefaultTimeout);
 // The server's queues whose PPD carries one of the panes' resource sets, by name; and which of
 // them is the default ("" when none is).
-std::vector<std::string> QueuesWithPanes(std::string* defaultQueue);
+// Queues whose names could not be a queue's are left out.
+std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeout = CupsConnection::kDefaultTimeout);
 
 // The file to print, opened and checked before the dialog opens, so that a file that cannot be
 // printed never costs the user a dialog. It stays open until it is sent.
@@ -61,7 +67,7 @@ class CupsQueue {
  public:
   // Connects to the server and asks it for the queue. Throws NotSubmitted when the server cannot
   // be reached or has no such queue.
-  explicit CupsQueue(const std::string& name);
+  explicit CupsQueue(const std::string& name, double timeout = CupsConnection::kDefaultTimeout);
   CupsQueue(const CupsQueue&) = delete;
   CupsQueue& operator=(const CupsQueue&) = delete;
 
@@ -74,22 +80,29 @@ class CupsQueue {
   // when the queue does not take a requested format.
   std::string DocumentFormat(const PrintDocument& document, const std::string& requested) const;
 
-  // Create-Job with the ticket entries, then Send-Document with the file. A job that was created
-  // but could not be completed is cancelled. Throws NotSubmitted.
+  // Create-Job with the ticket entries, then Send-Document with the file. The job counts as
+  // submitted only once the server has answered Send-Document with success. A job that was
+  // created but could not be completed (refused, no answer in time, the document changed, a
+  // signal) is cancelled on a new connection, and the server never sees the document's end.
+  // Throws NotSubmitted.
   SubmittedJob Submit(const std::vector<TicketEntry>& ticket, const PrintDocument& document, const std::string& jobName,
                       const std::string& format);
 
  private:
-  [[noreturn]] void Fail(const std::string& what) const;
+  [[noreturn]] void Fail(const std::string& what, int exitStatus = kExitNotSubmitted) const;
   // " cancelled", or why the job could not be.
-  std::string Cancel(int jobID);
+  std::string Cancel(int jobID) const;
+  // Send-Document: "" once the server took the whole document, else why not.
+  std::string SendDocument(int jobID, const PrintDocument& document, const std::string& jobName,
+                           const std::string& format);
 
   std::string name_;
   std::string server_;  // as messages name it: host:port, or the socket's path
   std::string printerURI_;
   std::string resource_;
   std::vector<std::string> formats_;  // document-format-supported
-  std::unique_ptr<http_t, void (*)(http_t*)> http_{nullptr, httpClose};
+  double timeout_;
+  std::unique_ptr<CupsConnection> connection_;
 };
 
 // Whether text is one IPP name value: valid UTF-8 of at most 255 bytes.

@@ -3,50 +3,52 @@
 #include "CupsQueue.h"
 #include "HostError.h"
 #include "Jobs.h"
+#include "ServerText.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 30000;
-
-std::string ServerName() {
-  const char* server = cupsServer();
-  if (server[0] == '/') return server;
-  return std::string(server) + ":" + std::to_string(ippPort());
+// The queue name the server gave is used as the printer's ID and in the queue's URI: it must be
+// one CUPS itself would take.
+bool IsQueueName(const std::string& name) {
+  if (name.empty() || name.size() > 127 || !IsIppNameText(name)) return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c == 0x7F || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#') return false;
+  return true;
 }
 
 }  // namespace
 
-HeldJob::HeldJob(int id) : id_(id) {
-  Reconnect();
-  std::string error;
-  const std::optional<vqcups::HeldJobInfo> job = vqcups::LookUpJob(http_.get(), id, &error);
-  const std::string which = "--job: job " + std::to_string(id);
-  if (!job) {
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE)
-      throw HostError(which + ": the server on " + ServerName() + " has no such job");
-    Fail("cannot look the job up (" + error + ")");
+HeldJob::HeldJob(int id, double timeout) : id_(id) {
+  std::optional<vqcups::HeldJobInfo> job;
+  try {
+    connection_ = std::make_unique<CupsConnection>(timeout);
+    job = vqcups::LookUpJob(*connection_, id);
+  } catch (const CupsFailure& e) {
+    Fail(e.what());
   }
+  const std::string which = "--job: job " + std::to_string(id);
+  if (!job) throw HostError(which + ": the server on " + CupsServerName() + " has no such job");
   // A policy that keeps the owner private shows another user no owner at all.
   if (job->owner != cupsUser()) throw HostError(which + " is not yours");
   if (job->state != IPP_JSTATE_HELD) throw HostError(which + " is not held: it waits for nothing");
   if (job->carriesEntries) throw HostError(which + " already carries the print details");
+  if (!IsQueueName(job->queue)) Fail("the server names no usable queue for it (" + PrintableLine(job->queue) + ")");
   queue_ = job->queue;
-  name_ = job->name;
-}
-
-void HeldJob::Reconnect() {
-  http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kTimeoutMs, nullptr));
-  if (!http_) Fail(std::string("cannot reach the CUPS server (") + cupsLastErrorString() + ")");
+  name_ = IsIppNameText(job->name) ? job->name : PrintableLine(job->name);
 }
 
 void HeldJob::Fail(const std::string& what) const {
-  throw NotSubmitted("job " + std::to_string(id_) + " on " + ServerName() + ": " + what);
+  throw NotSubmitted("job " + std::to_string(id_) + " on " + CupsServerName() + ": " + what);
 }
 
 SubmittedJob HeldJob::Answer(const std::vector<TicketEntry>& ticket) {
-  Reconnect();
-  std::string error;
-  if (!vqcups::ReleaseWithEntries(http_.get(), id_, ticket, &error)) Fail("the details were refused (" + error + ")");
+  try {
+    // The dialog may have stayed open longer than the server keeps a connection.
+    connection_->Refresh();
+    vqcups::ReleaseWithEntries(*connection_, id_, ticket);
+  } catch (const CupsFailure& e) {
+    Fail(std::string("the details were not taken (") + e.what() + ")");
+  }
   SubmittedJob job;
   job.id = id_;
   job.queue = queue_;
@@ -57,7 +59,10 @@ SubmittedJob HeldJob::Answer(const std::vector<TicketEntry>& ticket) {
 }
 
 void HeldJob::Cancel() {
-  Reconnect();
-  std::string error;
-  if (!vqcups::CancelHeldJob(http_.get(), id_, &error)) Fail("cannot be cancelled (" + error + ")");
+  try {
+    connection_->Refresh();
+    vqcups::CancelHeldJob(*connection_, id_);
+  } catch (const CupsFailure& e) {
+    Fail(std::string("cannot be cancelled (") + e.what() + ")");
+  }
 }

@@ -6,13 +6,12 @@
 // checks here only turn what the server shows into one plain line before a dialog opens.
 #pragma once
 
-#include <cups/cups.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "CupsOptions.h"
+#include "Connection.h"
+#include "JobTicket.h"
 #include "Result.h"
 
 class HeldJob {
@@ -20,7 +19,7 @@ class HeldJob {
   // Looks the job up. Throws HostError (exit 2) when the server has no such job for the caller,
   // when it is another user's, when it is not held, or when it already carries the panes'
   // entries; NotSubmitted (exit 3) when the server cannot be reached.
-  explicit HeldJob(int id);
+  HeldJob(int id, double timeout);
   HeldJob(const HeldJob&) = delete;
   HeldJob& operator=(const HeldJob&) = delete;
 
@@ -34,12 +33,10 @@ class HeldJob {
   void Cancel();
 
  private:
-  // A fresh connection: the dialog may have stayed open longer than the server keeps one.
-  void Reconnect();
   [[noreturn]] void Fail(const std::string& what) const;
 
   int id_;
   std::string queue_;
   std::string name_;
-  std::unique_ptr<http_t, void (*)(http_t*)> http_{nullptr, httpClose};
+  std::unique_ptr<CupsConnection> connection_;
 };

@@ -56,10 +56,12 @@ std::string Printable(const std::string& id) {
   return shown;
 }
 
+}  // namespace
+
 // The ID names a print queue, so it follows the queue-name rules of CUPS: it must be usable as
 // the queue's name wherever the printing system puts it. It also starts every remembered value's
 // key, a text of the stores, so it must be UTF-8.
-void CheckPrinterID(const std::string& id, const std::string& option = "--printer") {
+void CheckPrinterID(const std::string& id, const std::string& option) {
   if (id.empty()) throw HostError(option + ": the printer ID is empty");
   if (id.size() > 127) throw HostError(option + ": the printer ID is longer than 127 bytes");
   std::u16string units;
@@ -69,6 +71,8 @@ void CheckPrinterID(const std::string& id, const std::string& option = "--printe
       throw HostError(option + ": \"" + Printable(id) +
                       "\" is not a valid queue name (no blanks, control characters, / \\ ? ' \" #)");
 }
+
+namespace {
 
 // type/subtype, each a token as RFC 2045 has it.
 bool IsMimeType(const std::string& text) {
@@ -147,6 +151,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   app.add_option("--queue", options.queue, "Print FILE through this CUPS queue, with its PPD");
   app.add_option("--document-format", options.documentFormat, "The MIME type FILE is sent as (default: its own)");
   app.add_option("--title", options.title, "The job's name (default: FILE's name)");
+  app.add_option("--timeout", options.timeout,
+                 "With --queue: seconds the server may go without answering before pdehost gives up")
+      ->capture_default_str()
+      ->check(CLI::Range(0.001, 86400.0));
   app.add_option("FILE", options.documentPath, "With --queue: the file to print");
   app.add_option("--job", options.jobID, "Give the details of this held job of yours, on its queue");
 
@@ -166,7 +174,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   else
     throw HostError("--format: \"" + format + "\" is neither json nor cups");
   options.panes = ParsePaneList(panes);
-  CheckPrinterID(options.printerID);
+  CheckPrinterID(options.printerID, "--printer");
   CheckJobOptions(app, options);
   CheckQueueOptions(app, options);
   if (options.ppdPath.empty()) throw HostError("--ppd: no file given");

@@ -19,7 +19,7 @@ struct HostOptions {
   std::string storeRoot;        // empty: the stores' standard locations
   std::string language;         // empty: from the environment
   ResultFormat format = ResultFormat::JSON;
-  std::string outPath;          // empty: standard output
+  std::string outPath;  // empty: standard output
   std::string bundlePath;
   bool gui = false;  // a desktop window instead of the scripted user
   // Printing through a CUPS queue: the queue also names the printer and gives the PPD.
@@ -27,6 +27,7 @@ struct HostOptions {
   std::string documentPath;    // the file to print; only with a queue
   std::string documentFormat;  // empty: what the server takes for the file
   std::string title;           // empty: the file's name
+  double timeout = 30;         // seconds without progress in the conversation with the server
   // Answering a job held on the server for the panes' details: the job names the queue, and so
   // the printer and the PPD; its name is the document's.
   int jobID = 0;  // 0: no held job
@@ -34,6 +35,9 @@ struct HostOptions {
 
 // The queue name pdehost plays when --printer is not given.
 extern const char* const kDefaultPrinterID;
+
+// Throws HostError, its message starting with option, when id cannot name a queue.
+void CheckPrinterID(const std::string& id, const std::string& option);
 
 // Parses argv. Returns false when the caller should exit at once with status 0 (--help), after
 // the text has been written to out. Throws HostError for anything it cannot accept.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CupsOptions.h"
+#include "JobTicket.h"
 #include "events/EventLog.h"
 
 struct SummaryLine {

@@ -108,19 +108,19 @@ int Run(int argc, char** argv) {
   if (!options.documentPath.empty() && options.queue.empty()) {
     document.emplace(options.documentPath);
     std::string preferred;
-    const std::vector<std::string> queues = QueuesWithPanes(&preferred);
+    const std::vector<std::string> queues = QueuesWithPanes(&preferred, options.timeout);
     if (queues.size() > 1) {
       options.queue = ChooseQueue(queues, preferred);
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
-      options.queue = queues.empty() ? DefaultQueueName() : queues.front();
+      options.queue = queues.empty() ? DefaultQueueName(options.timeout) : queues.front();
     }
     options.printerID = options.queue;
   }
   if (!options.queue.empty() && !document) document.emplace(options.documentPath);
   std::optional<HeldJob> heldJob;
   if (options.jobID > 0) {
-    heldJob.emplace(options.jobID);
+    heldJob.emplace(options.jobID, options.timeout);
     // Values are remembered as in any dialog for the queue, and the window names the document.
     options.queue = heldJob->queue();
     options.printerID = options.queue;
@@ -133,7 +133,7 @@ int Run(int argc, char** argv) {
   std::optional<CupsQueue> queue;
   std::string documentFormat;
   if (document || heldJob) {
-    queue.emplace(options.queue);
+    queue.emplace(options.queue, options.timeout);
     queue->OpenPPD(holder.session);
     if (document) documentFormat = queue->DocumentFormat(*document, options.documentFormat);
   } else {
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     return kExitError;
   } catch (const NotSubmitted& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
-    return kExitNotSubmitted;
+    return e.exitStatus();
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";
     return kExitError;

@@ -15,38 +15,41 @@
 // libcups marks the PPD API deprecated; a queue's PPD is what says which panes it has.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
+
 #include "PaneEntries.h"
 #include "Policy.h"
+#include "ServerText.h"
 
 namespace vqqueue {
 
 namespace {
 
-using IppHolder = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
-using HttpHolder = std::unique_ptr<http_t, void (*)(http_t*)>;
-
-constexpr int kTimeoutMs = 30000;
 // cupsd restarts itself after its configuration is replaced; a change that needs the new
 // configuration waits this long for it.
 constexpr auto kReloadWait = std::chrono::seconds(30);
 
-bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
-
-std::string ServerName() {
-  const char* server = cupsServer();
-  if (server[0] == '/') return server;
-  return std::string(server) + ":" + std::to_string(ippPort());
-}
-
 [[noreturn]] void ServerFailure(const std::string& what) {
-  throw QueueError(kExitServer, "the CUPS server on " + ServerName() + ": " + what);
+  throw QueueError(kExitServer, "the CUPS server on " + CupsServerName() + ": " + what);
 }
 
-HttpHolder Connect() {
-  HttpHolder http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kTimeoutMs, nullptr),
-                  httpClose);
-  if (!http) ServerFailure(std::string("cannot be reached (") + cupsLastErrorString() + ")");
-  return http;
+// The server's answer, or QueueError: status 2 for a queue it does not have, 3 for the rest.
+IppMessage Ask(CupsConnection& connection, ipp_t* request, const std::string& resource, const std::string& name,
+               const std::string& queue = "") {
+  try {
+    return connection.Do(request, resource, name);
+  } catch (const CupsFailure& e) {
+    if (!queue.empty() && e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+      throw QueueError(kExitBadUse, "no queue " + PrintableLine(queue) + " on " + CupsServerName());
+    ServerFailure(e.what());
+  }
+}
+
+std::unique_ptr<CupsConnection> Connect() {
+  try {
+    return std::make_unique<CupsConnection>();
+  } catch (const CupsFailure& e) {
+    ServerFailure(e.what());
+  }
 }
 
 std::string PrinterURI(const std::string& queue) {
@@ -67,32 +70,34 @@ std::string Text(ipp_attribute_t* attribute) {
   return text ? text : "";
 }
 
-QueueState ReadQueue(http_t* http, const std::string& queue) {
+QueueState ReadQueue(CupsConnection& connection, const std::string& queue) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterURI(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   static const char* const wanted[] = {"printer-name", "device-uri", "printer-op-policy"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
-  IppHolder response(cupsDoRequest(http, request, "/"), ippDelete);
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) throw QueueError(kExitBadUse, "no queue " + queue + " on " + ServerName());
-  if (!response || Failed(cupsLastError())) ServerFailure(cupsLastErrorString());
+  IppMessage response = Ask(connection, request, "/", "Get-Printer-Attributes", queue);
   return {Text(ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME)),
           Text(ippFindAttribute(response.get(), "device-uri", IPP_TAG_URI)),
           Text(ippFindAttribute(response.get(), "printer-op-policy", IPP_TAG_NAME))};
 }
 
-std::vector<QueueState> ReadQueues(http_t* http) {
+std::vector<QueueState> ReadQueues(CupsConnection& connection) {
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   static const char* const wanted[] = {"printer-name", "device-uri", "printer-op-policy"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
-  IppHolder response(cupsDoRequest(http, request, "/"), ippDelete);
   std::vector<QueueState> queues;
-  // A server without queues answers "not found".
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return queues;
-  if (!response || Failed(cupsLastError())) ServerFailure(cupsLastErrorString());
+  IppMessage response(nullptr, ippDelete);
+  try {
+    response = connection.Do(request, "/", "CUPS-Get-Printers");
+  } catch (const CupsFailure& e) {
+    // A server without queues answers "not found".
+    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return queues;
+    ServerFailure(e.what());
+  }
   for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
     if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !ippGetName(a)) continue;
     const std::string name = ippGetName(a);
@@ -105,12 +110,15 @@ std::vector<QueueState> ReadQueues(http_t* http) {
 }
 
 // The panes the queue's PPD enables; none for a queue without a PPD.
-std::vector<vqcups::Pane> PanesOfQueue(http_t* http, const std::string& queue) {
+std::vector<vqcups::Pane> PanesOfQueue(CupsConnection& connection, const std::string& queue) {
   char path[1024] = "";
   time_t modified = 0;
-  const http_status_t status = cupsGetPPD3(http, queue.c_str(), &modified, path, sizeof path);
+  connection.Begin("the PPD download");
+  const http_status_t status = cupsGetPPD3(connection.http(), queue.c_str(), &modified, path, sizeof path);
   if (status == HTTP_STATUS_NOT_FOUND) return {};
-  if (status != HTTP_STATUS_OK) ServerFailure(std::string("cannot give the PPD of ") + queue + " (" + cupsLastErrorString() + ")");
+  if (status != HTTP_STATUS_OK)
+    ServerFailure("cannot give the PPD of " + PrintableLine(queue) + ": " +
+                  connection.Failure(cupsLastErrorString()).what());
   std::vector<vqcups::Pane> panes = vqcups::PanesOfPPD(path);
   // A temporary copy, or a link to the server's own file: either way ours to remove.
   unlink(path);
@@ -125,67 +133,65 @@ std::string PaneList(const std::vector<vqcups::Pane>& panes) {
 
 bool IsOurs(const std::string& uri) { return uri.starts_with(std::string(vqcups::kWaitingScheme) + ":"); }
 
-// CUPS-Add-Modify-Printer with what changes; empty values are left as they are. false with the
-// server's reason.
-bool ModifyQueue(http_t* http, const std::string& queue, const std::string& uri, const std::string& policy,
-                 std::string* why) {
+// CUPS-Add-Modify-Printer with what changes; empty values are left as they are.
+void ModifyQueue(CupsConnection& connection, const std::string& queue, const std::string& uri,
+                 const std::string& policy) {
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterURI(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   if (!uri.empty()) ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, uri.c_str());
-  if (!policy.empty()) ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.c_str());
-  IppHolder response(cupsDoRequest(http, request, "/admin/"), ippDelete);
-  if (response && !Failed(cupsLastError())) return true;
-  *why = cupsLastErrorString();
-  return false;
+  if (!policy.empty())
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, policy.c_str());
+  connection.Do(request, "/admin/", "CUPS-Add-Modify-Printer");
 }
 
-// Replaces the configuration when it changes, and gives the server the time to take it up.
+// Replaces the configuration when it changes.
 void PutConfig(const std::string& before, const std::string& after) {
   if (before == after) return;
-  HttpHolder http = Connect();
-  std::string why;
-  if (!vqcups::PutServerConfig(http.get(), after, &why)) ServerFailure(why);
+  std::unique_ptr<CupsConnection> connection = Connect();
+  try {
+    vqcups::PutServerConfig(*connection, after);
+  } catch (const CupsFailure& e) {
+    ServerFailure(e.what());
+  }
 }
 
 // Sets the queue's URI and policy, waiting for a restarting server to know a policy it was just
-// given.
+// given: until then it refuses the name, or does not answer at all.
 void ModifyQueueWaiting(const std::string& queue, const std::string& uri, const std::string& policy) {
   const auto end = std::chrono::steady_clock::now() + kReloadWait;
-  std::string why;
   while (true) {
-    {
-      http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kTimeoutMs, nullptr);
-      if (http) {
-        const bool done = ModifyQueue(http, queue, uri, policy, &why);
-        httpClose(http);
-        if (done) return;
-      } else {
-        why = cupsLastErrorString();
-      }
+    try {
+      CupsConnection connection;
+      ModifyQueue(connection, queue, uri, policy);
+      return;
+    } catch (const CupsFailure& e) {
+      if (std::chrono::steady_clock::now() >= end)
+        ServerFailure("refused the change of " + PrintableLine(queue) + " (" + e.what() + ")");
     }
-    if (std::chrono::steady_clock::now() >= end) ServerFailure("refused the change of " + queue + " (" + why + ")");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
-std::string ReadConfig(http_t* http) {
-  std::string why;
-  std::optional<std::string> conf = vqcups::GetServerConfig(http, &why);
-  if (!conf) ServerFailure(why);
-  return *conf;
+std::string ReadConfig(CupsConnection& connection) {
+  try {
+    return vqcups::GetServerConfig(connection);
+  } catch (const CupsFailure& e) {
+    ServerFailure(e.what());
+  }
 }
 
 }  // namespace
 
 void SetUpQueue(const std::string& queue, std::ostream& out) {
-  HttpHolder http = Connect();
-  const QueueState state = ReadQueue(http.get(), queue);
-  const std::vector<vqcups::Pane> panes = PanesOfQueue(http.get(), queue);
+  std::unique_ptr<CupsConnection> connection = Connect();
+  const QueueState state = ReadQueue(*connection, queue);
+  const std::vector<vqcups::Pane> panes = PanesOfQueue(*connection, queue);
   if (panes.empty())
-    throw QueueError(kExitBadUse, "the PPD of " + queue + " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
+    throw QueueError(kExitBadUse, "the PPD of " + PrintableLine(queue) +
+                                      " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
 
-  const std::string conf = ReadConfig(http.get());
+  const std::string conf = ReadConfig(*connection);
   std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
   if (!remembered.contains(queue))
     remembered[queue] = state.policy.empty() || state.policy == vqcups::kPolicyName ? "default" : state.policy;
@@ -203,9 +209,9 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
 }
 
 void UndoQueue(const std::string& queue, std::ostream& out) {
-  HttpHolder http = Connect();
-  const QueueState state = ReadQueue(http.get(), queue);
-  const std::string conf = ReadConfig(http.get());
+  std::unique_ptr<CupsConnection> connection = Connect();
+  const QueueState state = ReadQueue(*connection, queue);
+  const std::string conf = ReadConfig(*connection);
   std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
   const bool ours = IsOurs(state.deviceURI) || state.policy == vqcups::kPolicyName;
   if (!ours && !remembered.contains(queue)) {
@@ -214,29 +220,30 @@ void UndoQueue(const std::string& queue, std::ostream& out) {
   }
   const std::string policy = remembered.contains(queue) ? remembered[queue] : "default";
   remembered.erase(queue);
-  const std::string uri = IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
+  const std::string uri =
+      IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
   if (!uri.empty() || state.policy != policy) ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "");
 
   // The block stays while any queue still names it, or the server would fall back to its default.
   bool named = false;
-  for (const QueueState& other : ReadQueues(http.get()))
+  for (const QueueState& other : ReadQueues(*connection))
     named = named || (other.name != queue && other.policy == vqcups::kPolicyName);
   PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered, named || !remembered.empty()));
   out << queue << " prints as before (policy " << policy << ")\n";
 }
 
 void ShowStatus(const std::string& queue, std::ostream& out) {
-  HttpHolder http = Connect();
+  std::unique_ptr<CupsConnection> connection = Connect();
   std::vector<QueueState> queues;
   if (!queue.empty())
-    queues.push_back(ReadQueue(http.get(), queue));
+    queues.push_back(ReadQueue(*connection, queue));
   else
-    queues = ReadQueues(http.get());
-  if (queues.empty()) out << "no queues on " << ServerName() << "\n";
+    queues = ReadQueues(*connection);
+  if (queues.empty()) out << "no queues on " << CupsServerName() << "\n";
   for (const QueueState& state : queues)
-    out << state.name << ": asks " << (IsOurs(state.deviceURI) ? "yes" : "no") << ", protected "
-        << (state.policy == vqcups::kPolicyName ? "yes" : "no") << ", panes " << PaneList(PanesOfQueue(http.get(), state.name))
-        << "\n";
+    out << PrintableLine(state.name) << ": asks " << (IsOurs(state.deviceURI) ? "yes" : "no") << ", protected "
+        << (state.policy == vqcups::kPolicyName ? "yes" : "no") << ", panes "
+        << PaneList(PanesOfQueue(*connection, state.name)) << "\n";
 }
 
 }  // namespace vqqueue

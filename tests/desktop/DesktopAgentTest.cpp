@@ -174,7 +174,8 @@ TEST_F(DesktopAgent, APersonAnswersAJobFromLpWithTheKeyboard) {
     const std::vector<std::string> desktop = x.DesktopEnvironment(session);
     Child windowManager({"openbox"}, desktop, "/dev/null", "/dev/null");
     const std::string log = (runtime_.path() / "journey.log").string();
-    Child agent({kAgent}, desktop, "", log);
+    const std::string agentOut = (runtime_.path() / "journey.out").string();
+    Child agent({kAgent}, desktop, agentOut, log);
     ASSERT_TRUE(WaitFor([&] { return vqtest::Slurp(log).find("watching") != std::string::npos; }));
 
     const std::filesystem::path lpOut = runtime_.path() / "lp.out";
@@ -221,6 +222,11 @@ TEST_F(DesktopAgent, APersonAnswersAJobFromLpWithTheKeyboard) {
     EXPECT_TRUE(WaitFor([&] {
       return vqtest::RunCommand({"xdotool", "search", "--onlyvisible", "--class", "pdehost"}, desktop) != 0;
     })) << "the prompt stayed";
+    // What the session's log gets: job IDs, never an entry's value.
+    agent.Stop();
+    const std::string said = vqtest::Slurp(log) + vqtest::Slurp(agentOut);
+    EXPECT_NE(said.find("job " + std::to_string(job)), std::string::npos) << said;
+    EXPECT_EQ(said.find("com.corvane"), std::string::npos) << said;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +26,8 @@ const std::string kPackageBuild = VQPDE_BINARY_DIR "/package";
 const std::vector<std::string> kApt = {"/usr/bin/apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-qq"};
 // What the package installs, and all of it is gone after removal.
 const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
+                                             "/usr/sbin/vqpde-queue",
+                                             "/usr/lib/cups/backend/vqpde",
                                              "/usr/lib/libvqplatform.so",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/MacOS/VQPDE",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/Info.plist",
@@ -104,6 +107,11 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   EXPECT_TRUE(PackageInstalled());
   for (const std::string& path : kInstalled) EXPECT_TRUE(std::filesystem::exists(path)) << path;
   EXPECT_TRUE(std::filesystem::is_directory("/var/lib/vqpde")) << "the package makes the store shared by all users";
+  // CUPS runs a backend that only root may read and run as root.
+  struct stat backend {};
+  ASSERT_EQ(stat("/usr/lib/cups/backend/vqpde", &backend), 0);
+  EXPECT_EQ(backend.st_mode & 07777, 0700u);
+  EXPECT_EQ(backend.st_uid, 0u);
 
   vqtest::PrivateCupsd server;
   ASSERT_TRUE(server.running()) << server.failure();

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "../../host/CupsOptions.h"
+#include "../../cupsclient/JobTicket.h"
 
 namespace {
 

@@ -17,18 +17,14 @@
 namespace {
 
 using vqtest::IppMessage;
+using vqtest::JobState;
+using vqtest::JobString;
 using vqtest::PrivateCupsd;
 
 const std::string kSamples = VQPDE_SOURCE_DIR "/samples";
 constexpr const char* kQueue = "VQZ_Office";
 
 std::string Text(const char* text, const char* missing = "") { return text ? text : missing; }
-
-std::string JobString(ipp_t* job, const char* name) {
-  return Text(ippGetString(ippFindAttribute(job, name, IPP_TAG_ZERO), 0, nullptr));
-}
-
-int JobState(ipp_t* job) { return ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0); }
 
 // How many jobs the server keeps, ended ones included.
 int JobCount(const PrivateCupsd& server) {
@@ -104,8 +100,6 @@ class CupsQueue : public ::testing::Test {
 
 PrivateCupsd* CupsQueue::server_ = nullptr;
 std::string CupsQueue::setupFailure_;
-
-std::string SampleScript(const std::string& name) { return ReadFileText(kSamples + "/" + name); }
 
 TEST_F(CupsQueue, TheSecurePrintSampleReachesCupsdAndTheBackendEntryByEntryInTicketOrder) {
   const auto started = std::chrono::steady_clock::now();

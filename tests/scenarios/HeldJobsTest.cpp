@@ -3,15 +3,21 @@
 // cancels it; other accounts can neither answer a job nor read its private entries; vqpde-queue
 // makes a queue ask, and undoes that without a trace.
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +30,8 @@ namespace {
 
 using nlohmann::json;
 using vqtest::IppMessage;
+using vqtest::JobState;
+using vqtest::JobString;
 using vqtest::PrivateCupsd;
 
 const std::string kSamples = VQPDE_SOURCE_DIR "/samples";
@@ -32,16 +40,8 @@ const std::string kBackend = VQPDE_BINARY_DIR "/lib/cups/backend/vqpde";
 constexpr const char* kQueue = "Office";
 const std::string kEntryPrefix = "com.corvane.mrt.printsettings.";
 
-std::string Text(const char* text, const char* missing = "") { return text ? text : missing; }
-
-std::string JobString(ipp_t* job, const char* name) {
-  return Text(ippGetString(ippFindAttribute(job, name, IPP_TAG_ZERO), 0, nullptr));
-}
-
-int JobState(ipp_t* job) { return ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0); }
-
 // The pane entries among a job's attributes, by name.
-[[maybe_unused]] std::set<std::string> EntriesOf(ipp_t* job) {
+std::set<std::string> EntriesOf(ipp_t* job) {
   std::set<std::string> names;
   for (ipp_attribute_t* a = ippFirstAttribute(job); a; a = ippNextAttribute(job))
     if (ippGetName(a) && std::string(ippGetName(a)).starts_with(kEntryPrefix)) names.insert(ippGetName(a));
@@ -108,8 +108,8 @@ class HeldJobs : public ::testing::Test {
 
   PdehostRun Answer(int id, const std::string& script, const std::function<bool()>& as = {}, bool socket = false,
                     const std::string& store = "") {
-    return RunPdehost({"--store", store.empty() ? store_ : store, "--job", std::to_string(id), "--script", "-"},
-                      script, as, Client(socket));
+    return RunPdehost({"--store", store.empty() ? store_ : store, "--job", std::to_string(id), "--script", "-"}, script,
+                      as, Client(socket));
   }
 
   static PrivateCupsd* server_;
@@ -121,8 +121,6 @@ class HeldJobs : public ::testing::Test {
 
 PrivateCupsd* HeldJobs::server_ = nullptr;
 std::string HeldJobs::setupFailure_;
-
-std::string SampleScript(const std::string& name) { return ReadFileText(kSamples + "/" + name); }
 
 // The same journey for a server on this computer (its socket) and one reached over the network.
 TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeDocument) {
@@ -156,6 +154,274 @@ TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeD
       ASSERT_NE(at, std::string::npos) << key << " in " << options;
       EXPECT_GE(at, previous) << key << " comes too early in " << options;
       previous = at;
+    }
+  }
+}
+
+TEST_F(HeldJobs, APdehostQueueJobDoesNotWaitCancelCancelsAndClosingLeavesTheJobHeld) {
+  // Printed through the dialog, the job carries the entries and goes straight through.
+  const PdehostRun printed = RunPdehost({"--store", store_, "--queue", kQueue, "--script", "-", "--", document_},
+                                        SampleScript("secure-print.script.json"), {}, Client());
+  ASSERT_EQ(printed.exitStatus, 0) << printed.err;
+  const int direct = json::parse(printed.out)["job"]["id"].get<int>();
+  IppMessage done = server_->WaitForJob(direct);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(JobState(done.get()), IPP_JSTATE_COMPLETED) << JobString(done.get(), "job-printer-state-message");
+  EXPECT_NE(server_->Recorded(direct, "options"), "");
+
+  const int cancelled = Lp();
+  ASSERT_TRUE(WaitForState(cancelled, IPP_JSTATE_HELD));
+  const PdehostRun cancel = Answer(cancelled, SampleScript("cancel.script.json"));
+  EXPECT_EQ(cancel.exitStatus, 1) << cancel.err;
+  EXPECT_TRUE(WaitForState(cancelled, IPP_JSTATE_CANCELED)) << "Cancel leaves the job cancelled";
+  EXPECT_EQ(server_->Recorded(cancelled, "options"), "");
+
+  // Closed, the prompt leaves the job to a later answer.
+  const int waiting = Lp();
+  ASSERT_TRUE(WaitForState(waiting, IPP_JSTATE_HELD));
+  const PdehostRun closed = Answer(waiting, R"([{"close": true}])");
+  EXPECT_EQ(closed.exitStatus, 1) << closed.err;
+  IppMessage still = server_->JobAttributes(waiting);
+  EXPECT_EQ(JobState(still.get()), IPP_JSTATE_HELD);
+  EXPECT_TRUE(EntriesOf(still.get()).empty());
+  ASSERT_EQ(Answer(waiting, SampleScript("secure-print.script.json")).exitStatus, 0);
+  IppMessage answered = server_->WaitForJob(waiting);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(JobState(answered.get()), IPP_JSTATE_COMPLETED);
+}
+
+TEST_F(HeldJobs, AJobThatWaitsForNothingIsRefusedInOneLineAndLeftAsItWas) {
+  const int held = Lp({"-H", "hold", "-o", kEntryPrefix + "PrintTypeTicketKey=1"});
+  ASSERT_TRUE(WaitForState(held, IPP_JSTATE_HELD));
+  const int ended = Lp({"-o", kEntryPrefix + "JBAManageTypeListTicketKey=2"});
+  ASSERT_TRUE(server_->WaitForJob(ended));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a job that carries the details", {"--job", std::to_string(held)}, "already carries"},
+      {"a job that ended", {"--job", std::to_string(ended)}, "is not held"},
+      {"no such job", {"--job", "99999"}, "no such job"},
+      {"not a job ID", {"--job", "0"}, "positive"},
+      {"with a queue as well", {"--job", std::to_string(held), "--queue", kQueue, document_}, "not with --queue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {"--store", store_, "--script", "-"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const PdehostRun run = RunPdehost(argv, SampleScript("secure-print.script.json"), {}, Client());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  IppMessage job = server_->JobAttributes(held);
+  EXPECT_EQ(JobState(job.get()), IPP_JSTATE_HELD);
+  EXPECT_EQ(EntriesOf(job.get()), std::set<std::string>{kEntryPrefix + "PrintTypeTicketKey"});
+}
+
+// What the server says of a queue that a change could touch: its device, its policy and its
+// options, none of the times and counters that move by themselves.
+std::map<std::string, std::string> QueueSnapshot(const PrivateCupsd& server, const std::string& queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               ("ipp://127.0.0.1:" + std::to_string(server.port()) + "/printers/" + queue).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+  IppMessage response = server.Request(request);
+  std::map<std::string, std::string> snapshot;
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+    if (!ippGetName(a)) continue;
+    const std::string name = ippGetName(a);
+    if (name.find("time") != std::string::npos || name.find("count") != std::string::npos ||
+        name == "printer-state-message")
+      continue;
+    char value[4096];
+    ippAttributeString(a, value, sizeof value);
+    snapshot[name] = value;
+  }
+  return snapshot;
+}
+
+TEST_F(HeldJobs, SetupTwiceChangesNothingMoreAndUndoLeavesTheQueueAsItWas) {
+  ASSERT_EQ(server_->AddQueue(
+                "Floor", kSamples + "/VQZOffice.ppd",
+                {"-L", "Floor 2", "-o", "printer-error-policy=abort-job", "-o", "media-default=iso_a4_210x297mm"}),
+            "");
+  const std::filesystem::path conf = server_->dir() / "etc/cupsd.conf";
+  const auto before = QueueSnapshot(*server_, "Floor");
+  const std::string confBefore = vqtest::Slurp(conf);
+  ASSERT_EQ(before.at("printer-op-policy"), "default");
+
+  const vqtest::ProgramRun setup = server_->Administrator({kQueueTool, "setup", "Floor"});
+  ASSERT_EQ(setup.exitStatus, 0) << setup.err;
+  const auto set = QueueSnapshot(*server_, "Floor");
+  EXPECT_EQ(set.at("device-uri"), "vqpde:" + before.at("device-uri"));
+  EXPECT_EQ(set.at("printer-op-policy"), "vqpde");
+  const std::string confSet = vqtest::Slurp(conf);
+  const vqtest::ProgramRun again = server_->Administrator({kQueueTool, "setup", "Floor"});
+  EXPECT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_NE(again.out.find("already"), std::string::npos) << again.out;
+  EXPECT_EQ(QueueSnapshot(*server_, "Floor"), set);
+  EXPECT_EQ(vqtest::Slurp(conf), confSet);
+
+  const vqtest::ProgramRun status = vqtest::RunProgram({kQueueTool, "status"}, "", Client());
+  EXPECT_EQ(status.exitStatus, 0) << status.err;
+  EXPECT_NE(status.out.find("Floor: asks yes, protected yes, panes printtype, jba\n"), std::string::npos) << status.out;
+
+  const vqtest::ProgramRun undo = server_->Administrator({kQueueTool, "undo", "Floor"});
+  ASSERT_EQ(undo.exitStatus, 0) << undo.err;
+  // The server may still be taking its configuration up again.
+  std::map<std::string, std::string> after;
+  for (int i = 0; i < 100 && (after = QueueSnapshot(*server_, "Floor")).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(vqtest::Slurp(conf), confBefore);
+  const vqtest::ProgramRun undone = vqtest::RunProgram({kQueueTool, "status", "Floor"}, "", Client());
+  EXPECT_EQ(undone.out, "Floor: asks no, protected no, panes printtype, jba\n");
+  const vqtest::ProgramRun twice = server_->Administrator({kQueueTool, "undo", "Floor"});
+  EXPECT_EQ(twice.exitStatus, 0) << twice.err;
+  EXPECT_EQ(vqtest::Slurp(conf), confBefore);
+}
+
+TEST_F(HeldJobs, TheQueueToolsErrorsAreOneLineWithStatus2ForBadUseAnd3ForTheServer) {
+  ASSERT_EQ(server_->AddQueue("Raw"), "");
+  const auto nobody = [] { return setgid(65534) == 0 && setuid(65534) == 0; };
+  auto unreachable = server_->AdministratorEnvironment();
+  unreachable[0].second = "127.0.0.1:1";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<bool()> as;
+    std::vector<std::pair<std::string, std::string>> env;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no command", {}, {}, server_->AdministratorEnvironment(), 2, "subcommand"},
+      {"not root", {"setup", kQueue}, nobody, server_->ClientEnvironment(), 2, "needs root"},
+      {"unknown queue", {"setup", "Nowhere"}, {}, server_->AdministratorEnvironment(), 2, "no queue Nowhere"},
+      {"a queue without the panes", {"setup", "Raw"}, {}, server_->AdministratorEnvironment(), 2, "enables no pane"},
+      {"status of an unknown queue", {"status", "Nowhere"}, {}, server_->ClientEnvironment(), 2, "no queue Nowhere"},
+      {"the server is down", {"setup", kQueue}, {}, unreachable, 3, "127.0.0.1:1"},
+      {"the server is down for status", {"status"}, {}, unreachable, 3, "127.0.0.1:1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {kQueueTool};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const vqtest::ProgramRun run = vqtest::RunProgram(argv, "", c.env, c.as);
+    EXPECT_EQ(run.exitStatus, c.status) << run.err << run.failure;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(QueueSnapshot(*server_, "Raw").at("printer-op-policy"), "default");
+}
+
+// Get-Job-Attributes as the account asks it: its own name, from a process that is that account.
+std::string SeenBy(const vqtest::LocalAccount& account, const PrivateCupsd& server, int id) {
+  int pipe[2];
+  if (pipe2(pipe, O_CLOEXEC) != 0) return "";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe[0]);
+    std::string seen;
+    if (account.Become()) {
+      ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+      const std::string uri = "ipp://127.0.0.1:" + std::to_string(server.port()) + "/jobs/" + std::to_string(id);
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, account.name().c_str());
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+      IppMessage response = server.Request(request);
+      for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+        if (!ippGetName(a)) continue;
+        char value[4096];
+        ippAttributeString(a, value, sizeof value);
+        seen += std::string(ippGetName(a)) + "=" + value + "\n";
+      }
+    }
+    if (write(pipe[1], seen.data(), seen.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(pipe[1]);
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipe[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, std::size_t(got));
+  close(pipe[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST_F(HeldJobs, OtherAccountsCanNeitherAnswerAJobNorReadItsPrivateEntries) {
+  if (vqtest::Shell("command -v useradd") != 0) GTEST_SKIP() << "no useradd on this system";
+  const std::string tag = std::to_string(getpid());
+  vqtest::LocalAccount owner("vqpde-own-" + tag, ""), other("vqpde-oth-" + tag, "");
+  ASSERT_TRUE(owner.made() && other.made());
+  const auto as = [](const vqtest::LocalAccount& account) {
+    return [&account] { return account.Become() && access(PdehostPath().c_str(), X_OK) == 0; };
+  };
+  auto storeOf = [&](const vqtest::LocalAccount& account) {
+    const std::string store = work_.path() + "/store-" + account.name();
+    std::filesystem::create_directories(store);
+    EXPECT_EQ(chown(store.c_str(), account.uid(), account.gid()), 0);
+    return store;
+  };
+  const std::string ownerStore = storeOf(owner), otherStore = storeOf(other);
+  const std::string secure = SampleScript("secure-print.script.json");
+  // The entries the server was told to keep private.
+  std::set<std::string> privateNames;
+  const std::string conf = vqtest::Slurp(server_->dir() / "etc/cupsd.conf");
+  const std::size_t block = conf.find("<Policy vqpde>");
+  ASSERT_NE(block, std::string::npos);
+  const std::size_t line = conf.find("JobPrivateValues", block);
+  std::istringstream names(conf.substr(line, conf.find('\n', line) - line));
+  for (std::string name; names >> name;)
+    if (name.starts_with(kEntryPrefix)) privateNames.insert(name);
+  EXPECT_GE(privateNames.size(), 3u);
+
+  const int id = Lp({}, as(owner));
+  ASSERT_TRUE(WaitForState(id, IPP_JSTATE_HELD));
+  const PdehostRun refused = Answer(id, secure, as(other), false, otherStore);
+  EXPECT_EQ(refused.exitStatus, 2) << refused.err << refused.failure;
+  EXPECT_NE(refused.err.find("is not yours"), std::string::npos) << refused.err;
+  for (const std::vector<std::string>& lp :
+       {std::vector<std::string>{"-o", kEntryPrefix + "PrintTypeTicketKey=1"}, {"-H", "resume"}}) {
+    std::vector<std::string> argv = {"/usr/bin/lp", "-i", std::to_string(id)};
+    argv.insert(argv.end(), lp.begin(), lp.end());
+    const vqtest::ProgramRun run = vqtest::RunProgram(argv, "", Client(), as(other));
+    EXPECT_NE(run.exitStatus, 0) << lp.back() << " was let through: " << run.out;
+  }
+  IppMessage untouched = server_->JobAttributes(id);
+  EXPECT_EQ(JobState(untouched.get()), IPP_JSTATE_HELD);
+  EXPECT_TRUE(EntriesOf(untouched.get()).empty());
+
+  const PdehostRun answered = Answer(id, secure, as(owner), false, ownerStore);
+  ASSERT_EQ(answered.exitStatus, 0) << answered.err;
+  const PdehostRun queued = RunPdehost({"--store", ownerStore, "--queue", kQueue, "--script", "-", "--", document_},
+                                       secure, as(owner), Client());
+  ASSERT_EQ(queued.exitStatus, 0) << queued.err;
+  const int direct = json::parse(queued.out)["job"]["id"].get<int>();
+
+  for (const auto& [job, run] : {std::pair{id, &answered}, std::pair{direct, &queued}}) {
+    SCOPED_TRACE("job " + std::to_string(job));
+    ASSERT_TRUE(server_->WaitForJob(job));
+    const json ticket = json::parse(run->out)["ticket"];
+    const std::string mine = SeenBy(owner, *server_, job), theirs = SeenBy(other, *server_, job);
+    const vqtest::ProgramRun lpstat =
+        vqtest::RunProgram({"/usr/bin/lpstat", "-l", "-W", "all", "-o", kQueue}, "", Client(), as(other));
+    ASSERT_NE(theirs, "");
+    for (const auto& entry : ticket) {
+      const std::string key = entry["key"], value = entry["value"];
+      EXPECT_NE(mine.find(key + "="), std::string::npos) << "the owner reads " << key;
+      if (!privateNames.contains(key) || value.empty()) continue;
+      EXPECT_EQ(theirs.find(key), std::string::npos) << key << " is shown to another account";
+      EXPECT_EQ(theirs.find(value), std::string::npos) << value << " is shown to another account";
+      // The login-name entry holds the owner's account name, which lpstat lists as the job's owner.
+      if (value != owner.name()) {
+        EXPECT_EQ(lpstat.out.find(value), std::string::npos) << value << " in lpstat -l: " << lpstat.out;
+      }
     }
   }
 }

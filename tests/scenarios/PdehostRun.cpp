@@ -15,6 +15,8 @@ std::string ReadFileText(const std::string& path) {
   return text.str();
 }
 
+std::string SampleScript(const std::string& name) { return ReadFileText(VQPDE_SOURCE_DIR "/samples/" + name); }
+
 void WriteFileText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;

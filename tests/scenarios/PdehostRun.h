@@ -30,4 +30,6 @@ class ScratchDirectory {
 };
 
 std::string ReadFileText(const std::string& path);
+// The text of a script the samples ship.
+std::string SampleScript(const std::string& name);
 void WriteFileText(const std::string& path, const std::string& text);

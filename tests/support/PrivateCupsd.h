@@ -38,6 +38,13 @@ namespace vqtest {
 
 using IppMessage = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
 
+// A text attribute of a job, "" when it has none; and its state.
+inline std::string JobString(ipp_t* job, const char* name) {
+  const char* text = ippGetString(ippFindAttribute(job, name, IPP_TAG_ZERO), 0, nullptr);
+  return text ? text : "";
+}
+inline int JobState(ipp_t* job) { return ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0); }
+
 class PrivateCupsd {
  public:
   // The largest request the server takes, document included.

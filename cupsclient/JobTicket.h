@@ -1,6 +1,11 @@
-// The printed ticket as one CUPS option string: `key=value` words that cupsParseOptions reads
-// back to the same entries. Kept in a header so the round trip can be tested against libcups.
+// The printed ticket on its way to CUPS, in the two forms the programs hand it on: as job
+// attributes of a request, and as one option string for lp.
+//
+// The option string is `key=value` words that cupsParseOptions reads back to the same entries;
+// kept in this header so the round trip can be tested against libcups.
 #pragma once
+
+#include <cups/ipp.h>
 
 #include <string>
 #include <utility>
@@ -37,3 +42,9 @@ inline std::string FormatCupsOptions(const std::vector<TicketEntry>& entries) {
   }
   return options;
 }
+
+// The entries as job attributes of a Create-Job or Print-Job request: name values, in the ticket's
+// order, exactly as the panes wrote them. libcups' option strings (cupsEncodeOptions,
+// cupsCreateDestJob) would sort them and turn a value such as "true", "FALSE" or "{x}" into a
+// boolean or a collection, which is not what the printer's filter reads.
+void AddTicketAttributes(ipp_t* request, const std::vector<TicketEntry>& entries);
