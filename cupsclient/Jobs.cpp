@@ -113,9 +113,8 @@ std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection) {
     throw;
   }
   std::vector<HeldJobInfo> jobs = JobsOfResponse(response.get());
-  std::erase_if(jobs, [](const HeldJobInfo& job) {
-    return job.state != IPP_JSTATE_HELD || !IsWaitingMessage(job.stateMessage);
-  });
+  std::erase_if(
+      jobs, [](const HeldJobInfo& job) { return job.state != IPP_JSTATE_HELD || !IsWaitingMessage(job.stateMessage); });
   return jobs;
 }
 
