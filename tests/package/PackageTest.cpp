@@ -33,7 +33,11 @@ const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/Info.plist",
                                              "/usr/share/vqpde/VQZOffice.ppd",
                                              "/usr/share/vqpde/secure-print.script.json",
-                                             "/usr/libexec/vqpde/install-shared-store.sh"};
+                                             "/usr/libexec/vqpde/install-shared-store.sh",
+                                             "/usr/bin/vqpde-agent",
+                                             "/usr/lib/systemd/user/vqpde-agent.service",
+                                             "/usr/lib/systemd/user/graphical-session.target.wants/vqpde-agent.service",
+                                             "/etc/xdg/autostart/vqpde-agent.desktop"};
 
 std::string Describe(const ProgramRun& run) { return run.failure + run.out + run.err; }
 
