@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -123,6 +124,20 @@ inline bool WaitForMappedWindow(Display* display, const WindowMatch& match, std:
     usleep(500);
   }
   return false;
+}
+
+// A row whose every repetition is one cold start timed by hand, reported as its median, least and
+// most.
+inline benchmark::internal::Benchmark* ColdStarts(benchmark::internal::Benchmark* row, int repetitions) {
+  const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  const auto most = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  return row->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(repetitions)
+      ->ComputeStatistics("min", least)
+      ->ComputeStatistics("max", most)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace vqbench

@@ -157,17 +157,8 @@ void BM_AgentIdle(benchmark::State& state) {
   state.counters["rss_mb"] = after.rssMB;
 }
 
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
-BENCHMARK(BM_LpToPromptMapped)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(12)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+const auto* const kLpToPrompt =
+    vqbench::ColdStarts(benchmark::RegisterBenchmark("BM_LpToPromptMapped", BM_LpToPromptMapped), 12);
 BENCHMARK(BM_AgentIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -53,20 +53,11 @@ void BM_DesktopWindowShown(benchmark::State& state) {
   std::filesystem::remove_all(store, ignored);
 }
 
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
 // The session row only where there is a session bus (scripts/with-keyring.sh gives one of its own).
 const auto* const kRegistered = [] {
   auto* benchmark = benchmark::RegisterBenchmark("BM_DesktopWindowShown", BM_DesktopWindowShown)->Arg(0);
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) benchmark->Arg(1);
-  return benchmark->UseManualTime()
-      ->Iterations(1)
-      ->Repetitions(25)
-      ->ComputeStatistics("min", Min)
-      ->ComputeStatistics("max", Max)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMillisecond);
+  return vqbench::ColdStarts(benchmark, 25);
 }();
 
 }  // namespace
