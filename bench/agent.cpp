@@ -84,12 +84,15 @@ bool WaitForUnmap(Display* display, std::chrono::seconds limit) {
   return false;
 }
 
-// From lp starting to the prompt's window mapped, on this computer's server. Each repetition is
-// a new job and a cold pdehost; the job is cancelled afterwards, which closes its prompt.
+// From lp starting to the prompt's window mapped: argument 0 on this computer's server (its job
+// signals heard), 1 on a server elsewhere (found by polling alone). Each repetition is a new job
+// and a cold pdehost; the job is cancelled afterwards, which closes its prompt.
 void BM_LpToPromptMapped(benchmark::State& state) {
-  // One session for every repetition, ended as the program ends.
-  static Session shared(false);
-  Session* session = &shared;
+  // One session of each kind for every repetition, ended as the program ends.
+  static std::optional<Session> sessions[2];
+  const bool remote = state.range(0) == 1;
+  if (!sessions[remote]) sessions[remote].emplace(remote);
+  Session* session = &*sessions[remote];
   if (const std::string why = session->failure(); !why.empty()) return state.SkipWithError(why.c_str());
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -158,7 +161,8 @@ void BM_AgentIdle(benchmark::State& state) {
 }
 
 const auto* const kLpToPrompt =
-    vqbench::ColdStarts(benchmark::RegisterBenchmark("BM_LpToPromptMapped", BM_LpToPromptMapped), 12);
+    vqbench::ColdStarts(benchmark::RegisterBenchmark("BM_LpToPromptMapped", BM_LpToPromptMapped), 12) -> Arg(0)
+        -> Arg(1);
 BENCHMARK(BM_AgentIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
