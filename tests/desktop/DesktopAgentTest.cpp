@@ -222,6 +222,13 @@ TEST_F(DesktopAgent, APersonAnswersAJobFromLpWithTheKeyboard) {
     EXPECT_TRUE(WaitFor([&] {
       return vqtest::RunCommand({"xdotool", "search", "--onlyvisible", "--class", "pdehost"}, desktop) != 0;
     })) << "the prompt stayed";
+    // The server's notifier stays the desktop's: the agent made no subscription of any kind.
+    ipp_t* subscriptions = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
+    ippAddString(subscriptions, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(subscriptions, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+    vqtest::IppMessage listed = server_.cupsd().Request(subscriptions);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(ippFindAttribute(listed.get(), "notify-subscription-id", IPP_TAG_INTEGER), nullptr);
     // What the session's log gets: job IDs, never an entry's value.
     agent.Stop();
     const std::string said = vqtest::Slurp(log) + vqtest::Slurp(agentOut);
