@@ -82,7 +82,7 @@ Subject* Load(int which) {
   s = new Subject;
   const std::string& path = PPDPath(which);
   if (path.empty() || !(s->ppd = ppdOpenFile(path.c_str()))) return s;
-  PPDConstraintBuildIndex(s->ppd, &s->index);
+  PPDConstraintIndexBuild(s->ppd, &s->index);
   ppdMarkDefaults(s->ppd);
   s->index.ForEach([&](std::string_view key, const x_constraints&) {
     const std::size_t n = s->index.count(key);
@@ -171,7 +171,7 @@ void BM_BuildIndex(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     PPDConstraintIndex index;
-    PPDConstraintBuildIndex(s->ppd, &index);
+    PPDConstraintIndexBuild(s->ppd, &index);
     benchmark::DoNotOptimize(index.size());
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

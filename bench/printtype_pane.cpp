@@ -15,6 +15,7 @@
 // malloc) per operation.
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -314,7 +315,9 @@ void BM_SyncTowardsControls(benchmark::State& state) {
 // one atomic preference save of them (temporary file, fsync, rename, fsync of the directory),
 // through the same libraries.
 double SyncFloorSeconds(int rounds) {
-  const std::string file = (TheScratch().root / "floor.plist").string();
+  const std::string scratch = TheScratch().root.string();
+  const StoreFolder folder(::open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), scratch,
+                           StoreScope::CurrentUser);
   const auto start = std::chrono::steady_clock::now();
   for (int round = 0; round < rounds; ++round) {
     PMPrintSession session = PMHostCreateSession("BenchQueue");
@@ -333,7 +336,7 @@ double SyncFloorSeconds(int rounds) {
     }
     std::string xml;
     CFPropertyListWriteXML(values.get(), xml);
-    StoreReplaceFile(file, xml, 0600);
+    StoreReplaceFile(folder, "floor.plist", xml, 0600);
     PMHostReleaseSession(session);
   }
   return Seconds(start) / rounds;

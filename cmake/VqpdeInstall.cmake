@@ -1,12 +1,26 @@
 # cmake --install and the Debian package (cpack -G DEB, or cpack --preset deb).
 #
-# Installed pdehost and bundle find libvqplatform through a relative RPATH, so an installation
-# works under any prefix.
-set_target_properties(pdehost PROPERTIES INSTALL_RPATH "$ORIGIN/../${VQPDE_INSTALL_LIB_DIR}")
-set_target_properties(VQPDE PROPERTIES INSTALL_RPATH "$ORIGIN/../../../..")
+# Installed programs and the bundle find libvqplatform through a RUNPATH relative to their own
+# place, so an installation works under any prefix and the library stays out of the linker's
+# search path. vqpde_install_program(TARGET [DIR]) gives a program that RUNPATH and installs it
+# into DIR (default bin/; an administrator's tool goes to sbin/).
+function(vqpde_install_program target)
+  set(dir ${VQPDE_INSTALL_BIN_DIR})
+  if(ARGC GREATER 1)
+    set(dir ${ARGV1})
+  endif()
+  file(RELATIVE_PATH to_lib /${dir} /${VQPDE_INSTALL_LIB_DIR})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}")
+  target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
+  install(TARGETS ${target} RUNTIME DESTINATION ${dir})
+endfunction()
+vqpde_install_program(pdehost)
+file(RELATIVE_PATH bundle_to_lib /${VQPDE_INSTALL_BUNDLE_DIR}/Contents/MacOS /${VQPDE_INSTALL_LIB_DIR})
+set_target_properties(VQPDE PROPERTIES INSTALL_RPATH "$ORIGIN/${bundle_to_lib}")
+target_link_options(VQPDE PRIVATE -Wl,--enable-new-dtags)
 
-install(TARGETS pdehost RUNTIME DESTINATION ${VQPDE_INSTALL_BIN_DIR})
-install(TARGETS vqplatform LIBRARY DESTINATION ${VQPDE_INSTALL_LIB_DIR})
+# The run-time library only: nothing links against it from outside the package.
+install(TARGETS vqplatform LIBRARY DESTINATION ${VQPDE_INSTALL_LIB_DIR} NAMELINK_SKIP)
 # The bundle: its executable as a target (so its RPATH is the installed one), the rest of the
 # built bundle as it stands.
 install(TARGETS VQPDE LIBRARY DESTINATION ${VQPDE_INSTALL_BUNDLE_DIR}/Contents/MacOS)
@@ -17,28 +31,52 @@ install(TARGETS vqpde-queue RUNTIME DESTINATION ${VQPDE_INSTALL_SBIN_DIR})
 install(TARGETS vqpde_backend RUNTIME DESTINATION ${VQPDE_INSTALL_BACKEND_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${VQPDE_INSTALL_DATA_DIR})
+# The bundle's PPD helpers for drivers' own panes: their C header, and a pkg-config file that
+# finds it and the bundle from wherever the installation was put.
+install(FILES ${PROJECT_SOURCE_DIR}/include/vqpde/ppd-helpers.h DESTINATION include/vqpde)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vqpde-ppd-helpers.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc DESTINATION lib/pkgconfig)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vqpde)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Print-dialog extension for office printers, with a print-dialog host")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The VQPDE.plugin bundle (print-type and job-accounting panes), the libvqplatform library it \
-runs on, and pdehost, which plays the print dialog and submits the job to a CUPS queue; the vqpde \
-CUPS backend and vqpde-queue, with which a queue holds a job printed from any application until \
-its owner has given the panes' details.")
+    "The VQPDE.plugin bundle (print-type and job-accounting panes),\n\
+the libvqplatform library it runs on, and pdehost, which plays the\n\
+print dialog and submits the job to a CUPS queue; the vqpde CUPS\n\
+backend and vqpde-queue, with which a queue holds a job printed from\n\
+any application until its owner has given the panes' details.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vqpde maintainers <vqpde@localhost>")
+# Whoever builds and supports the package: its Maintainer field and changelog signature.
+set(VQPDE_MAINTAINER "vqpde maintainers <vqpde-maintainers@example.org>"
+    CACHE STRING "The Debian package's maintainer, as \"Name <address>\"")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VQPDE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Dependencies from what the binaries link (dpkg-shlibdeps); libvqplatform is the package's own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/${VQPDE_INSTALL_LIB_DIR})
-# The package makes the store shared by all users on the computer it is installed on.
+# What a first real print needs beside the package: a scheduler with its backends, the filters
+# that take PDF, and fonts for the panes' Asian languages.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-filters, fonts-noto-cjk")
+# The package makes the store shared by all users on the computer it is installed on, and purge
+# takes it away again.
 include(GNUInstallDirs)
 set(VQPDE_INSTALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The licence and history a Debian system keeps for every package, in its own formats: a
+# machine-readable copyright file and a compressed Debian changelog.
+set(vqpde_doc_dir ${CMAKE_BINARY_DIR}/share/doc/vqpde)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${vqpde_doc_dir}/changelog @ONLY)
+add_custom_command(OUTPUT ${vqpde_doc_dir}/changelog.gz COMMAND gzip -9nf -k ${vqpde_doc_dir}/changelog
+                   DEPENDS ${vqpde_doc_dir}/changelog VERBATIM)
+add_custom_target(vqpde_changelog ALL DEPENDS ${vqpde_doc_dir}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${vqpde_doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 include(CPack)

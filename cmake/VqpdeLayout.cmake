@@ -1,8 +1,9 @@
 # Where everything goes, relative to the installation prefix. The build tree is laid out the same
-# way (bin/, lib/, lib/vqpde/VQPDE.plugin, share/vqpde/), so pdehost finds its bundle and samples
-# from its own place by one rule, whether it runs from the build or from an installation.
+# way (bin/, lib/vqpde/, lib/vqpde/VQPDE.plugin, share/vqpde/), so pdehost finds its bundle and
+# samples from its own place by one rule, whether it runs from the build or from an installation.
 set(VQPDE_INSTALL_BIN_DIR bin)
-set(VQPDE_INSTALL_LIB_DIR lib)
+# libvqplatform is ours alone: it goes beside the bundle, out of the system's library directory.
+set(VQPDE_INSTALL_LIB_DIR lib/vqpde)
 set(VQPDE_INSTALL_BUNDLE_DIR lib/vqpde/VQPDE.plugin)
 set(VQPDE_INSTALL_DATA_DIR share/vqpde)
 set(VQPDE_INSTALL_SBIN_DIR sbin)

@@ -128,7 +128,7 @@ void DrivePane(Factory factory, PMPrintSession session, ControlRef userPane) {
 
 void QueryHelpers(ppd_file_t* ppd) {
   PPDConstraintIndex index;
-  PPDConstraintBuildIndex(ppd, &index);
+  PPDConstraintIndexBuild(ppd, &index);
   int asked = 0;
   for (int g = 0; g < ppd->num_groups && asked < 64; ++g)
     for (int o = 0; o < ppd->groups[g].num_options && asked < 64; ++o) {

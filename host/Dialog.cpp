@@ -13,6 +13,7 @@
 #include "credentials/CredentialStore.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingHost.h"
+#include "stores/StoreFiles.h"
 
 namespace {
 
@@ -127,6 +128,11 @@ class PrintDialog : public DialogActions {
       CredentialStoreBatch credentials;
       for (auto& pane : dialog->panes_)
         if (pane->shown() && pane->Sync(dialog->session_, 0) != 0) printed = false;
+      // The files are written here. Each failure is noted with its cause where it happens and
+      // said in the result (Finish); an end that answers false with nothing noted held only the
+      // shared values of someone who may not change them, and nothing the user chose is lost.
+      preferences.End();
+      credentials.End();
     }
     dialog->printed_ = printed;
     dialog->ended_ = true;
@@ -164,6 +170,7 @@ class PrintDialog : public DialogActions {
     user.CollectEvents();
     result_.printed = printed_;
     result_.cancelled = cancelled_ && !printed_;
+    result_.notRemembered = StoreTakeFailure();
     if (printed_)
       for (const PMTicketEntry& entry : PMHostTicketGetEntries(PMHostSessionGetTicket(session_)))
         result_.ticket.emplace_back(entry.key, entry.value);

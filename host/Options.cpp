@@ -8,6 +8,7 @@
 #include "CupsQueue.h"
 #include "HostError.h"
 #include "core/CFString.h"
+#include "vqpde/Version.h"
 
 const char* const kDefaultPrinterID = "VQZ_Office";
 
@@ -156,12 +157,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       ->capture_default_str()
       ->check(CLI::Range(0.001, 86400.0));
   app.add_option("FILE", options.documentPath, "With --queue: the file to print");
+  app.set_version_flag("--version", VersionLine("pdehost"), "Print pdehost's version and exit");
   app.add_option("--job", options.jobID, "Give the details of this held job of yours, on its queue");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     helpText = app.help();
+    return false;
+  } catch (const CLI::CallForVersion& e) {
+    helpText = std::string(e.what()) + "\n";
     return false;
   } catch (const CLI::ParseError& e) {
     throw HostError(e.what());

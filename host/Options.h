@@ -39,6 +39,6 @@ extern const char* const kDefaultPrinterID;
 // Throws HostError, its message starting with option, when id cannot name a queue.
 void CheckPrinterID(const std::string& id, const std::string& option);
 
-// Parses argv. Returns false when the caller should exit at once with status 0 (--help), after
-// the text has been written to out. Throws HostError for anything it cannot accept.
+// Parses argv. Returns false when the caller should write helpText and exit at once with status 0
+// (--help, --version). Throws HostError for anything it cannot accept.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& helpText);

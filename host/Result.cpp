@@ -6,6 +6,11 @@ nlohmann::ordered_json ResultToJSON(const HostResult& result) {
   out["printed"] = result.printed;
   out["printer"] = result.printer;
   if (result.job) out["job"] = {{"id", result.job->id}, {"queue", result.job->queue}, {"uri", result.job->uri}};
+  // Said only when it failed, so a result where everything was kept reads as before.
+  if (!result.notRemembered.empty()) {
+    out["remembered"] = false;
+    out["notRemembered"] = result.notRemembered;
+  }
   json& ticket = out["ticket"] = json::array();
   for (const auto& [key, value] : result.ticket) ticket.push_back({{"key", key}, {"value", value}});
   json& summary = out["summary"] = json::array();

@@ -39,6 +39,8 @@ struct HostResult {
   std::vector<SummaryLine> summary;
   std::vector<CallbackRecord> callbacks;
   std::vector<RecordedEvent> events;
+  // Why what the dialog should remember was not (stores/StoreFiles.h); empty when nothing failed.
+  std::string notRemembered;
 };
 
 nlohmann::ordered_json ResultToJSON(const HostResult& result);

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <sstream>
 
 #include "CupsQueue.h"
 #include "Dialog.h"
@@ -20,6 +21,7 @@
 #include "HostError.h"
 #include "Options.h"
 #include "Result.h"
+#include "ResultFile.h"
 #include "Script.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
@@ -28,36 +30,6 @@
 #include "stores/StoreRoot.h"
 
 namespace {
-
-[[noreturn]] void CannotWrite(const std::string& path, int error) {
-  throw HostError("--out: cannot write " + path + " (" + std::strerror(error) + ")");
-}
-
-// Checked before the dialog runs, so that a result that cannot be written changes nothing. The
-// file itself is only replaced once there is a result: a run that fails leaves an earlier result
-// where it was, and creates no empty one.
-void CheckResultWritable(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  if (std::filesystem::exists(path, error)) {
-    errno = 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) CannotWrite(path, errno ? errno : EACCES);
-    // An empty write reaches the device: /dev/full refuses even that, /dev/null takes it.
-    const bool refused = ::write(fd, "", 0) < 0;
-    const int why = errno;
-    ::close(fd);
-    if (refused) CannotWrite(path, why);
-    if (!std::filesystem::is_regular_file(path, error)) return;
-  } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    CannotWrite(path, errno);
-  }
-  // A full disk would fail the result only after the stores had saved.
-  struct statvfs space {};
-  if (::statvfs(folder.c_str(), &space) == 0 && (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
-    CannotWrite(path, ENOSPC);
-}
 
 // The store itself would refuse every password under a misspelt backend, and the panes would go on
 // as if nothing had been remembered; the user is told at once instead.
@@ -155,20 +127,21 @@ int Run(int argc, char** argv) {
   else if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);
-
-  std::ofstream outFile;
-  if (!options.outPath.empty()) {
-    errno = 0;
-    outFile.open(options.outPath, std::ios::binary | std::ios::trunc);
-    if (!outFile) CannotWrite(options.outPath, errno ? errno : EACCES);
+  // Said once the job is on its way, so that printing never waits on it.
+  if (!result.notRemembered.empty()) {
+    std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';
+    if (options.gui) ShowDesktopNotice("Your settings were not remembered", result.notRemembered);
   }
-  std::ostream& out = options.outPath.empty() ? std::cout : outFile;
+
+  std::ostringstream outText;
+  std::ostream& out = options.outPath.empty() ? std::cout : outText;
   if (options.format == ResultFormat::CUPS)
     WriteResultCups(result, out);
   else
     WriteResultJSON(result, out);
   out.flush();
-  if (!out) throw HostError("cannot write the result" + (options.outPath.empty() ? "" : " to " + options.outPath));
+  if (!out) throw HostError("cannot write the result");
+  if (!options.outPath.empty()) WriteResultFile(options.outPath, outText.str());
   return result.printed ? kExitPrinted : kExitNotPrinted;
 }
 

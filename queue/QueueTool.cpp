@@ -156,9 +156,9 @@ void PutConfig(const std::string& before, const std::string& after) {
   }
 }
 
-// Sets the queue's URI and policy, waiting for a restarting server to know a policy it was just
-// given: until then it refuses the name, or does not answer at all.
-void ModifyQueueWaiting(const std::string& queue, const std::string& uri, const std::string& policy) {
+// Sets the queue's URI and policy. A server that restarts after its configuration was replaced is
+// waited for; with untilKnown, so is one that still refuses a policy it was just given.
+void ModifyQueueWaiting(const std::string& queue, const std::string& uri, const std::string& policy, bool untilKnown) {
   const auto end = std::chrono::steady_clock::now() + kReloadWait;
   while (true) {
     try {
@@ -166,7 +166,8 @@ void ModifyQueueWaiting(const std::string& queue, const std::string& uri, const 
       ModifyQueue(connection, queue, uri, policy);
       return;
     } catch (const CupsFailure& e) {
-      if (std::chrono::steady_clock::now() >= end)
+      const bool restarting = e.kind() != CupsFailure::Kind::Refused;
+      if ((!restarting && !untilKnown) || std::chrono::steady_clock::now() >= end)
         ServerFailure("refused the change of " + PrintableLine(queue) + " (" + e.what() + ")");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -191,21 +192,44 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
     throw QueueError(kExitBadUse, "the PPD of " + PrintableLine(queue) +
                                       " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
 
-  const std::string conf = ReadConfig(*connection);
-  std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
-  if (!remembered.contains(queue))
-    remembered[queue] = state.policy.empty() || state.policy == vqcups::kPolicyName ? "default" : state.policy;
-  PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered));
-
+  // The device first: a server without our backend refuses it, and then nothing has changed. A
+  // job held meanwhile carries no entries yet, so none is readable before the policy is in place.
   const std::string uri = IsOurs(state.deviceURI) ? "" : std::string(vqcups::kWaitingScheme) + ":" + state.deviceURI;
-  const std::string policy = state.policy == vqcups::kPolicyName ? "" : vqcups::kPolicyName;
-  if (uri.empty() && policy.empty()) {
-    out << queue << " is a vqpde queue already (panes: " << PaneList(panes) << ")\n";
-    return;
+  if (!uri.empty()) {
+    try {
+      ModifyQueue(*connection, queue, uri, "");
+    } catch (const CupsFailure& e) {
+      // The URI itself stays out of the message: it may hold the printer's credentials.
+      ServerFailure("refused the vqpde device URI for " + PrintableLine(queue) + " (" + e.what() +
+                    "): is the vqpde backend installed on the server?");
+    }
   }
-  ModifyQueueWaiting(queue, uri, policy);
-  out << queue << " now asks for the details of jobs that lack them (panes: " << PaneList(panes)
-      << "), and keeps them private\n";
+
+  const bool protect = state.policy != vqcups::kPolicyName;
+  try {
+    const std::string conf = ReadConfig(*connection);
+    std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
+    if (!remembered.contains(queue))
+      remembered[queue] = state.policy.empty() || state.policy == vqcups::kPolicyName ? "default" : state.policy;
+    PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered));
+    if (protect) ModifyQueueWaiting(queue, "", vqcups::kPolicyName, true);
+  } catch (const QueueError&) {
+    // A queue that asks without protecting what its answers carry is worse than one that does not
+    // ask: the device goes back as it was.
+    if (!uri.empty()) {
+      // The first failure is the one to report.
+      try {
+        ModifyQueueWaiting(queue, state.deviceURI, "", false);
+      } catch (const QueueError&) {
+      }
+    }
+    throw;
+  }
+  if (uri.empty() && !protect)
+    out << queue << " is a vqpde queue already (panes: " << PaneList(panes) << ")\n";
+  else
+    out << queue << " now asks for the details of jobs that lack them (panes: " << PaneList(panes)
+        << "), and keeps them private\n";
 }
 
 void UndoQueue(const std::string& queue, std::ostream& out) {
@@ -222,7 +246,8 @@ void UndoQueue(const std::string& queue, std::ostream& out) {
   remembered.erase(queue);
   const std::string uri =
       IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
-  if (!uri.empty() || state.policy != policy) ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "");
+  if (!uri.empty() || state.policy != policy)
+    ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "", false);
 
   // The block stays while any queue still names it, or the server would fall back to its default.
   bool named = false;

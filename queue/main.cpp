@@ -5,10 +5,12 @@
 #include <iostream>
 
 #include "QueueTool.h"
+#include "vqpde/Version.h"
 
 int main(int argc, char** argv) {
   CLI::App app("Makes CUPS queues ask for the VQPDE panes' details of jobs printed from any application.",
                "vqpde-queue");
+  app.set_version_flag("--version", VersionLine("vqpde-queue"), "Print vqpde-queue's version and exit");
   app.require_subcommand(1);
   std::string queue;
   CLI::App* setup = app.add_subcommand("setup", "Make QUEUE a vqpde queue (as root)");
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return vqqueue::kExitDone;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.version() << '\n';
     return vqqueue::kExitDone;
   } catch (const CLI::ParseError& e) {
     std::cerr << "vqpde-queue: " << e.what() << '\n';

@@ -6,12 +6,14 @@
 #
 #   install-shared-store.sh [--group NAME] [--directory DIR]
 #
-# NAME is the build's administrators' group (VQPDE_ADMIN_GROUP, default admin); it is created as a
-# system group when it does not exist. Run it again after changing the group: what is already
-# stored is handed to the new group. cmake --install and scripts/setup.sh run it when run as root.
+# NAME is the build's administrators' group (VQPDE_ADMIN_GROUP, default lpadmin, the group CUPS
+# already trusts with its printers). It must exist: a group made here could be one that other
+# software trusts with more (on Ubuntu, sudo trusts "admin"). Run it again after changing the
+# group: what is already stored is handed to the new group. cmake --install, the Debian package
+# and scripts/setup.sh run it when run as root.
 set -euo pipefail
 
-group=admin
+group=lpadmin
 directory=/var/lib/vqpde
 usage() { sed -n '7p' "$0" | sed 's/^#  *//'; }
 while (($#)); do
@@ -38,8 +40,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 if ! getent group "$group" >/dev/null; then
-  groupadd --system "$group"
-  echo "install-shared-store.sh: created the group $group; add administrators with: usermod -aG $group NAME"
+  echo "install-shared-store.sh: there is no group $group; create it yourself (groupadd --system $group) or" \
+    "name an existing one with --group" >&2
+  exit 1
 fi
 
 for d in "$directory" "$directory/preferences" "$directory/preferences/ByHost" "$directory/credentials"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the default preset and plays the print dialog once: the
 # shipped sample PPD, both panes, and a sample script (samples/secure-print.script.json, a secure
-# print job, unless another is given). Further arguments go to pdehost: scripts/run.sh --panes jba --format cups
+# print job, unless another is given). Further arguments go to pdehost; a script for the panes
+# loaded: scripts/run.sh samples/account-typed.script.json --panes jba --format cups
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

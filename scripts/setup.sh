@@ -12,6 +12,8 @@ packages=(
   libgtk-3-dev xdg-utils desktop-file-utils
   xvfb xdotool xclip imagemagick openbox xterm at-spi2-core libatspi2.0-dev libx11-dev
   cups-daemon cups-client
+  # A real print: the backends (socket, ipp, lpd), the filters that take PDF, and the package checks.
+  cups cups-filters lintian
 )
 
 missing=()
@@ -40,5 +42,5 @@ fi
 # only root can make it. One that is there already is left as it is: it may belong to the group
 # of another build (install-shared-store.sh --group changes that).
 if [ "$(id -u)" -eq 0 ] && [ ! -e /var/lib/vqpde ]; then
-  bash "$(dirname "$0")/install-shared-store.sh" --group "${VQPDE_ADMIN_GROUP:-admin}"
+  bash "$(dirname "$0")/install-shared-store.sh" --group "${VQPDE_ADMIN_GROUP:-lpadmin}"
 fi

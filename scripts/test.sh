@@ -19,7 +19,23 @@ jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 # The whole suite runs inside a D-Bus session with a real keyring, for the Secret Service tests.
-bash scripts/with-keyring.sh ctest --preset asan -j "$jobs"
+ctest_log=$(mktemp)
+trap 'rm -f "$ctest_log"' EXIT
+ctest_status=0
+bash scripts/with-keyring.sh ctest --preset asan -j "$jobs" 2>&1 | tee "$ctest_log" || ctest_status=$?
+# ctest's own tally ("100% tests passed, 0 tests failed out of 907"); a skipped test counts there
+# as passed, so it is told apart.
+total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$ctest_log" | tail -n 1)
+failed=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of .*/\1/p' "$ctest_log" | tail -n 1)
+skipped=$(sed -n '/^The following tests did not run:/,/^$/p' "$ctest_log" | grep -c '(Skipped)' || true)
+tests="$((${total:-0} - ${failed:-0} - skipped)) tests passed, ${failed:-0} failed, $skipped skipped"
+fuzzed=0
+# The last line of every run: what ran and how it ended.
+summary() { echo "test.sh: $tests; $fuzzed fuzz targets run for ${seconds}s each$1"; }
+if ((ctest_status != 0)); then
+  summary " (fuzzing not started: tests failed)"
+  exit 1
+fi
 
 if compgen -G "fuzz/*.cpp" > /dev/null; then
   cmake --preset fuzz
@@ -47,10 +63,13 @@ if compgen -G "fuzz/*.cpp" > /dev/null; then
       cat "$log"
       rm -rf "$corpus" "$log"
       echo "test.sh: fuzz_$name found a fault; the input that shows it is in build/fuzz/" >&2
+      summary ", fuzz_$name found a fault"
       exit 1
     fi
+    fuzzed=$((fuzzed + 1))
     # Runs, runs per second, new inputs, the slowest input and the peak memory.
     tail -n 5 "$log"
     rm -rf "$corpus" "$log"
   done
 fi
+summary ", no findings"

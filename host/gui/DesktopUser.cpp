@@ -590,6 +590,16 @@ bool OpenDesktop(std::string* why) {
   return false;
 }
 
+void ShowDesktopNotice(const std::string& title, const std::string& detail) {
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_CLOSE, "%s", title.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Print with vqpde");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
 std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred) {
   GtkWidget* dialog = gtk_dialog_new_with_buttons("Print with vqpde", nullptr, GTK_DIALOG_MODAL, "_Cancel",
                                                   GTK_RESPONSE_CANCEL, "_Print", GTK_RESPONSE_OK, nullptr);

@@ -17,6 +17,10 @@ bool OpenDesktop(std::string* why);
 // they cancel.
 std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred);
 
+// A message window over nothing, for what the person should know once the dialog is over; returns
+// when they close it.
+void ShowDesktopNotice(const std::string& title, const std::string& detail);
+
 // The desktop front end for one dialog. bundlePath bounds the help pages the desktop's viewer is
 // given.
 std::unique_ptr<DialogFrontEnd> MakeDesktopUser(DialogActions& dialog, std::vector<RecordedEvent>& events,

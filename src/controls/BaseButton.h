@@ -8,7 +8,9 @@ class CBaseButton : public CBaseControl {
  public:
   CBaseButton();
   explicit CBaseButton(const ControlID* controlID);
+  // clang-format off
   ~CBaseButton() override;                                                                    // 32, 33
 
   virtual bool SimulateUIEventHandler();                                                      // 61
+  // clang-format on
 };

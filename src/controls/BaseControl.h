@@ -29,6 +29,7 @@ class CBaseControl {
 
   // Binding to the screen control of a window. A control list (constraint list) is a
   // null-terminated array of ControlID references; an encode array holds ControlID references.
+  // clang-format off
   virtual bool InitializeCtrl(WindowRef window);                                             // 0
   virtual bool ReInitializeCtrl(WindowRef window);                                           // 1
   // Controls whose ControlID the encode array names write scrambled, the others plain.
@@ -105,6 +106,7 @@ class CBaseControl {
   // Direct, outside the hide count.
   virtual void PPDCtrlShow();                                                                // 59
   virtual void PPDCtrlHide();                                                                // 60
+  // clang-format on
 
   // The decimal digits of value (0 and up) right-aligned in buffer, its NUL at buffer[size - 1];
   // answers the first digit.

@@ -8,6 +8,7 @@ class CCheckBoxControl : public CBaseControl {
  public:
   CCheckBoxControl(const ControlID* controlID, const CheckBoxIniData* iniData, const ConstrainInfo* constrainInfo,
                    const ControlAccessInfo* accessInfo);
+  // clang-format off
   ~CCheckBoxControl() override;                                                               // 32, 33
 
   using CBaseControl::InitializeCtrl;
@@ -37,6 +38,7 @@ class CCheckBoxControl : public CBaseControl {
   virtual bool ReInitializeTitle(CFBundleRef bundle);                                         // 61
   virtual bool InitializeTitle(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                                ppd_file_t* ppd);                                              // 62
+  // clang-format on
 
  protected:
   const CheckBoxIniData* iniData_;

@@ -27,8 +27,9 @@ struct ConstrainInfo {
 struct ControlAccessInfo {
   OSType getTag;  // data tag a text field's text is read with; 0 for choice controls
   OSType setTag;  // data tag a text is written with; 0 for choice controls
-  // kCFPreferencesCurrentUser or kCFPreferencesAnyUser. Null in the tables: filled in while the
-  // bundle loads (ControlRecordsInit below).
+  // kCFPreferencesCurrentUser or kCFPreferencesAnyUser. Null where the record is defined: the
+  // control table whose row names it fills it in while the bundle loads (controls/ControlTable.h),
+  // a record outside any table its ControlRecordsInit (below).
   CFStringRef prefUser;
   CFStringRef ticketKey;  // null: the control writes nothing to the ticket
   CFStringRef prefKey;    // null: the control keeps no preference

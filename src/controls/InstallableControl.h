@@ -10,10 +10,12 @@ class CInstallableControl : public CBaseControl {
  public:
   // Holds both by reference.
   CInstallableControl(const char* optionKeyword, const InstallableOptionConstrainInfo* constraints);
+  // clang-format off
   ~CInstallableControl() override;                                                            // 32, 33
 
   // kInstallableOptionApplied when a row matched the marked choice (its list applied), else 0.
   OSStatus ConstrainPanelControlFromPPD(ppd_file_t* ppd) override;                            // 30
+  // clang-format on
 
   // kInstallableOptionMatches when a row matches, else 0; applies nothing.
   OSStatus IsOptionNeedConstrain(ppd_file_t* ppd);

@@ -9,6 +9,7 @@ class CListControl : public CBaseControl {
  public:
   CListControl(const ControlID* controlID, const ListPopupIniData* iniData, const ConstrainInfo* constrainInfo,
                const ControlAccessInfo* accessInfo);
+  // clang-format off
   ~CListControl() override;                                                                   // 32, 33
 
   using CBaseControl::InitializeCtrl;
@@ -36,6 +37,7 @@ class CListControl : public CBaseControl {
   virtual bool InitializeMenu(CFBundleRef bundle);                                            // 61
   virtual bool InitializeMenu(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                               ppd_file_t* ppd);                                               // 62
+  // clang-format on
 
  protected:
   const ListPopupIniData* iniData_;

@@ -15,6 +15,7 @@ class CRadioButton : public CBaseControl {
  public:
   CRadioButton(const ControlID* controlID, const RadioButtonIniData* iniData, const ConstrainInfo* constrainInfo,
                const ControlAccessInfo* accessInfo);
+  // clang-format off
   ~CRadioButton() override;                                                                   // 32, 33
 
   using CBaseControl::InitializeCtrl;
@@ -51,6 +52,7 @@ class CRadioButton : public CBaseControl {
   virtual std::int32_t GetRadioIndex();                                                       // 64
   virtual bool InitializeTitle(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
                                ppd_file_t* ppd);                                              // 65
+  // clang-format on
 
   // Set by the group that takes the button.
   void SetGroup(CRadioGroup* group) { group_ = group; }
@@ -66,6 +68,7 @@ class CRadioButton : public CBaseControl {
 class CRadioGroup : public CBaseControl {
  public:
   CRadioGroup();
+  // clang-format off
   ~CRadioGroup() override;                                                                    // 32, 33
 
   // Every button's UI value follows its screen control; null, so a panel copies nothing for the
@@ -78,6 +81,7 @@ class CRadioGroup : public CBaseControl {
   virtual std::int32_t GetcurRadio();                                                         // 62
   // Ignores an index outside the group.
   virtual void SetcurRadio(std::int32_t index);                                               // 63
+  // clang-format on
 
   std::int32_t GetCount() const { return count_; }
   CRadioButton* GetRadioButton(std::int32_t index) const;

@@ -8,6 +8,7 @@ class CStaticTextControl : public CBaseControl {
   // Keeps its own copy of titleKey (may be null).
   CStaticTextControl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                      const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo, CFStringRef titleKey);
+  // clang-format off
   ~CStaticTextControl() override;                                                             // 32, 33
 
   using CBaseControl::InitializeCtrl;
@@ -17,6 +18,7 @@ class CStaticTextControl : public CBaseControl {
 
   // True without a bundle; false without a title key.
   virtual bool InitializeTitle(CFBundleRef bundle);                                           // 61
+  // clang-format on
 
  protected:
   const TextEditIniData* iniData_;

@@ -1,5 +1,6 @@
 #include "controls/TextEditControl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,7 @@ void* CTextEditControl::GetValueFromUI() {
   if (GetControlDataSize(controlRef_, kControlEditTextPart, kControlEditTextTextTag, &size) != noErr || size < 0)
     return uiValue_.get();
   if (size == 0) {
+    screenHasControlCharacter_ = false;
     TakeText(uiValue_.get(), "");
     return uiValue_.get();
   }
@@ -73,6 +75,10 @@ void* CTextEditControl::GetValueFromUI() {
       !read)
     return uiValue_.get();
   CFRef<CFStringRef> text(read);
+  // A pasted NUL would end the text where it stands; the field keeps its text whole and refuses it.
+  const std::u16string& units = CFStringGetUTF16(text.get());
+  screenHasControlCharacter_ =
+      std::any_of(units.begin(), units.end(), [](char16_t u) { return IsControlCharacter(u); });
   CFRef<CFStringRef> cut(CFStringCreateWithCopyCut(text.get(), kTextEditReadUnits));
   char utf8[kTextValueSize] = {};
   if (!cut || !CFStringGetCString(cut.get(), utf8, sizeof utf8, kCFStringEncodingUTF8)) return uiValue_.get();
@@ -83,6 +89,9 @@ void* CTextEditControl::GetValueFromUI() {
 
 bool CTextEditControl::SetValueFromUIToControl() {
   if (!value_ || !uiValue_) return false;
+  // What a field with a control character shows is no text to keep, whole or cut; the stored
+  // one stays.
+  if (screenHasControlCharacter_) return false;
   std::memset(value_.get(), 0, kTextValueSize);
   if (dataSize_ != 0) CopyText(value_.get(), GetUIText(), kTextValueSize - 1);
   return true;
@@ -167,7 +176,7 @@ bool CTextEditControl::TakesText(const char* text, std::int32_t length) const {
 bool CTextEditControl::InvalidateData() {
   if (!iniData_) return true;
   GetValueFromUI();
-  if (!TakesText(GetUIText(), dataSize_)) {
+  if (screenHasControlCharacter_ || !TakesText(GetUIText(), dataSize_)) {
     ShowErrMsg();
     return false;
   }

@@ -21,6 +21,7 @@ class CTextEditControl : public CBaseControl {
  public:
   CTextEditControl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                    const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo);
+  // clang-format off
   ~CTextEditControl() override;                                                               // 32, 33
 
   using CBaseControl::InitializeCtrl;
@@ -45,6 +46,7 @@ class CTextEditControl : public CBaseControl {
   virtual bool CorrectCtrlUI();                                                               // 61
   // The record's message in the modal message window, then the focus back into the field.
   virtual bool ShowErrMsg();                                                                  // 62
+  // clang-format on
 
   // The stored text as a summary shows it: empty for no text, a text field's text decoded from
   // encoding, a password as one U+FF65 mask character per counted character (at most 255); null
@@ -69,4 +71,7 @@ class CTextEditControl : public CBaseControl {
 
   const TextEditIniData* iniData_;
   const TextEditFilterData* filterData_;
+  // The text last read from the screen holds a control character (pasted, set by a script): the
+  // whole-text check refuses it and it is never copied into the stored value.
+  bool screenHasControlCharacter_ = false;
 };

@@ -6,7 +6,12 @@
 
 const InputFilterData kBlankCharacters = {2, {{0x20, 0x20}, {0x3000, 0x3000}}};
 
+bool IsControlCharacter(std::int32_t code) { return (code >= 0 && code < 0x20) || code == 0x7F; }
+
 bool InputFilterAdmits(const InputFilterData& filter, std::int32_t code) {
+  // The tables' unused ranges are zero-filled, and some counts reach into them: taken literally
+  // they would admit code 0. No field takes a control character.
+  if (IsControlCharacter(code)) return false;
   const int count = std::clamp(filter.count, 0, kInputFilterRanges);
   return std::any_of(filter.ranges, filter.ranges + count,
                      [code](const InputFilterRange& r) { return r.low <= code && code <= r.high; });

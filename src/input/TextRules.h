@@ -45,5 +45,10 @@ bool ISByteSpace(std::uint8_t byte, const InputFilterData& filter);
 bool ISWordValid(UniChar unit, const InputFilterData& filter);
 bool ISWordSpace(UniChar unit, const InputFilterData& filter);
 
+// U+0000 to U+001F and U+007F: no text field takes them, whatever its ranges say, so that a text
+// is never cut at a NUL or carries a tab or an escape to the printer.
+bool IsControlCharacter(std::int32_t code);
+
 // Whether a code lies in the first `count` ranges; a count outside 0 to 20 is held to that span.
+// A control character never does.
 bool InputFilterAdmits(const InputFilterData& filter, std::int32_t code);

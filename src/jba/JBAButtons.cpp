@@ -106,7 +106,6 @@ bool CJBAInputWndOKButton::UIEventHandler() {
   auto* window = dynamic_cast<CJBAInputWindow*>(ownerPanel_);
   if (!window) return true;
   if (WindowRef ref = OwnerWindow(window)) ClearKeyboardFocus(ref);
-  window->SycnContents();
   window->SycValueFromUI();
   if (!window->InvalidateControls()) return false;
   if (CJobAuthenticationPanel* pane = JBAPaneOf(*this)) pane->SetPrintDecision(CJobAuthenticationPanel::kPrintGoesOn);

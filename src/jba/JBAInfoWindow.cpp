@@ -1,7 +1,6 @@
 #include "jba/JBAInfoWindow.h"
 
 #include "controls/ChoiceValue.h"
-#include "jba/JBAInfoAdminWindowTables.h"
 #include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindow.h"
 #include "jba/JBAListCtrl.h"
@@ -18,26 +17,19 @@ bool StoredChoiceIs(CBaseControl* control, std::int32_t value) {
 
 }  // namespace
 
-CJBAInfoWindow::CJBAInfoWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey)
-    : CJBAInfoWindow(nibName, windowName, bundle, titleKey, jbaWndControlTable, 1, jbaWndUserIDLboxID,
-                     jbaWndJobInputRdioID) {}
+CJBAInfoWindow::CJBAInfoWindow(CFStringRef nibName, CFBundleRef bundle)
+    : CJBAInfoWindow(nibName, bundle, jbaUserWindowTables) {}
 
-CJBAInfoWindow::CJBAInfoWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey,
-                               const ControlTable& table, std::int32_t servedMode, const ControlID& userIDList,
-                               const ControlID& jobInputRadio)
-    : CPopupWindowInPanel(nibName, windowName, bundle),
-      titleKey_(titleKey),
-      servedMode_(servedMode),
-      userIDListID_(userIDList),
-      jobInputRadioID_(jobInputRadio) {
-  BuildControls(table);
+CJBAInfoWindow::CJBAInfoWindow(CFStringRef nibName, CFBundleRef bundle, const JBASettingsWindowTables& tables)
+    : CPopupWindowInPanel(nibName, tables.windowName, bundle), tables_(tables) {
+  BuildControls(tables.table);
 }
 
 CJBAInfoWindow::~CJBAInfoWindow() = default;
 
 OSStatus CJBAInfoWindow::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
   const auto* pane = dynamic_cast<CJobAuthenticationPanel*>(GetParentPane());
-  if (pane && pane->getAccountMode() == servedMode_) CPopupWindowInPanel::GetSummaryText(titles, values);
+  if (pane && pane->getAccountMode() == tables_.servedMode) CPopupWindowInPanel::GetSummaryText(titles, values);
   return 0;
 }
 
@@ -61,8 +53,8 @@ OSStatus CJBAInfoWindow::ReInitializeUserPane(WindowRef window) {
 }
 
 OSStatus CJBAInfoWindow::InitializeUserPaneTitle() {
-  if (!titleKey_) return 0;
-  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), titleKey_));
+  if (!tables_.titleKey) return 0;
+  CFRef<CFStringRef> title(CopyLocalizedControlText(GetBundle(), tables_.titleKey));
   if (!title) return 0;
   return SetWindowTitleWithCFString(GetWindow() ? GetWindow()->GetWindowRef() : nullptr, title.get());
 }
@@ -84,11 +76,11 @@ OSStatus CJBAInfoWindow::ActivateWindow() {
 }
 
 bool CJBAInfoWindow::getbUseLoginNameSelect() const {
-  return StoredChoiceIs(BuiltControl<CJBAWndListCtrl>(userIDListID_), 1);
+  return StoredChoiceIs(BuiltControl<CJBAWndListCtrl>(tables_.userIDList), 1);
 }
 
 bool CJBAInfoWindow::getbEnterUserDetails() const {
-  return StoredChoiceIs(BuiltControl<CJBAWndRadioButton>(jobInputRadioID_), 1);
+  return StoredChoiceIs(BuiltControl<CJBAWndRadioButton>(tables_.jobInputRadio), 1);
 }
 
 bool CJBAInfoWindow::InvalidateControls() {
@@ -99,10 +91,8 @@ bool CJBAInfoWindow::InvalidateControls() {
 
 // --- Administrator window -----------------------------------------------------------------------
 
-CJBAInfoAdminWindow::CJBAInfoAdminWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle,
-                                         CFStringRef titleKey)
-    : CJBAInfoWindow(nibName, windowName, bundle, titleKey, jbaWndAdminControlTable, 0, jbaWndAdminUserIDLboxID,
-                     jbaWndAdminJobInputRdioID) {}
+CJBAInfoAdminWindow::CJBAInfoAdminWindow(CFStringRef nibName, CFBundleRef bundle)
+    : CJBAInfoWindow(nibName, bundle, jbaAdminWindowTables) {}
 
 CJBAInfoAdminWindow::~CJBAInfoAdminWindow() = default;
 

@@ -1,16 +1,18 @@
 // The two account settings windows, child windows of the job-accounting pane shown modally over
 // the print dialog: the user's own ("Authentication", account mode 1, kept in the current user's
 // preferences) and the administrator's for all users ("AuthenticationAdmin", account mode 0),
-// whose value controls are locked for a user who is not an administrator. They are twins: the
-// same controls in the same order, each built from its own table.
+// whose value controls are locked for a user who is not an administrator. They are twins: one
+// description made twice (JBAInfoWindowTables.h).
 #pragma once
 
 #include "panel/PopupWindowInPanel.h"
 
+struct JBASettingsWindowTables;
+
 class CJBAInfoWindow : public CPopupWindowInPanel {
  public:
-  // The user window. titleKey is a constant that outlives the window.
-  CJBAInfoWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey);
+  // The user window.
+  CJBAInfoWindow(CFStringRef nibName, CFBundleRef bundle);
   ~CJBAInfoWindow() override;
 
   // Only in the account mode the window serves.
@@ -40,22 +42,15 @@ class CJBAInfoWindow : public CPopupWindowInPanel {
   bool InvalidateControls();
 
  protected:
-  // servedMode is the account mode in which the pane's details button opens the window;
-  // userIDList and jobInputRadio name two of the table's controls.
-  CJBAInfoWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey,
-                 const ControlTable& table, std::int32_t servedMode, const ControlID& userIDList,
-                 const ControlID& jobInputRadio);
+  CJBAInfoWindow(CFStringRef nibName, CFBundleRef bundle, const JBASettingsWindowTables& tables);
 
  private:
-  CFStringRef titleKey_;
-  std::int32_t servedMode_;
-  const ControlID& userIDListID_;
-  const ControlID& jobInputRadioID_;
+  const JBASettingsWindowTables& tables_;
 };
 
 class CJBAInfoAdminWindow : public CJBAInfoWindow {
  public:
-  CJBAInfoAdminWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle, CFStringRef titleKey);
+  CJBAInfoAdminWindow(CFStringRef nibName, CFBundleRef bundle);
   ~CJBAInfoAdminWindow() override;
 
   // For a user who is not an administrator, while all users share these settings, every value

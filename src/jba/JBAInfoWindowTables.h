@@ -1,44 +1,31 @@
-// The user settings window's whole description ("Authentication", account mode 1): its screen
-// controls in window order, the controls each choice acts on, and where each value is kept (the
-// current user's preferences). The administrator window is its twin (JBAInfoAdminWindowTables.h).
+// The settings windows' one description, made twice: the user's window ("Authentication",
+// account mode 1), its values kept in the current user's preferences, and the administrator's
+// ("AuthenticationAdmin", account mode 0), the same window with each control's number plus 1000,
+// "Admin" after "JBA" in every ticket and preference key, and its values kept for all users of
+// the computer. The other records and IDs are the description's own.
 #pragma once
 
 #include "controls/ControlTable.h"
 
-// --- Screen controls, in the window's control order ---------------------------------------------
+// A settings window as the window and the pane need it: its window in the interface definition,
+// its title's key, its controls, the account mode in which the pane's details button opens it,
+// and the controls others ask about by name.
+struct JBASettingsWindowTables {
+  CFStringRef windowName;
+  CFStringRef titleKey;
+  const ControlTable& table;
+  std::int32_t servedMode;
+  const ControlID& jobInfoRadio;   // jarb 401  details given now
+  const ControlID& jobInputRadio;  // jirb 402  details entered at print
+  const ControlID& userIDList;     // uilc 301  login name or typed user ID
+  const ControlID& userIDField;    // uitt 302  typed user ID
+  const ControlID& loginField;     // lntt 307  login name
+  const ControlID& passwordField;  // uptt 303  password
+};
 
-extern const ControlID jbaWndOKPushID;          // aiob 211  OK
-extern const ControlID jbaWndCnclPushID;        // aicb 212  Cancel
-extern const ControlID jbaWndRstrPushID;        // airb 213  restore defaults
-extern const ControlID jbaWndHelpPushID;        // aihb 214  help
-extern const ControlID jbaWndJobInfoRdioID;     // jarb 401  details given now
-extern const ControlID jbaWndUserIDLboxStxtID;  // ulst 901  label of the user-ID popup
-extern const ControlID jbaWndUserIDLboxID;      // uilc 301  login name or typed user ID
-extern const ControlID jbaWndUserIDStxtID;      // uist 902  label of the user ID
-extern const ControlID jbaWndUserIDEtxtID;      // uitt 302  typed user ID
-extern const ControlID jbaWndLoginEtxtID;       // lntt 307  login name
-extern const ControlID jbaWndUserIDPwStxtID;    // upst 903  label of the password
-extern const ControlID jbaWndUserIDPwEtxtID;    // uptt 303  password
-extern const ControlID jbaWndJobInputRdioID;    // jirb 402  details entered at print
-
-// --- Choices ----------------------------------------------------------------------------------
-
-extern const ConstrainInfo* const jbaWndJobInfoRdioCnstrnInfoPtr;
-extern const ConstrainInfo* const jbaWndJobInputRdioCnstrnInfoPtr;
-extern const ConstrainInfo* const jbaWndUserIDLboxCnstrnInfoPtr;
-// Switching to details at print is refused while these hold a text they would reject.
-extern const ControlID* const jbaWndJobInputRdioValidateArray[];
-// Emptied on screen whenever the user-ID popup changes.
-extern const ControlID* const jbaWndUserIDLboxClearArray[];
-
-// --- Where the values are kept ------------------------------------------------------------------
-
-extern ControlAccessInfo jbaWndJobInfoRdioAcssInfo;
-extern ControlAccessInfo jbaWndUserIDLboxAcssInfo;
-extern ControlAccessInfo jbaWndUserIDEtxtAcssInfo;
-extern ControlAccessInfo jbaWndLoginEtxtAcssInfo;
-extern ControlAccessInfo jbaWndUserIDPwEtxtAcssInfo;
-extern ControlAccessInfo jbaWndJobInputRdioAcssInfo;
-
-// The window's controls in window order.
-extern const ControlTable jbaWndControlTable;
+extern const JBASettingsWindowTables jbaUserWindowTables;
+extern const JBASettingsWindowTables jbaAdminWindowTables;
+// Every control of the administrator's window but OK, Cancel and help: what the pane locks for
+// someone who is not an administrator while all users share the administrator's settings. Set
+// before any table is made.
+extern const ConstraintList jbaWndAdminLockedArray;

@@ -48,18 +48,6 @@ OSStatus CJBAInputWindow::ActivateWindow() {
   return 0;
 }
 
-OSStatus CJBAInputWindow::SycnContents() {
-  bool textChanged = false;
-  bool passwordChanged = false;
-  SycnFromTextToPw(&textChanged, &passwordChanged);
-  return 0;
-}
-
-void CJBAInputWindow::SycnFromTextToPw(bool* textChanged, bool* passwordChanged) {
-  if (textChanged) *textChanged = false;
-  if (passwordChanged) *passwordChanged = false;
-}
-
 OSStatus CJBAInputWindow::SycValueFromUI() {
   for (CBaseControl* control : Controls())
     if (control && control->GetControlID()) control->GetValueFromUI();

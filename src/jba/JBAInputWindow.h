@@ -20,19 +20,16 @@ class CJBAInputWindow : public CPopupWindowInPanel {
   OSStatus ReInitializeUserPane(WindowRef window) override;  // 31
 
   // Shows the prompt and runs it until OK or Cancel ends it, then puts it away.
-  virtual OSStatus Present();       // 32
-  virtual OSStatus SycnContents();  // 33
+  virtual OSStatus Present();  // 32
   // Every control refreshes its UI value from the screen.
-  virtual OSStatus SycValueFromUI();            // 34
-  virtual OSStatus InitializePaneConstrains();  // 35
-  virtual OSStatus InitializePaneCtrlData();    // 36
+  virtual OSStatus SycValueFromUI();            // 33
+  virtual OSStatus InitializePaneConstrains();  // 34
+  virtual OSStatus InitializePaneCtrlData();    // 35
 
   // Loads the window when it was put away, shows the stored values, then the window.
   OSStatus ActivateWindow();
   // The title key's text as the window title; the toolkit's status, 0 without a key or a text.
   OSStatus InitializeUserPaneTitle();
-  // Both flags false: the prompt's text and password need no exchange.
-  void SycnFromTextToPw(bool* textChanged, bool* passwordChanged);
   // Each control checks its text (first whether it is there, then the whole of it) in window
   // order; false at the first that refuses.
   bool InvalidateControls();

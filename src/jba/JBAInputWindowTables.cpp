@@ -29,7 +29,7 @@ const ConstrainInfo jbaInputWndAuthRdioCnstrnInfo = {nullptr, jbaAuthRadioHideTa
 }  // namespace
 
 const RadioButtonIniData jbaInputWndAuthRdioIniData = {1, -1, CFSTR("JBA Auth Radio"), nullptr};
-const ConstrainInfo* const jbaInputWndAuthRdioCnstrnInfoPtr = &jbaInputWndAuthRdioCnstrnInfo;
+// Nothing to check: the button is its group's only member and never refuses a change.
 const ControlID* const jbaAuthRdioValidateArray[] = {nullptr};
 
 ControlAccessInfo jbaInputWndAuthRdioAcssInfo = {0, 0, nullptr,

@@ -1,7 +1,7 @@
 #include "jba/JBAPanelTables.h"
 
 #include "jba/JBAButtons.h"
-#include "jba/JBAInfoAdminWindowTables.h"
+#include "jba/JBAInfoWindowTables.h"
 #include "jba/JBALabels.h"
 #include "jba/JBAListCtrl.h"
 #include "panel/Identity.h"
@@ -23,22 +23,9 @@ const ConstrainInfo jbaMngTypeLboxCnstrnInfo = {nullptr, nullptr, nullptr};
 }  // namespace
 
 const ListPopupIniData jbaMngTypeLboxIniData = {2, -1, jbaListIniMenu};
-const ConstrainInfo* const jbaMngTypeLboxCnstrnInfoPtr = &jbaMngTypeLboxCnstrnInfo;
 ControlAccessInfo jbaMngTypeLboxAcssInfo = {0, 0, nullptr,
                                             CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListTicketKey"),
                                             CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListReference")};
-// OK, Cancel and help stay usable, so such a user can look and leave.
-const ControlID* const jbaMngTypeAdminCnstrnArray[] = {&jbaWndAdminRstrPushID,
-                                                       &jbaWndAdminJobInfoRdioID,
-                                                       &jbaWndAdminUserIDLboxStxtID,
-                                                       &jbaWndAdminUserIDLboxID,
-                                                       &jbaWndAdminUserIDStxtID,
-                                                       &jbaWndAdminUserIDEtxtID,
-                                                       &jbaWndAdminLoginEtxtID,
-                                                       &jbaWndAdminUserIDPwStxtID,
-                                                       &jbaWndAdminUserIDPwEtxtID,
-                                                       &jbaWndAdminJobInputRdioID,
-                                                       nullptr};
 
 const PaneDescription jbaPaneDescription = {{FourCC("jaup"), 1}, GetPDENibFileNameJBA(), CFSTR("Window"), 100};
 
@@ -51,7 +38,7 @@ const ControlTable jbaPaneControlTable({
      .constrainInfo = &jbaMngTypeLboxCnstrnInfo,
      .accessInfo = &jbaMngTypeLboxAcssInfo,
      .scope = PreferenceScope::kAnyUser,
-     .list = jbaMngTypeAdminCnstrnArray},
+     .list = jbaWndAdminLockedArray},
     {.id = &jbaInfoWndPushID, .make = MakeControl<CJBAInfoWndButton>, .titleKey = CFSTR("Detailed User Settings Btn")},
     {.id = &versionstringSTextCtrlIDJBA, .make = MakeControl<CJBAVerStringSText>},
     {.id = &jbaHelpBtnID,

@@ -10,11 +10,9 @@ CJobAuthenticationPanel::CJobAuthenticationPanel() {
   Describe(jbaPaneDescription);
   BuildControls(jbaPaneControlTable);
   CFBundleRef bundle = GetBundle();
-  userWindow_ = std::make_unique<CJBAInfoWindow>(GetPDENibFileNameJBA(), CFSTR("Authentication"), bundle,
-                                                 CFSTR("User Window Title String"));
+  userWindow_ = std::make_unique<CJBAInfoWindow>(GetPDENibFileNameJBA(), bundle);
   RunTimeAddNewWindow(userWindow_.get());
-  adminWindow_ = std::make_unique<CJBAInfoAdminWindow>(GetPDENibFileNameJBA(), CFSTR("AuthenticationAdmin"), bundle,
-                                                       CFSTR("Admin Window Title String"));
+  adminWindow_ = std::make_unique<CJBAInfoAdminWindow>(GetPDENibFileNameJBA(), bundle);
   RunTimeAddNewWindow(adminWindow_.get());
   inputWindow_ = std::make_unique<CJBAInputWindow>(GetPDENibFileNameJBA(), CFSTR("UserInput"), bundle,
                                                    CFSTR("Input Window Title String"));

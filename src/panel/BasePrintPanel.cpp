@@ -5,6 +5,7 @@
 #include "controls/RadioButton.h"
 #include "panel/PopupWindowInPanel.h"
 #include "panel/Resources.h"
+#include "pde/PDEPlugIn.h"
 #include "printing/PrintingSession.h"
 
 namespace {
@@ -115,12 +116,15 @@ OSStatus CBasePrintPanel::SetValueFromUIToControl() {
   return 0;
 }
 
+// Every control and window saves whatever the others do; the first failure is what the caller
+// hears, so a value the user will not find again is never lost in silence.
 OSStatus CBasePrintPanel::SetValueToPreference() {
+  OSStatus result = 0;
   for (CBaseControl* control : controls_)
-    if (control) control->SetValueToPreference();
+    if (control && !control->SetValueToPreference() && result == 0) result = kPMPaneSyncErr;
   for (CBasePrintPanel* child : childWindows_)
-    if (child && child->SetValueToPreference() != 0) break;
-  return 0;
+    if (const OSStatus status = child ? child->SetValueToPreference() : 0; status != 0 && result == 0) result = status;
+  return result;
 }
 
 OSStatus CBasePrintPanel::GetValueFromPreference() {

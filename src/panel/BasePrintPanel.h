@@ -53,6 +53,7 @@ class CBasePrintPanel {
   // The unsigned long of Open, Close, Terminate and the two initializers is the pane context,
   // passed through unchanged. Fan-outs answer 0 (GetValueFromPreset: true) whatever single
   // controls answer.
+  // clang-format off
   virtual OSStatus Open(unsigned long context);                                                 // 0
   virtual OSStatus Close(unsigned long context);                                                // 1
   virtual OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values);          // 2
@@ -92,6 +93,7 @@ class CBasePrintPanel {
   virtual OSStatus ReInitializeUserPaneControl(WindowRef window);                               // 28
   virtual OSStatus SetControlEventHandler();                                                    // 29
   virtual CFArrayRef GetPrintSupporttedListRef();                                               // 30
+  // clang-format on
 
   // Applies the PPD's installable options through the installable controls.
   OSStatus ConstrainPanelControlFromPPD(ppd_file_t* ppd);

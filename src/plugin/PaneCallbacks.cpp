@@ -12,6 +12,7 @@
 #include "ppd/PPDDefaults.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingSession.h"
+#include "stores/StoreFiles.h"
 
 namespace {
 
@@ -138,15 +139,18 @@ OSStatus PaneCallbacks<Pane>::Sync(PMPDEContext context, PMPrintSession session,
     } else {
       panel.SetValueFromUIToControl();
       // Every control synchronizes its own value; the files are written once, for all of them.
+      // A save that fails never stops the print: the stores note why, for the host to say.
       {
         CFPreferencesBatch preferences;
         CredentialStoreBatch credentials;
-        panel.SetValueToPreference();
+        if (panel.SetValueToPreference() != 0) StoreNoteFailure("a value of the pane could not be saved");
+        // Within the host's own batch these only close ours; a write that fails notes its own
+        // cause, which is what the host says.
+        preferences.End();
+        credentials.End();
       }
-      if (panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get()) != 0)
-        result = kPMPaneSyncErr;
-      else
-        Pane::AfterTicketWrite(printSettingsContainer);
+      panel.SetValueToTicket(printSettingsContainer, false, pane->encodeArray.get());
+      Pane::AfterTicketWrite(printSettingsContainer);
     }
   }
   panel.SetCallbackState(kPanelStateIdle);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -633,7 +634,19 @@ void xConst2Hash_O1C1O2C2(ppd_file_t* ppd, PPDConstraintIndex* index, int constr
   table.AddUnder(*index, table.PairOf(line->option2, line->choice2), c1);
 }
 
-void PPDConstraintBuildIndex(ppd_file_t* ppd, PPDConstraintIndex* index) {
+PPDConstraintIndex* PPDConstraintIndexCreate(void) { return new (std::nothrow) PPDConstraintIndex; }
+
+void PPDConstraintIndexRelease(PPDConstraintIndex* index) { delete index; }
+
+std::size_t PPDConstraintIndexCopyChoices(const PPDConstraintIndex* index, const char* key, x_constraints* out,
+                                          std::size_t capacity) {
+  if (!index || !key) return 0;
+  const std::span<const x_constraints> choices = index->Find(key);
+  if (out) std::copy_n(choices.begin(), std::min(capacity, choices.size()), out);
+  return choices.size();
+}
+
+void PPDConstraintIndexBuild(ppd_file_t* ppd, PPDConstraintIndex* index) {
   if (!ppd || !index) return;
   for (int i = 0; i < ppd->num_consts; ++i) {
     const ppd_const_t& line = ppd->consts[i];

@@ -12,6 +12,7 @@ class CPTListCtrl : public CListControl {
   CPTListCtrl(const ControlID* controlID, const ListPopupIniData* iniData, const ConstrainInfo* constrainInfo,
               const ControlAccessInfo* accessInfo, const ControlID* const* validateArray, CFStringRef summaryTitleKey,
               CFStringRef listTitleKey);
+  // clang-format off
   ~CPTListCtrl() override;                                                                    // 32, 33
 
   using CListControl::InitializeCtrl;
@@ -29,6 +30,7 @@ class CPTListCtrl : public CListControl {
   virtual bool ValidateConstrains();                                                          // 63
   virtual bool ToGetSummaryText();                                                            // 64
   virtual bool InitializeTitle();                                                             // 65
+  // clang-format on
 
  private:
   const ControlID* const* validateArray_;

@@ -18,6 +18,7 @@ class CPTTextEditCtrl : public CTextEditControl {
   // Keeps its own copy of titleKey (may be null), the heading of its summary line.
   CPTTextEditCtrl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                   const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo, CFStringRef titleKey);
+  // clang-format off
   ~CPTTextEditCtrl() override;                                                                // 32, 33
 
   // The stored text, decoded; a password as one mask character per counted character.
@@ -30,6 +31,7 @@ class CPTTextEditCtrl : public CTextEditControl {
 
   virtual bool ToValidate();                                                                  // 63
   virtual bool ToGetSummaryText();                                                            // 64
+  // clang-format on
 
   using CTextEditControl::ShowErrMsg;
   // messageKey's text in the message window, then the focus back into the field; nothing
@@ -49,26 +51,32 @@ class CPTTextEditCtrl : public CTextEditControl {
 class CPTTextEditCtrlExt : public CPTTextEditCtrl {
  public:
   using CPTTextEditCtrl::CPTTextEditCtrl;
+  // clang-format off
   ~CPTTextEditCtrlExt() override;                                                             // 32, 33
 
   bool SetControlValueToUI() override;                                                        // 5
   bool InvalidateData() override;                                                             // 57
+  // clang-format on
 };
 
 // The document name: blanks are a valid name.
 class CPTTextEditCtrlExt1 : public CPTTextEditCtrl {
  public:
   using CPTTextEditCtrl::CPTTextEditCtrl;
+  // clang-format off
   ~CPTTextEditCtrlExt1() override;                                                            // 32, 33
 
   bool InvalidateData() override;                                                             // 57
+  // clang-format on
 };
 
 // The user ID: an empty one asks for "Message42".
 class CPTUITextEditCtrl : public CPTTextEditCtrl {
  public:
   using CPTTextEditCtrl::CPTTextEditCtrl;
+  // clang-format off
   ~CPTUITextEditCtrl() override;                                                              // 32, 33
 
   bool PreInvalidateData() override;                                                          // 58
+  // clang-format on
 };

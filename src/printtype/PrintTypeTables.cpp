@@ -88,6 +88,7 @@ const ListPopupIniData printTypeListIniData = {1, -1, printTypeMenuKeys};
 const ConstrainInfo* const printTypeConstrainInfoPtr = &printTypeConstrainInfo;
 ControlAccessInfo printTypeListAccessInfo = {0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.PrintTypeTicketKey"),
                                              CFSTR("com.corvane.mrt.printsettings.PrintTypeReference")};
+// The fields a job-type change must not leave behind with a text they would reject.
 const ControlID* const printTypeValidateArray[] = {&printTypeUserNameCtrlID, &printTypePasswordCtrlID,
                                                    &documentNameCtrlID, nullptr};
 
@@ -121,6 +122,8 @@ ControlAccessInfo printTypePasswordAccessInfo = {
     FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("com.corvane.mrt.printsettings.PrintTypePasswordTicketKey"),
     CFSTR("com.corvane.mrt.printsettings.PrintTypePasswordReference")};
 
+// Secure and sample print keep the job on the printer's hard disk; without one they are
+// withdrawn.
 const char kPPDHardDiskKey[] = "VQHardDisk";
 const InstallableOptionConstrainInfo* const hardDiskOptionConstrainInfoPtr = &hardDiskOptionConstrainInfo;
 

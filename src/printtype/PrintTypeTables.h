@@ -30,39 +30,22 @@ extern const ControlID helpButtonCtrlID;
 // --- Job-type popup: "Job Type None", "Job Type Secure", "Job Type Sample" ---------------------
 
 extern const ListPopupIniData printTypeListIniData;
-extern const ConstrainInfo* const printTypeConstrainInfoPtr;
-extern ControlAccessInfo printTypeListAccessInfo;
-// The fields a job-type change must not leave behind with a text they would reject.
-extern const ControlID* const printTypeValidateArray[];
 
 // --- User ID -----------------------------------------------------------------------------------
 
 extern const TextEditIniData printTypeUserNameIniData;
 extern const TextEditFilterData printTypeUserNameFilterData;
-extern ControlAccessInfo printTypeUserNameAccessInfo;
 
 // --- Document-name popup: "Document Name Type Auto", "Document Name Type Enter Name" ----------
 
 extern const ListPopupIniData documentNameListIniData;
-extern const ConstrainInfo* const documentNameListConstrainInfoPtr;
-extern ControlAccessInfo documentNameListAccessInfo;
-extern const ControlID* const documentNameListValidateArray[];
 
 // --- Document name -----------------------------------------------------------------------------
 
 extern const TextEditIniData documentNameIniData;
 extern const TextEditFilterData documentNameFilterData;
-extern ControlAccessInfo documentNameAccessInfo;
 
 // --- Password: digits only; its ticket value is scrambled ---------------------------------------
 
 extern const TextEditIniData printTypePasswordIniData;
 extern const TextEditFilterData printTypePasswordFilterData;
-extern ControlAccessInfo printTypePasswordAccessInfo;
-
-// --- The printer's hard disk -------------------------------------------------------------------
-
-// Secure and sample print keep the job on the printer's hard disk; without one they are
-// withdrawn.
-extern const char kPPDHardDiskKey[];  // "VQHardDisk"
-extern const InstallableOptionConstrainInfo* const hardDiskOptionConstrainInfoPtr;

@@ -152,7 +152,8 @@ TEST(SingleCodeTest, ByteAndWordTests) {
   const InputFilterData none = {0, {{'0', '9'}}};
   EXPECT_TRUE(ISByteValid('5', digits));
   EXPECT_FALSE(ISByteValid('a', digits));
-  EXPECT_TRUE(ISByteValid(0, digits));
+  EXPECT_FALSE(ISByteValid(0, digits)) << "a zero-filled range admits no NUL";
+  EXPECT_FALSE(ISWordValid(0x7F, InputFilterData{1, {{0, 0x7F}}})) << "nor any other control character";
   EXPECT_FALSE(ISByteValid('5', none));
   EXPECT_TRUE(ISByteSpace(' ', kBlankCharacters));
   EXPECT_FALSE(ISByteSpace('x', kBlankCharacters));

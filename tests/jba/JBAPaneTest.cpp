@@ -5,7 +5,6 @@
 
 #include "JBAPaneFixture.h"
 #include "controls/ChoiceValue.h"
-#include "jba/JBAInfoAdminWindowTables.h"
 #include "jba/JBAInfoWindow.h"
 #include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindow.h"
@@ -69,11 +68,14 @@ TEST_F(JBAPaneTest, OnlyAnAdministratorMayChangeTheAccountMode) {
 }
 
 TEST_F(JBAPaneTest, TheAdministratorWindowIsLockedForOthersWhileAllUsersShareIt) {
-  const ControlID* locked[] = {&jbaWndAdminRstrPushID,    &jbaWndAdminJobInfoRdioID,  &jbaWndAdminUserIDLboxStxtID,
-                               &jbaWndAdminUserIDLboxID,  &jbaWndAdminUserIDStxtID,   &jbaWndAdminUserIDEtxtID,
-                               &jbaWndAdminLoginEtxtID,   &jbaWndAdminUserIDPwStxtID, &jbaWndAdminUserIDPwEtxtID,
-                               &jbaWndAdminJobInputRdioID};
-  const ControlID* usable[] = {&jbaWndAdminOKPushID, &jbaWndAdminCnclPushID, &jbaWndAdminHelpPushID};
+  // Everything but OK, Cancel and help, so that such a user can look and leave.
+  std::vector<const ControlID*> locked, usable;
+  for (const ControlRow& row : jbaAdminWindowTables.table.Rows()) {
+    const bool leaves = row.id->signature == FourCC("aiob") || row.id->signature == FourCC("aicb") ||
+                        row.id->signature == FourCC("aihb");
+    (leaves ? usable : locked).push_back(row.id);
+  }
+  ASSERT_EQ(usable.size(), 3u);
   // Disable counts of the locked controls at each of two showings: the lock is applied at each
   // showing, and a window loaded anew starts from the stored values' own disables.
   std::map<bool, std::vector<std::int32_t>> counts;
@@ -92,14 +94,14 @@ TEST_F(JBAPaneTest, TheAdministratorWindowIsLockedForOthersWhileAllUsersShareIt)
     }
   }
   for (std::size_t i = 0; i < counts[true].size(); ++i)
-    EXPECT_EQ(counts[false][i], counts[true][i] + 1) << FormatControlID(*locked[i % std::size(locked)]);
+    EXPECT_EQ(counts[false][i], counts[true][i] + 1) << FormatControlID(*locked[i % locked.size()]);
 }
 
 TEST_F(JBAPaneTest, SummaryAndPromptFollowTheWindowOfTheAccountMode) {
   Build();
   ShowStoredValues();
-  StoreChoice(jbaWndJobInfoRdioID, "0");  // the user's window asks at print
-  StoreChoice(jbaWndJobInputRdioID, "1");
+  StoreChoice(jbaUserWindowTables.jobInfoRadio, "0");  // the user's window asks at print
+  StoreChoice(jbaUserWindowTables.jobInputRadio, "1");
   std::vector<std::string> values;
   EXPECT_EQ(SummaryTitles(&values), (std::vector<std::string>{"Account Mode", "User Details"}));
   EXPECT_EQ(values, (std::vector<std::string>{"Each user's own settings", "Enter the user details when printing"}));
@@ -110,15 +112,15 @@ TEST_F(JBAPaneTest, SummaryAndPromptFollowTheWindowOfTheAccountMode) {
   EXPECT_EQ(SummaryTitles(&values),
             (std::vector<std::string>{"Account Mode", "User Details", "User ID From", "User ID", "Password"}));
   EXPECT_EQ(values[0], "One set of settings for all users, kept by an administrator");
-  StoreChoice(jbaWndAdminJobInputRdioID, "1");
-  StoreChoice(jbaWndAdminJobInfoRdioID, "0");
+  StoreChoice(jbaAdminWindowTables.jobInputRadio, "1");
+  StoreChoice(jbaAdminWindowTables.jobInfoRadio, "0");
   EXPECT_TRUE(panel_->getbInputWndVisible());
 }
 
 TEST_F(JBAPaneTest, NoSummaryLineReadsPastItsItemList) {
   Build();
   ShowStoredValues();
-  ForceChoice(jbaWndUserIDLboxID, 7);
+  ForceChoice(jbaUserWindowTables.userIDList, 7);
   const auto titles = SummaryTitles();
   EXPECT_EQ(std::count(titles.begin(), titles.end(), "User ID From"), 0);
 
@@ -134,8 +136,8 @@ TEST_F(JBAPaneTest, APromptThatEndsWithoutOKStopsPrinting) {
   ShowStoredValues();
   EXPECT_TRUE(panel_->OnClickPrintCommand());  // no prompt due: printing goes on
 
-  StoreChoice(jbaWndJobInfoRdioID, "0");
-  StoreChoice(jbaWndJobInputRdioID, "1");
+  StoreChoice(jbaUserWindowTables.jobInfoRadio, "0");
+  StoreChoice(jbaUserWindowTables.jobInputRadio, "1");
   // The user here only acknowledges messages: the prompt's loop ends without OK or Cancel.
   EXPECT_FALSE(panel_->OnClickPrintCommand());
   TakeModalLoopFailure(nullptr);
@@ -148,8 +150,8 @@ TEST_F(JBAPaneTest, AWindowThatFailsDoesNotLeaveTheLaterOnesUnbound) {
   panel_->GetInfoWindow()->ReleaseWindow();
   ASSERT_EQ(panel_->InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), dialog_.ppd()), 0);
   EXPECT_NE(panel_->GetInfoWindow()->InitializeUserPane(0, dialog_.pane(), dialog_.bundle(), dialog_.ppd()), 0);
-  EXPECT_EQ(Control(jbaWndUserIDEtxtID)->GetControlRef(), nullptr);
-  EXPECT_NE(Control(jbaWndAdminUserIDEtxtID)->GetControlRef(), nullptr);
+  EXPECT_EQ(Control(jbaUserWindowTables.userIDField)->GetControlRef(), nullptr);
+  EXPECT_NE(Control(jbaAdminWindowTables.userIDField)->GetControlRef(), nullptr);
   EXPECT_NE(Control(jbaInputWndUserIDEtxtID)->GetControlRef(), nullptr);
 }
 

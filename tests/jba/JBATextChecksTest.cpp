@@ -1,7 +1,6 @@
 // The whole-text checks of the job-accounting fields, as the settings windows' OK and the
 // prompt's OK run them, and the login name the login-name fields show.
 #include "JBAPaneFixture.h"
-#include "jba/JBAInfoAdminWindowTables.h"
 #include "jba/JBAInfoWindowTables.h"
 #include "jba/JBAInputWindowTables.h"
 
@@ -33,24 +32,24 @@ const std::string k33(33, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, JBATextCheck,
-    ::testing::Values(CheckCase{"UserIDEmpty", &jbaWndUserIDEtxtID, "", "Warning32"},
-                      CheckCase{"UserIDBlanks", &jbaWndUserIDEtxtID, "   ", "Warning32"},
-                      CheckCase{"UserIDWithBlanksInside", &jbaWndUserIDEtxtID, " a b ", nullptr},
-                      CheckCase{"UserIDOfThirtyTwo", &jbaWndUserIDEtxtID, k32, nullptr},
-                      CheckCase{"UserIDOfThirtyThree", &jbaWndUserIDEtxtID, k33, "Warning32"},
-                      CheckCase{"UserIDOutsideASCII", &jbaWndUserIDEtxtID, "j\xC3\xB6rg", "Warning32"},
-                      CheckCase{"AdminUserIDEmpty", &jbaWndAdminUserIDEtxtID, "", "Warning32"},
-                      CheckCase{"PasswordEmpty", &jbaWndUserIDPwEtxtID, "", nullptr},
-                      CheckCase{"PasswordOfThree", &jbaWndUserIDPwEtxtID, "abc", "Warning33"},
-                      CheckCase{"PasswordOfFourBlanks", &jbaWndUserIDPwEtxtID, "    ", nullptr},
-                      CheckCase{"PasswordOfTwelve", &jbaWndUserIDPwEtxtID, "abcdefghijkl", nullptr},
-                      CheckCase{"PasswordOfThirteen", &jbaWndUserIDPwEtxtID, "abcdefghijklm", "Warning33"},
-                      CheckCase{"PasswordOutsideASCII", &jbaWndUserIDPwEtxtID,
+    ::testing::Values(CheckCase{"UserIDEmpty", &jbaUserWindowTables.userIDField, "", "Warning32"},
+                      CheckCase{"UserIDBlanks", &jbaUserWindowTables.userIDField, "   ", "Warning32"},
+                      CheckCase{"UserIDWithBlanksInside", &jbaUserWindowTables.userIDField, " a b ", nullptr},
+                      CheckCase{"UserIDOfThirtyTwo", &jbaUserWindowTables.userIDField, k32, nullptr},
+                      CheckCase{"UserIDOfThirtyThree", &jbaUserWindowTables.userIDField, k33, "Warning32"},
+                      CheckCase{"UserIDOutsideASCII", &jbaUserWindowTables.userIDField, "j\xC3\xB6rg", "Warning32"},
+                      CheckCase{"AdminUserIDEmpty", &jbaAdminWindowTables.userIDField, "", "Warning32"},
+                      CheckCase{"PasswordEmpty", &jbaUserWindowTables.passwordField, "", nullptr},
+                      CheckCase{"PasswordOfThree", &jbaUserWindowTables.passwordField, "abc", "Warning33"},
+                      CheckCase{"PasswordOfFourBlanks", &jbaUserWindowTables.passwordField, "    ", nullptr},
+                      CheckCase{"PasswordOfTwelve", &jbaUserWindowTables.passwordField, "abcdefghijkl", nullptr},
+                      CheckCase{"PasswordOfThirteen", &jbaUserWindowTables.passwordField, "abcdefghijklm", "Warning33"},
+                      CheckCase{"PasswordOutsideASCII", &jbaUserWindowTables.passwordField,
                                 "ab\xC3\xA9"
                                 "d",
                                 "Warning33"},
-                      CheckCase{"AdminPasswordOfThree", &jbaWndAdminUserIDPwEtxtID, "abc", "Warning33"},
-                      CheckCase{"LoginNameNeverChecked", &jbaWndLoginEtxtID, "", nullptr},
+                      CheckCase{"AdminPasswordOfThree", &jbaAdminWindowTables.passwordField, "abc", "Warning33"},
+                      CheckCase{"LoginNameNeverChecked", &jbaUserWindowTables.loginField, "", nullptr},
                       CheckCase{"PromptUserIDEmpty", &jbaInputWndUserIDEtxtID, "", "Warning32"},
                       CheckCase{"PromptUserIDBlanks", &jbaInputWndUserIDEtxtID, "  ", "Warning32"},
                       CheckCase{"PromptUserID", &jbaInputWndUserIDEtxtID, "bob", nullptr},
@@ -62,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JBAPaneFixture, DisabledOrHiddenFieldsAreNotChecked) {
   Build();
-  for (const ControlID* id : {&jbaWndUserIDEtxtID, &jbaInputWndUserIDEtxtID}) {
+  for (const ControlID* id : {&jbaUserWindowTables.userIDField, &jbaInputWndUserIDEtxtID}) {
     SetScreenText(*id, "", kControlEditTextCFStringTag);
     CBaseControl* field = Control(*id);
     field->Disable();
@@ -87,7 +86,7 @@ TEST_P(JBALoginName, BothSettingsWindowsShowIt) {
   const LoginCase& c = GetParam();
   SetUser(c.login, false);
   Build();
-  for (const ControlID* id : {&jbaWndLoginEtxtID, &jbaWndAdminLoginEtxtID}) {
+  for (const ControlID* id : {&jbaUserWindowTables.loginField, &jbaAdminWindowTables.loginField}) {
     // Restoring gives the field its default, the login name, whatever the preferences hold.
     CBaseControl* field = Control(*id);
     EXPECT_FALSE(field->GetValueToPreference());

@@ -8,7 +8,7 @@
 
 namespace {
 
-// A small user and group database: gid 80 is the administrators' group of the build ("admin"
+// A small user and group database: gid 80 is the administrators' group of the build ("lpadmin"
 // unless configured otherwise).
 class UserGroupsTest : public ::testing::Test {
  protected:
@@ -53,11 +53,11 @@ TEST_F(UserGroupsTest, PrimaryGroupMemberListAndDirectoryAllCount) {
     const char* group;
     bool expected;
   } cases[] = {
-      {"anna", "admin", true},  {"ben", "admin", true},    {"carla", "admin", true},
-      {"dave", "admin", false}, {"root", "admin", false},  {"root", "wheel", true},
-      {"dave", "staff", true},  {"ben", "nogroup", false}, {"anna", nullptr, false},
+      {"anna", "lpadmin", true},  {"ben", "lpadmin", true},   {"carla", "lpadmin", true},
+      {"dave", "lpadmin", false}, {"root", "lpadmin", false}, {"root", "wheel", true},
+      {"dave", "staff", true},    {"ben", "nogroup", false},  {"anna", nullptr, false},
   };
-  ASSERT_STREQ(SystemAdministratorsGroup(), "admin") << "the cases name the default group";
+  ASSERT_STREQ(SystemAdministratorsGroup(), "lpadmin") << "the cases name the default group";
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(CheckUserGroups(c.user, c.group), c.expected) << c.user << " in " << (c.group ? c.group : "(null)");
@@ -68,7 +68,7 @@ TEST_F(UserGroupsTest, PrimaryGroupMemberListAndDirectoryAllCount) {
 TEST_F(UserGroupsTest, UnknownUserIsReportedOnStandardError) {
   for (const char* user : {"nobody-here", "", static_cast<const char*>(nullptr)}) {
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(CheckUserGroups(user, "admin"));
+    EXPECT_FALSE(CheckUserGroups(user, "lpadmin"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "groups: no such user.\n");
   }
 }

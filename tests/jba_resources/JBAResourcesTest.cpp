@@ -7,11 +7,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bundle/StringsFile.h"
+#include "controls/BaseButton.h"
+#include "controls/ListControl.h"
+#include "controls/RadioButton.h"
+#include "controls/StaticTextControl.h"
+#include "controls/TextEditControl.h"
+#include "controls/TextLabel.h"
 #include "core/CFString.h"
+#include "jba/JBAInfoWindowTables.h"
+#include "jba/JBAInputWindowTables.h"
+#include "jba/JBAPanelTables.h"
+#include "support/ShippedTable.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Nib.h"
 #include "toolkit/Windows.h"
@@ -21,69 +33,69 @@ namespace {
 const std::string kResources = VQPDE_BUNDLE_DIR "/Contents/Resources/";
 
 struct Expected {
-  const char* signature;
-  std::int32_t id;
+  ControlID id;
   OSType kind;
 };
 
-ControlID IDOf(const Expected& e) {
-  OSType code = 0;
-  for (int i = 0; i < 4; ++i) code = (code << 8) | static_cast<unsigned char>(e.signature[i]);
-  return {code, e.id};
+std::string Name(const ControlID& id) { return FormatControlID(id); }
+
+// The kind of screen control a row's class drives; a password field is the row that writes
+// scrambled.
+OSType KindOf(const ControlRow& row) {
+  std::unique_ptr<CBaseControl> control(row.make(row));
+  if (dynamic_cast<CBaseButton*>(control.get())) return kControlKindPushButton;
+  if (dynamic_cast<CListControl*>(control.get())) return kControlKindPopupButton;
+  if (dynamic_cast<CRadioButton*>(control.get())) return kControlKindRadioButton;
+  if (dynamic_cast<CTextLabel*>(control.get()) || dynamic_cast<CStaticTextControl*>(control.get()))
+    return kControlKindStaticText;
+  if (dynamic_cast<CTextEditControl*>(control.get()))
+    return row.scrambled ? kControlKindPasswordText : kControlKindEditText;
+  ADD_FAILURE() << Name(*row.id) << ": no screen control kind for its class";
+  return 0;
 }
 
-std::string Name(const Expected& e) { return std::string(e.signature) + "/" + std::to_string(e.id); }
-
-// The settings windows are twins: the administrator's numbers are the user's plus 1000.
-std::vector<Expected> SettingsWindow(std::int32_t offset) {
-  return {{"aiob", 211 + offset, kControlKindPushButton},  {"aicb", 212 + offset, kControlKindPushButton},
-          {"airb", 213 + offset, kControlKindPushButton},  {"aihb", 214 + offset, kControlKindPushButton},
-          {"jarb", 401 + offset, kControlKindRadioButton}, {"ulst", 901 + offset, kControlKindStaticText},
-          {"uilc", 301 + offset, kControlKindPopupButton}, {"uist", 902 + offset, kControlKindStaticText},
-          {"uitt", 302 + offset, kControlKindEditText},    {"lntt", 307 + offset, kControlKindEditText},
-          {"upst", 903 + offset, kControlKindStaticText},  {"uptt", 303 + offset, kControlKindPasswordText},
-          {"jirb", 402 + offset, kControlKindRadioButton}};
+// Every control a table drives, in the table's order.
+std::vector<Expected> FromTable(const ControlTable& table) {
+  std::vector<Expected> controls;
+  for (const ControlRow& row : table.Rows()) controls.push_back({*row.id, KindOf(row)});
+  return controls;
 }
+
+ControlID ID(const char (&signature)[5], std::int32_t id) { return {FourCC(signature), id}; }
+
+std::string WindowName(CFStringRef window) { return CFStringGetUTF8(window); }
 
 struct WindowCase {
-  const char* window;
+  CFStringRef window;
   std::vector<Expected> controls;
-  // The window's default (Return) and cancel (Escape) buttons; an empty signature: none.
-  Expected ok, cancel;
+  // The window's default (Return) and cancel (Escape) buttons; none when the signature is 0.
+  ControlID ok, cancel;
   // Controls that share a place because one of them is always hidden.
   std::vector<std::pair<std::int32_t, std::int32_t>> alternates;
+  friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << WindowName(c.window); }
 };
 
 std::vector<WindowCase> Windows() {
+  std::vector<Expected> pane = FromTable(jbaPaneControlTable);
+  pane.insert(pane.begin(), {jbaPaneDescription.containerID, kControlKindUserPane});
   return {
-      {"Window",
-       {{"jaup", 1, kControlKindUserPane},
-        {"jals", 101, kControlKindPopupButton},
-        {"jibt", 102, kControlKindPushButton},
-        {"vsst", 123, kControlKindStaticText},
-        {"help", 103, kControlKindPushButton},
-        {"jatt", 104, kControlKindStaticText}},
-       {"", 0, 0},
-       {"", 0, 0},
-       {}},
-      {"Authentication", SettingsWindow(0), {"aiob", 211, 0}, {"aicb", 212, 0}, {{302, 307}}},
-      {"AuthenticationAdmin", SettingsWindow(1000), {"aiob", 1211, 0}, {"aicb", 1212, 0}, {{1302, 1307}}},
-      {"UserInput",
-       {{"aiob", 601, kControlKindPushButton},
-        {"aicb", 602, kControlKindPushButton},
-        {"aihb", 603, kControlKindPushButton},
-        {"cisr", 501, kControlKindRadioButton},
-        {"uist", 503, kControlKindStaticText},
-        {"uitt", 504, kControlKindEditText},
-        {"upst", 505, kControlKindStaticText},
-        {"uptt", 506, kControlKindPasswordText}},
-       {"aiob", 601, 0},
-       {"aicb", 602, 0},
-       {}},
-      {"About",
-       {{"mste", 600, kControlKindStaticText}, {"ok  ", 1, kControlKindPushButton}},
-       {"ok  ", 1, 0},
-       {"", 0, 0},
+      {jbaPaneDescription.windowName, pane, {}, {}, {}},
+      {jbaUserWindowTables.windowName,
+       FromTable(jbaUserWindowTables.table),
+       ID("aiob", 211),
+       ID("aicb", 212),
+       {{302, 307}}},
+      {jbaAdminWindowTables.windowName,
+       FromTable(jbaAdminWindowTables.table),
+       ID("aiob", 1211),
+       ID("aicb", 1212),
+       {{1302, 1307}}},
+      {CFSTR("UserInput"), FromTable(jbaInputWndControlTable), ID("aiob", 601), ID("aicb", 602), {}},
+      // The message window, the panel's own.
+      {CFSTR("About"),
+       {{ID("mste", 600), kControlKindStaticText}, {ID("ok  ", 1), kControlKindPushButton}},
+       ID("ok  ", 1),
+       {},
        {}},
   };
 }
@@ -114,8 +126,7 @@ class JBAInterfaceDefinitionTest : public ::testing::TestWithParam<WindowCase> {
   void SetUp() override {
     std::string error;
     ASSERT_EQ(CreateNibReferenceWithPath(kResources + "VQPrintJBA_Printer01.nib", &nib_, &error), noErr) << error;
-    CFRef<CFStringRef> name(CFStringCreateWithUTF8(GetParam().window));
-    ASSERT_EQ(CreateWindowFromNib(nib_, name.get(), &window_), noErr) << GetParam().window;
+    ASSERT_EQ(CreateWindowFromNib(nib_, GetParam().window, &window_), noErr) << WindowName(GetParam().window);
   }
   void TearDown() override {
     if (window_) DisposeWindow(window_);
@@ -133,58 +144,61 @@ TEST_P(JBAInterfaceDefinitionTest, ControlsInPlaceAndButtonsAnswerReturnAndEscap
 
   std::vector<std::pair<const Expected*, Rect>> placed;
   for (const Expected& e : w.controls) {
-    const ControlID id = IDOf(e);
     ControlRef control = nullptr;
-    ASSERT_EQ(GetControlByID(window_, &id, &control), noErr) << Name(e);
+    ASSERT_EQ(GetControlByID(window_, &e.id, &control), noErr) << Name(e.id);
     ControlKind kind{};
     GetControlKind(control, &kind);
-    EXPECT_EQ(kind.kind, e.kind) << Name(e);
+    EXPECT_EQ(kind.kind, e.kind) << Name(e.id);
     const Rect r = InWindow(control);
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.right > r.left &&
                 r.bottom > r.top)
-        << Name(e) << " is not inside the " << width << "x" << height << " window";
+        << Name(e.id) << " is not inside the " << width << "x" << height << " window";
     if (e.kind != kControlKindUserPane) placed.emplace_back(&e, r);
   }
   for (std::size_t i = 0; i < placed.size(); ++i)
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
-      std::pair<std::int32_t, std::int32_t> pair{placed[i].first->id, placed[j].first->id};
+      std::pair<std::int32_t, std::int32_t> pair{placed[i].first->id.id, placed[j].first->id.id};
       bool alternate = false;
       for (const auto& a : w.alternates) alternate |= a == pair || a == std::pair{pair.second, pair.first};
       EXPECT_EQ(Overlap(placed[i].second, placed[j].second), alternate)
-          << Name(*placed[i].first) << " and " << Name(*placed[j].first);
+          << Name(placed[i].first->id) << " and " << Name(placed[j].first->id);
     }
 
   for (auto [expected, get] :
        {std::pair{&w.ok, &GetWindowDefaultButton}, std::pair{&w.cancel, &GetWindowCancelButton}}) {
     ControlRef button = nullptr;
     get(window_, &button);
-    if (!*expected->signature) {
+    if (!expected->signature) {
       EXPECT_EQ(button, nullptr);
       continue;
     }
     ControlID found{};
     ASSERT_NE(button, nullptr) << Name(*expected);
     GetControlID(button, &found);
-    EXPECT_TRUE(found.signature == IDOf(*expected).signature && found.id == expected->id) << Name(*expected);
+    EXPECT_TRUE(found.signature == expected->signature && found.id == expected->id) << Name(*expected);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, JBAInterfaceDefinitionTest, ::testing::ValuesIn(Windows()),
-                         [](const auto& info) { return std::string(info.param.window); });
+                         [](const auto& info) { return WindowName(info.param.window); });
+
+// Every row's screen control is in its window and every key a row shows has its texts.
+TEST(JBAResourcesTest, EveryTableShipped) {
+  for (const auto& [table, window, container] :
+       {std::tuple{&jbaPaneControlTable, jbaPaneDescription.windowName, &jbaPaneDescription.containerID},
+        std::tuple{&jbaUserWindowTables.table, jbaUserWindowTables.windowName, (const ControlID*)nullptr},
+        std::tuple{&jbaAdminWindowTables.table, jbaAdminWindowTables.windowName, (const ControlID*)nullptr},
+        std::tuple{&jbaInputWndControlTable, CFSTR("UserInput"), (const ControlID*)nullptr}}) {
+    SCOPED_TRACE(WindowName(window));
+    vqtest::ExpectTableShipped(*table, VQPDE_BUNDLE_DIR, "VQPrintJBA_Printer01", window, container);
+  }
+}
 
 TEST(JBAResourcesTest, EveryKeyTranslatedInEachLanguage) {
-  const char* keys[] = {
-      "Job Authentication Title", "Help Viewer Title for Job Accounting",
-      // the pane
-      "Job Authentication Type User Mode", "Job Authentication Type Administration Mode", "JBA Account Mode Text",
-      "Detailed User Settings Btn", "JBA Wnd HELP Btn", "JBA Account Mode", "User Window Title String",
-      "Admin Window Title String", "Input Window Title String",
-      // the settings windows
-      "JBA Common User Info Type", "JBA Job User Type", "JBA Specify Name text", "JBA Login Name", "JBA Input Name",
-      "User ID text", "User ID Password text", "JBA Info OK Btn", "JBA Info CANCEL Btn", "JBA Info RESTORE Btn",
-      "JBA Info HELP Btn", "Detailed User Settings", "JBA Specify Name",
-      // the prompt and the warnings
-      "JBA Auth Radio", "JBA Input OK Btn", "JBA Input CANCEL Btn", "JBA Input HELP Btn", "Warning32", "Warning33"};
+  // The keys no row names: the pane's, the help viewer's and the windows' titles.
+  const std::string keys[] = {"Job Authentication Title", "Help Viewer Title for Job Accounting",
+                              WindowName(jbaUserWindowTables.titleKey), WindowName(jbaAdminWindowTables.titleKey),
+                              "Input Window Title String"};
   // Each language's own table: a lookup would fall back to English and hide a missing entry.
   for (const char* lang : {"en", "ja"}) {
     std::ifstream in(kResources + lang + ".lproj/Localizable.strings", std::ios::binary);
@@ -193,7 +207,7 @@ TEST(JBAResourcesTest, EveryKeyTranslatedInEachLanguage) {
     StringsTable table;
     std::string error;
     ASSERT_TRUE(ParseStringsFile(bytes, table, &error)) << lang << ": " << error;
-    for (const char* key : keys) {
+    for (const std::string& key : keys) {
       std::u16string utf16;
       ASSERT_TRUE(UTF8ToUTF16(key, utf16));
       auto entry = table.find(utf16);

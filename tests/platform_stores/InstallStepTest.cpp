@@ -52,7 +52,7 @@ TEST_F(InstallStepTest, RefusesWhatItCannotDoRight) {
   EXPECT_FALSE(fs::exists(store_));
 }
 
-TEST_F(InstallStepTest, MakesTheStoreRootsAndTheGroupsAndHandsOverWhatIsThere) {
+TEST_F(InstallStepTest, MakesTheStoreRootsForAGroupThatExistsAndHandsOverWhatIsThere) {
   if (geteuid() != 0) GTEST_SKIP() << "the store is given to root and the group";
   const gid_t gid = getgid();
   const std::string group = getgrgid(gid)->gr_name;
@@ -77,6 +77,13 @@ TEST_F(InstallStepTest, MakesTheStoreRootsAndTheGroupsAndHandsOverWhatIsThere) {
   EXPECT_EQ(StatOf(earlier).st_mode & 07777, 0664u);
   EXPECT_EQ(StatOf(earlier).st_gid, gid);
   EXPECT_EQ(StatOf(outside).st_mode & 07777, 0600u) << "a link is never followed";
+
+  // A group that is not there is never made: the install step stops and makes nothing.
+  const std::string missing = "vqpde-no-group-" + std::to_string(getpid());
+  const fs::path other = dir_.path() / "other";
+  EXPECT_EQ(RunInstallStep("--group " + missing + " --directory " + other.string()), 1);
+  EXPECT_EQ(getgrnam(missing.c_str()), nullptr);
+  EXPECT_FALSE(fs::exists(other));
 
   // Run again, it changes nothing; a link in place of the store is refused.
   EXPECT_EQ(RunInstallStep("--group " + group + " --directory " + store_.string()), 0);

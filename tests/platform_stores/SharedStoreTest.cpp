@@ -6,17 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "credentials/CredentialStore.h"
+#include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
 #include "support/Administrators.h"
 #include "support/Children.h"
 #include "support/Files.h"
 #include "support/SharedStore.h"
 #include "support/TempDir.h"
+#include "system/HostName.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +79,61 @@ TEST_F(SharedStoreTest, AnotherAccountReadsButTheFileModesKeepItOut) {
     return open(planted.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && open(vault.c_str(), O_WRONLY) < 0;
   });
   EXPECT_EQ(vqtest::Snapshot(shared_), before);
+}
+
+// What someone who may write the shared store could plant there, met by an administrator's save:
+// refused and said, never followed or waited on, and nothing outside the store changes.
+TEST(SharedStorePlants, AreRefusedAndSaidAndNothingOutsideChanges) {
+  vqtest::TempDir dir("shared-plants");
+  const fs::path outside = dir.path() / "outside";
+  vqtest::Spit(outside / "file", "not the store's");
+  fs::permissions(outside / "file", fs::perms::owner_read | fs::perms::owner_write);
+  const auto before = vqtest::Snapshot(outside);
+  const std::string host = [] {
+    std::string name;
+    return SystemGetHostName(name) ? StoreFileNameComponent(name) : std::string("localhost");
+  }();
+  const std::string lock = "preferences/ByHost/.GlobalPreferences." + host + ".plist.lock";
+  auto link = [&](const fs::path& at) {
+    fs::remove_all(at);
+    fs::create_symlink(outside / "file", at);
+  };
+  auto fifo = [](const fs::path& at) {
+    fs::remove_all(at);
+    ASSERT_EQ(mkfifo(at.c_str(), 0664), 0);
+  };
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    bool password;  // the plant is in the vault's way, not the preferences'
+  } cases[] = {
+      {"linked ByHost", [&](const fs::path& s) { link(s / "preferences/ByHost"); }, false},
+      {"linked preferences", [&](const fs::path& s) { link(s / "preferences"); }, false},
+      {"linked lock", [&](const fs::path& s) { link(s / lock); }, false},
+      {"FIFO lock", [&](const fs::path& s) { fifo(s / lock); }, false},
+      {"linked vault key", [&](const fs::path& s) { link(s / "credentials/vault.key"); }, true},
+      {"FIFO vault lock", [&](const fs::path& s) { fifo(s / "credentials/vault.lock"); }, true},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = dir.path() / std::to_string(++number);
+    vqtest::SeedAllUsersMode(root.string(), vqtest::kSharedPassword);
+    c.plant(root / "any-user");
+    const bool password = c.password;
+    vqtest::RunInChildren(1, [&](int) {
+      StoresSetRootDirectory(root.string());
+      vqtest::ScopedAdministrator administrator;
+      const bool saved = password ? vqtest::SaveSharedPassword("n3wPass") : vqtest::SaveSharedMode("2");
+      const std::string said = StoreTakeFailure();
+      if (saved || said.find("refused") == std::string::npos) {
+        std::fprintf(stderr, "saved %d, said \"%s\"\n", saved, said.c_str());
+        return false;
+      }
+      return true;
+    });
+    EXPECT_EQ(vqtest::Snapshot(outside), before);
+  }
 }
 
 }  // namespace

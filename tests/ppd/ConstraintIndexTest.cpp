@@ -87,9 +87,9 @@ TEST(BuilderTest, ALineBuiltAgainAddsNothing) {
   PPDHandle ppd = OpenFixture("Constraints.ppd");
   ASSERT_TRUE(ppd);
   PPDConstraintIndex once, twice;
-  PPDConstraintBuildIndex(ppd.get(), &once);
-  PPDConstraintBuildIndex(ppd.get(), &twice);
-  PPDConstraintBuildIndex(ppd.get(), &twice);
+  PPDConstraintIndexBuild(ppd.get(), &once);
+  PPDConstraintIndexBuild(ppd.get(), &twice);
+  PPDConstraintIndexBuild(ppd.get(), &twice);
   EXPECT_EQ(twice.size(), once.size());
   EXPECT_EQ(Entries(ppd.get(), twice), Entries(ppd.get(), once));
   EXPECT_EQ(twice.count("Punch:X"), once.count("Punch:X"));
@@ -101,9 +101,9 @@ TEST(BuilderTest, EachPPDIsLookedUpInItself) {
   PPDHandle constraints = OpenFixture("Constraints.ppd"), marking = OpenFixture("Marking.ppd");
   ASSERT_TRUE(constraints && marking);
   PPDConstraintIndex alone, shared;
-  PPDConstraintBuildIndex(marking.get(), &alone);
-  PPDConstraintBuildIndex(constraints.get(), &shared);
-  PPDConstraintBuildIndex(marking.get(), &shared);
+  PPDConstraintIndexBuild(marking.get(), &alone);
+  PPDConstraintIndexBuild(constraints.get(), &shared);
+  PPDConstraintIndexBuild(marking.get(), &shared);
   ASSERT_FALSE(alone.empty());
   alone.ForEach([&](std::string_view key, const x_constraints& at) {
     const auto found = shared.Find(key);
@@ -121,7 +121,7 @@ class ConflictTest : public ::testing::Test {
   void SetUp() override {
     ppd_ = OpenFixture("Constraints.ppd");
     ASSERT_TRUE(ppd_);
-    PPDConstraintBuildIndex(ppd_.get(), &index_);
+    PPDConstraintIndexBuild(ppd_.get(), &index_);
   }
   bool Conflicted(const char* option, const char* choice) {
     return IsPPDChoiceConflicted(ppd_.get(), &index_, option, choice);
@@ -215,7 +215,7 @@ TEST_P(QueriesFollowTheMarks, WhateverIsMarkedAndHow) {
   if (GetParam().spread)
     index = SpreadIndex(ppd.get(), 7);
   else
-    PPDConstraintBuildIndex(ppd.get(), &index);
+    PPDConstraintIndexBuild(ppd.get(), &index);
   for (unsigned seed : {1u, 2u, 3u}) ExpectQueriesFollowTheMarks(ppd.get(), index, seed, 300);
 }
 

@@ -14,7 +14,7 @@ class MarkOptionTest : public ::testing::Test {
     ppd_ = OpenFixture("Marking.ppd");
     ASSERT_TRUE(ppd_);
     ppdMarkDefaults(ppd_.get());
-    PPDConstraintBuildIndex(ppd_.get(), &index_);
+    PPDConstraintIndexBuild(ppd_.get(), &index_);
   }
   bool MarkOption(const char* option, const char* choice) {
     return PPDMarkOption(ppd_.get(), &index_, option, choice);

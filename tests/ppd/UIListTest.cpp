@@ -24,7 +24,7 @@ class UIListTest : public ::testing::Test {
     ppd_ = OpenFixture("Constraints.ppd");
     ASSERT_TRUE(ppd_);
     ppdMarkDefaults(ppd_.get());
-    PPDConstraintBuildIndex(ppd_.get(), &index_);
+    PPDConstraintIndexBuild(ppd_.get(), &index_);
     array_.reset(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
   }
   PPDHandle ppd_;

@@ -118,7 +118,7 @@ class VendorPPDTest : public ::testing::TestWithParam<VendorPPD> {
     ASSERT_FALSE(extracted.path().empty()) << kDriver << " cat " << GetParam().uri << " failed";
     ppd_ = OpenPPD(extracted.path());
     ASSERT_TRUE(ppd_);
-    PPDConstraintBuildIndex(ppd_.get(), &index_);
+    PPDConstraintIndexBuild(ppd_.get(), &index_);
     ppdMarkDefaults(ppd_.get());
     // What a pane finds after the dialog has opened the PPD: it must not mark them again.
     EXPECT_TRUE(PPDDefaultsAreMarked(ppd_.get()));

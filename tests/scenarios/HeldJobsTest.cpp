@@ -158,6 +158,21 @@ TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeD
   }
 }
 
+// A prompt for a held job remembers its values as any dialog for the queue does.
+TEST_F(HeldJobs, TheNextJobsPromptOffersWhatTheLastOneWasGiven) {
+  const PdehostRun printed = RunPdehost({"--store", store_, "--queue", kQueue, "--script", "-", "--", document_},
+                                        SampleScript("secure-print.script.json"), {}, Client());
+  ASSERT_EQ(printed.exitStatus, 0) << printed.err;
+  const int id = Lp();
+  ASSERT_TRUE(WaitForState(id, IPP_JSTATE_HELD));
+  // Print on what the dialog shows.
+  ASSERT_EQ(Answer(id, SampleScript("print.script.json")).exitStatus, 0);
+  ASSERT_TRUE(server_->WaitForJob(id));
+  const std::string options = server_->Recorded(id, "options");
+  EXPECT_NE(options.find(kEntryPrefix + "PrintTypeUserNameTicketKey=alice"), std::string::npos) << options;
+  EXPECT_NE(options.find(kEntryPrefix + "PrintTypeTicketKey=2"), std::string::npos) << options;
+}
+
 TEST_F(HeldJobs, APdehostQueueJobDoesNotWaitCancelCancelsAndClosingLeavesTheJobHeld) {
   // Printed through the dialog, the job carries the entries and goes straight through.
   const PdehostRun printed = RunPdehost({"--store", store_, "--queue", kQueue, "--script", "-", "--", document_},
@@ -267,7 +282,9 @@ TEST_F(HeldJobs, SetupTwiceChangesNothingMoreAndUndoLeavesTheQueueAsItWas) {
   EXPECT_EQ(QueueSnapshot(*server_, "Floor"), set);
   EXPECT_EQ(vqtest::Slurp(conf), confSet);
 
-  const vqtest::ProgramRun status = vqtest::RunProgram({kQueueTool, "status"}, "", Client());
+  // Any user may ask.
+  const vqtest::ProgramRun status =
+      vqtest::RunProgram({kQueueTool, "status"}, "", Client(), [] { return setgid(65534) == 0 && setuid(65534) == 0; });
   EXPECT_EQ(status.exitStatus, 0) << status.err;
   EXPECT_NE(status.out.find("Floor: asks yes, protected yes, panes printtype, jba\n"), std::string::npos) << status.out;
 
@@ -318,6 +335,19 @@ TEST_F(HeldJobs, TheQueueToolsErrorsAreOneLineWithStatus2ForBadUseAnd3ForTheServ
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(QueueSnapshot(*server_, "Raw").at("printer-op-policy"), "default");
+
+  // A server without the backend refuses the device, and is left as it was.
+  PrivateCupsd bare;
+  ASSERT_TRUE(bare.running()) << bare.failure();
+  ASSERT_EQ(bare.AddQueue(kQueue, kSamples + "/VQZOffice.ppd"), "");
+  const auto before = QueueSnapshot(bare, kQueue);
+  const std::string conf = vqtest::Slurp(bare.dir() / "etc/cupsd.conf");
+  const vqtest::ProgramRun refused = bare.Administrator({kQueueTool, "setup", kQueue});
+  EXPECT_EQ(refused.exitStatus, 3) << refused.err;
+  EXPECT_NE(refused.err.find("is the vqpde backend installed"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("recorder:"), std::string::npos) << "the device URI may hold credentials";
+  EXPECT_EQ(QueueSnapshot(bare, kQueue), before);
+  EXPECT_EQ(vqtest::Slurp(bare.dir() / "etc/cupsd.conf"), conf);
 }
 
 // Get-Job-Attributes as the account asks it: its own name, from a process that is that account.
@@ -328,7 +358,7 @@ std::string SeenBy(const vqtest::LocalAccount& account, const PrivateCupsd& serv
   if (child == 0) {
     close(pipe[0]);
     std::string seen;
-    if (account.Become()) {
+    if (account.Become("/usr/bin/lp")) {
       ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
       const std::string uri = "ipp://127.0.0.1:" + std::to_string(server.port()) + "/jobs/" + std::to_string(id);
       ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
@@ -355,12 +385,12 @@ std::string SeenBy(const vqtest::LocalAccount& account, const PrivateCupsd& serv
 }
 
 TEST_F(HeldJobs, OtherAccountsCanNeitherAnswerAJobNorReadItsPrivateEntries) {
-  if (vqtest::Shell("command -v useradd") != 0) GTEST_SKIP() << "no useradd on this system";
+  if (vqtest::QuietShell("command -v useradd") != 0) GTEST_SKIP() << "no useradd on this system";
   const std::string tag = std::to_string(getpid());
   vqtest::LocalAccount owner("vqpde-own-" + tag, ""), other("vqpde-oth-" + tag, "");
   ASSERT_TRUE(owner.made() && other.made());
   const auto as = [](const vqtest::LocalAccount& account) {
-    return [&account] { return account.Become() && access(PdehostPath().c_str(), X_OK) == 0; };
+    return [&account] { return account.Become(PdehostPath()); };
   };
   auto storeOf = [&](const vqtest::LocalAccount& account) {
     const std::string store = work_.path() + "/store-" + account.name();

@@ -23,37 +23,51 @@ namespace vqtest {
 // as an administrator chose it (the stores then hold an administrators' password too).
 enum class AccountMode { EachUser, AllUsers };
 
+// The dialog of both panes for the sample PPD's printer, with its script, as pdehost opens it.
+struct SampleDialog {
+  explicit SampleDialog(const std::string& script) {
+    options.ppdPath = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
+    options.printerID = "VQZ_Office";
+    options.panes = {PaneName::PrintType, PaneName::JBA};
+    options.bundlePath = VQPDE_BUNDLE_DIR;
+    std::istringstream in(script);
+    steps = ParseScript(in, options.panes);
+    session = PMHostCreateSession(options.printerID.c_str());
+    std::string error;
+    EXPECT_TRUE(PMHostSessionOpenPPD(session, options.ppdPath, &error)) << error;
+  }
+  ~SampleDialog() { PMHostReleaseSession(session); }
+  SampleDialog(const SampleDialog&) = delete;
+  SampleDialog& operator=(const SampleDialog&) = delete;
+
+  HostOptions options;
+  std::vector<ScriptStep> steps;
+  PMPrintSession session;
+};
+
 // Windows by name; the dialog as "Print / <pane in front>".
 inline std::map<std::string, WindowView> TourWindows(const std::string& script,
                                                      AccountMode mode = AccountMode::EachUser) {
   TempDir store("tour");
   if (mode == AccountMode::AllUsers) SeedAllUsersMode(store.path().string(), kSharedPassword);
   StoresSetRootDirectory(store.path().string());
-  HostOptions options;
-  options.ppdPath = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
-  options.printerID = "VQZ_Office";
-  options.panes = {PaneName::PrintType, PaneName::JBA};
-  options.bundlePath = VQPDE_BUNDLE_DIR;
-  std::istringstream in(script);
-  const std::vector<ScriptStep> steps = ParseScript(in, options.panes);
-
-  PMPrintSession session = PMHostCreateSession(options.printerID.c_str());
-  std::string error;
-  EXPECT_TRUE(PMHostSessionOpenPPD(session, options.ppdPath, &error)) << error;
   std::map<std::string, WindowView> seen;
-  RunPrintDialog(options, session, [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-    return std::make_unique<ScriptedUser>(steps, dialog, events, [&seen, &dialog] {
-      for (WindowView& view : ViewAllWindows()) {
-        if (!view.visible) continue;
-        std::string key = view.name;
-        if (view.ref == dialog.DialogWindowRef())
-          for (const PaneChoice& pane : dialog.PaneChoices())
-            if (pane.front) key += " / " + std::string(PaneNameText(pane.name));
-        seen[key] = std::move(view);
-      }
+  {
+    SampleDialog sample(script);
+    const std::vector<ScriptStep>& steps = sample.steps;
+    RunPrintDialog(sample.options, sample.session, [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+      return std::make_unique<ScriptedUser>(steps, dialog, events, [&seen, &dialog] {
+        for (WindowView& view : ViewAllWindows()) {
+          if (!view.visible) continue;
+          std::string key = view.name;
+          if (view.ref == dialog.DialogWindowRef())
+            for (const PaneChoice& pane : dialog.PaneChoices())
+              if (pane.front) key += " / " + std::string(PaneNameText(pane.name));
+          seen[key] = std::move(view);
+        }
+      });
     });
-  });
-  PMHostReleaseSession(session);
+  }
   StoresSetRootDirectory("");
   return seen;
 }

@@ -1,5 +1,5 @@
-// Real local accounts for tests of what one user may do to another's work: made for the test
-// without a home or a login shell, and removed afterwards.
+// A real local account for a test, made with useradd and removed again with userdel: no home
+// directory, no login shell. Needs root.
 #pragma once
 
 #include <grp.h>
@@ -14,20 +14,22 @@
 
 namespace vqtest {
 
-inline int Shell(const std::string& command) {
+// Runs a shell command quietly; its exit status, or -1.
+inline int QuietShell(const std::string& command) {
   const int status = std::system((command + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A local account without a home directory or a login shell. Other tests may be adding accounts
-// at the same moment, and the user database is locked while they do: try again for a while.
 class LocalAccount {
  public:
+  // group: a supplementary group for the account, or "" for none. Other tests may be adding
+  // accounts at the same moment, and the user database is locked while they do: try again for a
+  // while.
   LocalAccount(const std::string& name, const std::string& group) : name_(name) {
     const std::string command = "useradd -M -N -s /usr/sbin/nologin -c 'vqpde test account' " +
                                 (group.empty() ? std::string() : "-G " + group + " ") + name;
     for (int attempt = 0; attempt < 40 && !made_; ++attempt) {
-      made_ = Shell(command) == 0;
+      made_ = QuietShell(command) == 0;
       if (!made_) std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     if (passwd* entry = made_ ? getpwnam(name.c_str()) : nullptr) {
@@ -37,7 +39,7 @@ class LocalAccount {
   }
   ~LocalAccount() {
     for (int attempt = 0; attempt < 40 && made_; ++attempt) {
-      made_ = Shell("userdel " + name_) != 0;
+      made_ = QuietShell("userdel " + name_) != 0;
       if (made_) std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
   }
@@ -49,14 +51,15 @@ class LocalAccount {
   uid_t uid() const { return uid_; }
   gid_t gid() const { return gid_; }
 
-  // In a child: becomes the account as a login would (all its groups).
-  bool Become() const {
+  // In a child: becomes the account as a login would (all its groups), and checks that it can
+  // run program.
+  bool Become(const std::string& program) const {
     if (initgroups(name_.c_str(), gid_) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0) return false;
     // The test's session bus and keyring are not the account's.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", "/nonexistent", 1);
-    return true;
+    return access(program.c_str(), X_OK) == 0;
   }
 
  private:

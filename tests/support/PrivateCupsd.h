@@ -50,6 +50,21 @@ class PrivateCupsd {
   // The largest request the server takes, document included.
   static constexpr int kLimitRequestBody = 256 * 1024;
 
+  // A port of 127.0.0.1 that nobody listens on now (0 when there is none).
+  static int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port = ntohs(address.sin_port);
+    if (fd >= 0) close(fd);
+    return port;
+  }
+
   // Why the machine cannot run one, or "" when it can.
   static std::string Unavailable() {
     if (geteuid() != 0) return "a private cupsd needs root: it runs its backends as the lp user";
@@ -210,20 +225,6 @@ class PrivateCupsd {
     for (const auto& [name, value] : values)
       for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::strlen(name), value);
     return text;
-  }
-
-  static int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-      port = ntohs(address.sin_port);
-    if (fd >= 0) close(fd);
-    return port;
   }
 
   static bool WriteExecutable(const std::filesystem::path& path, const std::string& text) {

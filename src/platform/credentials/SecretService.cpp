@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "credentials/CredentialBackends.h"
+#include "stores/StoreFiles.h"
 
 namespace {
 
@@ -179,7 +180,10 @@ bool SecretServiceAnswers(std::string* why) {
 
 // The text travels as bytes with its length, so a text holding U+0000 comes back whole.
 bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretText& text) {
-  if (stalled) return false;
+  if (stalled) {
+    StoreNoteFailure("the Secret Service stopped answering; a password was not stored");
+    return false;
+  }
   KeepProcessWhenBusCloses();
   std::string label = "VQPDE password " + key;
   SecretValue* value = secret_value_new(text.bytes().data(), gssize(text.bytes().size()), "text/plain");
@@ -191,6 +195,9 @@ bool SecretServiceStore(StoreScope scope, const std::string& key, const SecretTe
                                              store.c_str(), nullptr);
   });
   secret_value_unref(value);
+  if (!stored)
+    StoreNoteFailure(std::string("the Secret Service did not store a password") +
+                     (error && error->message ? std::string(" (") + error->message + ")" : std::string()));
   if (error) g_error_free(error);
   return stored;
 }

@@ -7,6 +7,7 @@
 // what every local user's jobs must carry (the administrator window's password), so every local
 // user reads it, key included: its encryption keeps the texts out of plain sight (backups, a
 // search through the files), not from the computer's own users. Only administrators write it.
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,45 +40,36 @@ struct VaultKey {
   ~VaultKey() { sodium_memzero(bytes.data(), bytes.size()); }
 };
 
-struct VaultPaths {
-  std::string directory;
-  std::string entries;
-  std::string key;
-  std::string lock;
-};
+constexpr const char* kEntriesFile = "vault.plist";
+constexpr const char* kKeyFile = "vault.key";
+constexpr const char* kLockFile = "vault.lock";
 
 bool SodiumReady() {
   static const bool ready = sodium_init() >= 0;
   return ready;
 }
 
-std::optional<VaultPaths> PathsFor(StoreScope scope) {
-  VaultPaths paths;
-  paths.directory = StoreDirectory(scope, "credentials");
-  if (paths.directory.empty()) return std::nullopt;
-  paths.entries = paths.directory + "/vault.plist";
-  paths.key = paths.directory + "/vault.key";
-  paths.lock = paths.directory + "/vault.lock";
-  return paths;
-}
-
-// The vault directory must be a real directory; the current user's must also be this user's, and
-// looser modes are tightened.
-bool DirectoryIsUsable(StoreScope scope, const std::string& path) {
+// The vault folder must be a real directory; the current user's must also be this user's, and
+// looser modes are tightened on its descriptor.
+StoreFolder OpenVaultFolder(StoreScope scope, StoreFolderOpen how) {
+  StoreFolder folder = StoreOpenFolder(scope, {"credentials"}, how);
+  if (!folder.opened() || scope == StoreScope::AnyUser) return folder;
   struct stat st{};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (scope == StoreScope::AnyUser) return true;
-  if (st.st_uid != geteuid()) return false;
-  return (st.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
+  if (fstat(folder.fd(), &st) != 0 || st.st_uid != geteuid()) {
+    StoreNoteFailure(folder.path() + ": belongs to another user; refused");
+    return {};
+  }
+  if ((st.st_mode & 077) != 0 && fchmod(folder.fd(), 0700) != 0) return {};
+  return folder;
 }
 
 StoreReadAccess AccessOf(StoreScope scope) {
   return scope == StoreScope::AnyUser ? StoreReadAccess::Anyone : StoreReadAccess::OwnerOnly;
 }
 
-StoreReadResult ReadKey(StoreScope scope, const VaultPaths& paths, VaultKey& key) {
+StoreReadResult ReadKey(const StoreFolder& folder, VaultKey& key) {
   std::string bytes;
-  StoreReadResult read = StoreReadFile(paths.key, bytes, AccessOf(scope));
+  StoreReadResult read = StoreReadFile(folder, kKeyFile, bytes, AccessOf(folder.scope()));
   if (read == StoreReadResult::Read && bytes.size() != kKeyBytes) read = StoreReadResult::Failed;
   if (read == StoreReadResult::Read) std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
   sodium_memzero(bytes.data(), bytes.size());
@@ -86,14 +78,13 @@ StoreReadResult ReadKey(StoreScope scope, const VaultPaths& paths, VaultKey& key
 
 // The entries dictionary of the vault file; *usable is false when the file is there but damaged,
 // and *readable false when it cannot be read now.
-CFRef<CFMutableDictionaryRef> ReadEntries(StoreScope scope, const VaultPaths& paths, bool* usable,
-                                          bool* readable = nullptr) {
+CFRef<CFMutableDictionaryRef> ReadEntries(const StoreFolder& folder, bool* usable, bool* readable = nullptr) {
   *usable = true;
   if (readable) *readable = true;
   std::string bytes;
-  StoreReadResult read = StoreReadFile(paths.entries, bytes, AccessOf(scope));
+  StoreReadResult read = StoreReadFile(folder, kEntriesFile, bytes, AccessOf(folder.scope()));
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
-  if (read == StoreReadResult::Unreadable && readable) *readable = false;
+  if ((read == StoreReadResult::Unreadable || read == StoreReadResult::Refused) && readable) *readable = false;
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> root(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
     if (root && CFGetTypeID(root.get()) == CFDictionaryGetTypeID()) {
@@ -144,14 +135,15 @@ std::optional<SecretText> Open(const VaultKey& key, StoreScope scope, const std:
   return SecretText(std::move(plain));
 }
 
-bool WriteEntries(StoreScope scope, const VaultPaths& paths, CFDictionaryRef entries) {
+bool WriteEntries(const StoreFolder& folder, CFDictionaryRef entries) {
   std::int32_t version = kFormatVersion;
   CFRef<CFNumberRef> number(CFNumberCreate(kCFNumberSInt32Type, &version));
   CFRef<CFMutableDictionaryRef> root(CFDictionaryCreateMutable());
   CFDictionarySetValue(root.get(), CFSTR("Version"), number.get());
   CFDictionarySetValue(root.get(), CFSTR("Entries"), entries);
   std::string xml;
-  return CFPropertyListWriteXML(root.get(), xml) && StoreReplaceFile(paths.entries, xml, StoreFileMode(scope));
+  return CFPropertyListWriteXML(root.get(), xml) &&
+         StoreReplaceFile(folder, kEntriesFile, xml, StoreFileMode(folder.scope()));
 }
 
 enum class VaultChange { Failed, Unchanged, Changed };
@@ -162,37 +154,37 @@ enum class VaultChange { Failed, Unchanged, Changed };
 // vault starts afresh.
 template <class Change>
 bool Update(StoreScope scope, Change&& change) {
-  auto paths = PathsFor(scope);
-  if (!paths || !SodiumReady() || !StoreScopeWritable(scope)) return false;
-  const mode_t directoryMode = StoreDirectoryMode(scope), fileMode = StoreFileMode(scope);
-  if (!StoreMakeDirectories(paths->directory, directoryMode) || !DirectoryIsUsable(scope, paths->directory))
-    return false;
-  StoreLock lock(paths->lock, fileMode);
+  if (!SodiumReady() || !StoreScopeWritable(scope)) return false;
+  const mode_t fileMode = StoreFileMode(scope);
+  const StoreFolder folder = OpenVaultFolder(scope, StoreFolderOpen::Create);
+  if (!folder.opened()) return false;
+  StoreLock lock(folder, kLockFile, fileMode);
   if (!lock.held()) return false;
-  StoreRemoveStaleTemporaries(paths->entries);
-  StoreRemoveStaleTemporaries(paths->key);
+  StoreRemoveStaleTemporaries(folder, kEntriesFile);
+  StoreRemoveStaleTemporaries(folder, kKeyFile);
 
   VaultKey key;
-  StoreReadResult keyRead = ReadKey(scope, *paths, key);
-  // A key or vault that cannot be read now is kept for when it can: nothing is replaced.
-  if (keyRead == StoreReadResult::Unreadable) return false;
+  StoreReadResult keyRead = ReadKey(folder, key);
+  // A key or vault that cannot be read now, or is no file of ours, is kept for when it can be
+  // used: nothing is replaced.
+  if (keyRead == StoreReadResult::Unreadable || keyRead == StoreReadResult::Refused) return false;
   if (keyRead != StoreReadResult::Read) {
-    if (keyRead == StoreReadResult::Failed && !StoreSetFileAside(paths->key)) return false;
-    if (access(paths->entries.c_str(), F_OK) == 0 && !StoreSetFileAside(paths->entries)) return false;
+    if (keyRead == StoreReadResult::Failed && !StoreSetFileAside(folder, kKeyFile)) return false;
+    if (StoreFileExists(folder, kEntriesFile) && !StoreSetFileAside(folder, kEntriesFile)) return false;
     randombytes_buf(key.bytes.data(), key.bytes.size());
-    if (!StoreReplaceFile(paths->key, std::string_view(reinterpret_cast<const char*>(key.bytes.data()), kKeyBytes),
-                          fileMode))
+    if (!StoreReplaceFile(folder, kKeyFile,
+                          std::string_view(reinterpret_cast<const char*>(key.bytes.data()), kKeyBytes), fileMode))
       return false;
   }
   bool usable = true, readable = true;
-  CFRef<CFMutableDictionaryRef> entries = ReadEntries(scope, *paths, &usable, &readable);
-  if (!readable || (!usable && !StoreSetFileAside(paths->entries))) return false;
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(folder, &usable, &readable);
+  if (!readable || (!usable && !StoreSetFileAside(folder, kEntriesFile))) return false;
   switch (change(key, entries.get())) {
     case VaultChange::Failed: return false;
     case VaultChange::Unchanged: return true;
     case VaultChange::Changed: break;
   }
-  return WriteEntries(scope, *paths, entries.get());
+  return WriteEntries(folder, entries.get());
 }
 
 }  // namespace
@@ -219,8 +211,9 @@ VaultChange RemoveEntry(CFStringRef name, CFMutableDictionaryRef entries) {
 }
 
 bool NoVaultYet(StoreScope scope) {
-  auto paths = PathsFor(scope);
-  return paths && access(paths->entries.c_str(), F_OK) != 0 && errno == ENOENT;
+  const StoreFolder folder = StoreOpenFolder(scope, {"credentials"}, StoreFolderOpen::Existing);
+  struct stat st {};
+  return !folder.opened() || (fstatat(folder.fd(), kEntriesFile, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT);
 }
 
 // Changes held back by an open batch, per scope, the last one per key; no text is a removal.
@@ -300,12 +293,13 @@ std::optional<SecretText> VaultFind(StoreScope scope, const std::string& key) {
     for (const PendingChange& change : held->second)
       if (change.key == key)
         return change.text ? std::optional<SecretText>(SecretText(change.text->bytes())) : std::nullopt;
-  auto paths = PathsFor(scope);
-  if (!paths || !SodiumReady() || !DirectoryIsUsable(scope, paths->directory)) return std::nullopt;
+  if (!SodiumReady()) return std::nullopt;
+  const StoreFolder folder = OpenVaultFolder(scope, StoreFolderOpen::Existing);
+  if (!folder.opened()) return std::nullopt;
   VaultKey vaultKey;
-  if (ReadKey(scope, *paths, vaultKey) != StoreReadResult::Read) return std::nullopt;
+  if (ReadKey(folder, vaultKey) != StoreReadResult::Read) return std::nullopt;
   bool usable = true;
-  CFRef<CFMutableDictionaryRef> entries = ReadEntries(scope, *paths, &usable);
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(folder, &usable);
   CFRef<CFStringRef> name(CFStringCreateWithUTF8(key));
   if (!usable || !name) return std::nullopt;
   return Open(vaultKey, scope, key, CFDictionaryGetValue(entries.get(), name.get()));

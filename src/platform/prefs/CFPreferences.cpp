@@ -1,7 +1,5 @@
 #include "prefs/CFPreferences.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -25,10 +23,12 @@ const CFStringRef kCFPreferencesAnyHost = CFSTR("kCFPreferencesAnyHost");
 namespace {
 
 struct Location {
-  std::string directory;
+  // The domains' key: the file's path as the setting places it.
   std::string file;
+  // The file's name in its folder, "preferences" or "preferences/ByHost" of the scope.
+  std::string name;
+  bool byHost;
   // The current user's files are private; the shared ones must stay readable by every user.
-  mode_t directoryMode;
   mode_t fileMode;
   StoreScope scope;
 };
@@ -90,34 +90,35 @@ std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, 
   if (application.empty()) return std::nullopt;
 
   Location location;
-  location.directory = StoreDirectory(scope, "preferences");
-  if (location.directory.empty()) return std::nullopt;
+  std::string directory = StoreDirectory(scope, "preferences");
+  if (directory.empty()) return std::nullopt;
   if (byHost) {
-    location.directory += "/ByHost";
+    directory += "/ByHost";
     application += "." + StoreFileNameComponent(HostName());
   }
-  location.file = location.directory + "/" + application + ".plist";
-  location.directoryMode = StoreDirectoryMode(scope);
+  location.name = application + ".plist";
+  location.file = directory + "/" + location.name;
+  location.byHost = byHost;
   location.fileMode = StoreFileMode(scope);
   location.scope = scope;
   return location;
 }
 
-bool DirectoryExists(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+StoreFolder OpenFolder(const Location& location, StoreFolderOpen how) {
+  if (location.byHost) return StoreOpenFolder(location.scope, {"preferences", "ByHost"}, how);
+  return StoreOpenFolder(location.scope, {"preferences"}, how);
 }
 
 // The file's dictionary. A file that is damaged or not a dictionary counts as empty; with the lock
 // held it is set aside, and *unusable tells whether such a file is still in the way. A file that
 // cannot be read now (its mode, an I/O error) also counts as empty and stays in the way untouched:
 // its values are missing from this dialog, not lost.
-CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, bool* unusable) {
+CFRef<CFMutableDictionaryRef> ReadStored(const StoreFileRef& file, bool locked, bool* unusable) {
   *unusable = false;
   std::string bytes;
-  StoreReadResult read = StoreReadFile(file, bytes);
+  StoreReadResult read = StoreReadFile(file.folder, file.name, bytes);
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
-  if (read == StoreReadResult::Unreadable) {
+  if (read == StoreReadResult::Unreadable || read == StoreReadResult::Refused) {
     *unusable = true;
     return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
   }
@@ -127,7 +128,7 @@ CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, b
       return CFRef<CFMutableDictionaryRef>(
           CFDictionaryCreateMutableCopy(static_cast<CFDictionaryRef>(stored.get())));
   }
-  *unusable = !(locked && StoreSetFileAside(file));
+  *unusable = !(locked && StoreSetFileAside(file.folder, file.name));
   return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
 }
 
@@ -135,12 +136,14 @@ CFRef<CFMutableDictionaryRef> ReadStored(const std::string& file, bool locked, b
 // held up by another process), when the directory is there; nothing is created for a read.
 CFRef<CFMutableDictionaryRef> Refresh(const Location& location) {
   bool unusable = false;
-  if (!DirectoryExists(location.directory)) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  StoreFolder folder = OpenFolder(location, StoreFolderOpen::Existing);
+  if (!folder.opened()) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
   // The shared files of anyone who is not an administrator are read, never written: not even a
   // lock file is made for them, nor a damaged file set aside.
   const bool writable = StoreScopeWritable(location.scope);
-  StoreLock lock(location.file + ".lock", location.fileMode, writable, StoreLockWait::TryOnce);
-  return ReadStored(StoreFollowOwnLink(location.file), lock.held() && writable, &unusable);
+  StoreLock lock(folder, location.name + ".lock", location.fileMode, writable, StoreLockWait::TryOnce);
+  const bool locked = lock.held() && writable;
+  return ReadStored(StoreFollowOwnLink(std::move(folder), location.name), locked, &unusable);
 }
 
 void ApplyPending(CFMutableDictionaryRef values, const Domain& domain) {
@@ -213,21 +216,26 @@ bool SaveDomain(const Location& location, Domain& domain) {
     domain.values = Refresh(location);
     return true;
   }
-  if (!StoreScopeWritable(location.scope) || !StoreMakeDirectories(location.directory, location.directoryMode))
-    return false;
-  StoreLock lock(location.file + ".lock", location.fileMode);
+  if (!StoreScopeWritable(location.scope)) return false;
+  StoreFolder folder = OpenFolder(location, StoreFolderOpen::Create);
+  if (!folder.opened()) return false;
+  StoreLock lock(folder, location.name + ".lock", location.fileMode);
   if (!lock.held()) return false;
-  const std::string file = StoreFollowOwnLink(location.file);
-  StoreRemoveStaleTemporaries(file);
+  const StoreFileRef file = StoreFollowOwnLink(std::move(folder), location.name);
+  StoreRemoveStaleTemporaries(file.folder, file.name);
   bool unusable = false;
   CFRef<CFMutableDictionaryRef> merged = ReadStored(file, true, &unusable);
-  if (unusable) return false;
+  if (unusable) {
+    StoreNoteFailure(file.folder.PathOf(file.name) + ": cannot be used now; the values were not saved");
+    return false;
+  }
   CFRef<CFDictionaryRef> stored(CFDictionaryCreateCopy(merged.get()));
   ApplyPending(merged.get(), domain);
   // A print with the values of the last one changes nothing, so nothing is written.
   if (!CFEqual(stored.get(), merged.get())) {
     std::string xml;
-    if (!CFPropertyListWriteXML(merged.get(), xml) || !StoreReplaceFile(file, xml, location.fileMode)) return false;
+    if (!CFPropertyListWriteXML(merged.get(), xml) || !StoreReplaceFile(file.folder, file.name, xml, location.fileMode))
+      return false;
   }
   domain.values = std::move(merged);
   domain.pending.clear();

@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,69 +17,177 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "system/CFDate.h"
 
 namespace {
 
-std::string ParentDirectory(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::mutex failureGuard;
+std::vector<std::string> failures;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     bytes.remove_prefix(std::size_t(n));
   }
   return true;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+std::string Why(int error) { return std::string(" (") + std::strerror(error) + ")"; }
+
+void NoteRefusedFolder(const std::string& path) {
+  StoreNoteFailure(path + ": a link or another kind of file where a folder should be; refused");
 }
 
-bool Exists(const std::string& path) {
+void NoteRefusedFile(const std::string& path) {
+  StoreNoteFailure(path + ": a link or another kind of file where a regular file should be; refused");
+}
+
+// One folder below an open one, never through a link. A folder this process made gets its mode
+// on its descriptor: a name could be swapped for a link between the two steps, a descriptor not.
+int OpenBelow(int parent, const std::string& parentPath, std::string_view name, mode_t mode, bool create) {
+  const std::string component(name);
+  const std::string path = parentPath + "/" + component;
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  bool made = false;
+  int fd = openat(parent, component.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT && create) {
+    if (mkdirat(parent, component.c_str(), mode) == 0) {
+      made = true;
+    } else if (errno != EEXIST) {
+      StoreNoteFailure("cannot make " + path + Why(errno));
+      return -1;
+    }
+    fd = openat(parent, component.c_str(), kFlags);
+  }
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOTDIR)
+      NoteRefusedFolder(path);
+    else if (create || errno != ENOENT)
+      StoreNoteFailure("cannot open " + path + Why(errno));
+    return -1;
+  }
   struct stat st{};
-  return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+  // mkdir applies the umask; a directory shared by all users must stay readable to them.
+  if (made && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) != mode) fchmod(fd, mode);
+  return fd;
+}
+
+// The root itself, by the path the setting gives; the directories above it are the setting's.
+int OpenRoot(const std::string& root, mode_t mode, bool create) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(root.c_str(), kFlags);
+  if (fd >= 0 || errno != ENOENT || !create) {
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) NoteRefusedFolder(root);
+    return fd;
+  }
+  const std::size_t slash = root.find_last_of('/');
+  const std::string parentPath = slash == 0 ? "/" : root.substr(0, slash);
+  // With the scope's mode, as a first save under ~/.config must not leave it open to others.
+  for (std::size_t end = parentPath.find('/', 1);; end = parentPath.find('/', end + 1)) {
+    mkdir(parentPath.substr(0, end).c_str(), mode & 0777);
+    if (end == std::string::npos) break;
+  }
+  int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) {
+    StoreNoteFailure("cannot make " + root + Why(errno));
+    return -1;
+  }
+  fd = OpenBelow(parent, slash == 0 ? "" : parentPath, root.substr(slash + 1), mode, true);
+  close(parent);
+  return fd;
+}
+
+std::string RandomSuffix() {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) {
+    const auto seed = std::uint64_t(CFAbsoluteTimeGetCurrent() * 1e6) ^ std::uint64_t(getpid());
+    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (8 * i));
+  }
+  std::string suffix;
+  for (unsigned char b : bytes) suffix += alphabet[b % (sizeof alphabet - 1)];
+  return suffix;
 }
 
 }  // namespace
 
-bool StoreMakeDirectories(const std::string& path, mode_t mode) {
-  if (path.empty()) return false;
-  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-    std::string prefix = path.substr(0, end);
-    if (!prefix.empty() && !IsDirectory(prefix)) {
-      if (mkdir(prefix.c_str(), mode) == 0) {
-        // mkdir applies the umask; a directory shared by all users must stay readable to them.
-        chmod(prefix.c_str(), mode);
-      } else if (errno != EEXIST || !IsDirectory(prefix)) {
-        return false;
-      }
-    }
-    if (end == std::string::npos) return true;
-  }
+void StoreNoteFailure(const std::string& line) {
+  std::lock_guard<std::mutex> guard(failureGuard);
+  // A stuck lock or a refused folder is met once per value; it is said once.
+  if (failures.size() < 8 && std::find(failures.begin(), failures.end(), line) == failures.end())
+    failures.push_back(line);
 }
 
-StoreReadResult StoreReadFile(const std::string& path, std::string& bytes, StoreReadAccess access) {
+std::string StoreTakeFailure() {
+  std::lock_guard<std::mutex> guard(failureGuard);
+  std::string said;
+  for (const std::string& line : failures) said += (said.empty() ? "" : "; ") + line;
+  failures.clear();
+  return said;
+}
+
+StoreFolder::StoreFolder(StoreFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), scope_(other.scope_) {}
+
+StoreFolder& StoreFolder::operator=(StoreFolder&& other) noexcept {
+  std::swap(fd_, other.fd_);
+  std::swap(path_, other.path_);
+  std::swap(scope_, other.scope_);
+  return *this;
+}
+
+StoreFolder::~StoreFolder() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string StoreFolder::PathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+StoreFolder StoreOpenFolder(StoreScope scope, std::initializer_list<std::string_view> folders, StoreFolderOpen how) {
+  const StoreRootPath where = StoreScopeRoot(scope);
+  if (where.root.empty()) return {};
+  const mode_t mode = StoreDirectoryMode(scope);
+  const bool create = how == StoreFolderOpen::Create;
+  StoreFolder folder(OpenRoot(where.root, mode, create), where.root, scope);
+  auto descend = [&](std::string_view name) {
+    if (!folder.opened()) return;
+    const int fd = OpenBelow(folder.fd(), folder.path(), name, mode, create);
+    folder = StoreFolder(fd, fd >= 0 ? folder.PathOf(name) : std::string(), scope);
+  };
+  for (const std::string& name : where.below) descend(name);
+  for (std::string_view name : folders) descend(name);
+  return folder;
+}
+
+StoreReadResult StoreReadFile(const StoreFolder& folder, std::string_view name, std::string& bytes,
+                              StoreReadAccess access) {
   bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (!folder.opened()) return StoreReadResult::Missing;
+  const std::string file(name);
+  int fd = openat(folder.fd(), file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return StoreReadResult::Missing;
     // A link where none may be, or a kind of file that cannot be opened as one.
-    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return StoreReadResult::Failed;
+    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
+      NoteRefusedFile(folder.PathOf(name));
+      return StoreReadResult::Refused;
+    }
     return StoreReadResult::Unreadable;
   }
   struct stat st{};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok && access == StoreReadAccess::OwnerOnly)
-    ok = st.st_uid == geteuid() && ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0);
-  StoreReadResult result = ok ? StoreReadResult::Read : StoreReadResult::Failed;
+  StoreReadResult result = StoreReadResult::Read;
+  if (fstat(fd, &st) != 0) {
+    result = StoreReadResult::Unreadable;
+  } else if (!S_ISREG(st.st_mode) || (access == StoreReadAccess::OwnerOnly && st.st_uid != geteuid())) {
+    NoteRefusedFile(folder.PathOf(name));
+    result = StoreReadResult::Refused;
+  } else if (access == StoreReadAccess::OwnerOnly && (st.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
+    result = StoreReadResult::Failed;
+  }
   char buffer[8192];
   while (result == StoreReadResult::Read) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -95,68 +205,107 @@ StoreReadResult StoreReadFile(const std::string& path, std::string& bytes, Store
   return result;
 }
 
-bool StoreReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
-  std::string temporary = path + ".tmp-XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+bool StoreFileExists(const StoreFolder& folder, std::string_view name) {
+  struct stat st {};
+  return folder.opened() &&
+         (fstatat(folder.fd(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT);
+}
+
+bool StoreReplaceFile(const StoreFolder& folder, std::string_view name, std::string_view bytes, mode_t mode) {
+  if (!folder.opened()) return false;
+  const std::string file(name);
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = file + ".tmp-" + RandomSuffix();
+    fd = openat(folder.fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    StoreNoteFailure("cannot write " + folder.PathOf(name) + Why(errno));
+    return false;
+  }
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && renameat(folder.fd(), temporary.c_str(), folder.fd(), file.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
-    unlink(temporary.c_str());
+    unlinkat(folder.fd(), temporary.c_str(), 0);
+    StoreNoteFailure("cannot write " + folder.PathOf(name) + Why(error));
     return false;
   }
   // The rename itself reaches the disk only with the directory.
-  int dir = open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  fsync(folder.fd());
   return true;
 }
 
-std::string StoreFollowOwnLink(const std::string& path) {
+StoreFileRef StoreFollowOwnLink(StoreFolder folder, std::string_view name) {
   struct stat link {};
-  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid != geteuid()) return path;
-  char* target = realpath(path.c_str(), nullptr);
-  if (!target) return path;
-  std::string resolved = target;
+  const std::string file(name);
+  if (!folder.opened() || folder.scope() != StoreScope::CurrentUser ||
+      fstatat(folder.fd(), file.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
+      link.st_uid != geteuid())
+    return {std::move(folder), file};
+  // The link lies in this user's own folder, which nobody else may write; where it points is the
+  // user's choice, like any path the user gives.
+  char* target = realpath(folder.PathOf(name).c_str(), nullptr);
+  if (!target) return {std::move(folder), file};
+  const std::string resolved = target;
   std::free(target);
+  const std::size_t slash = resolved.find_last_of('/');
+  const std::string directory = slash == 0 ? "/" : resolved.substr(0, slash);
+  const std::string base = resolved.substr(slash + 1);
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st {};
-  if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return path;
-  return resolved;
+  if (fd < 0) return {std::move(folder), file};
+  if (fstatat(fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return {std::move(folder), file};
+  }
+  return {StoreFolder(fd, directory, folder.scope()), base};
 }
 
-void StoreRemoveStaleTemporaries(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
-  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-";
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return;
+void StoreRemoveStaleTemporaries(const StoreFolder& folder, std::string_view name) {
+  if (!folder.opened()) return;
+  const std::string prefix = std::string(name) + ".tmp-";
+  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return;
+  }
   while (const dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    // mkostemp's six characters, nothing else: a file of any other name is not ours.
-    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
-    unlinkat(dirfd(dir), entry->d_name, 0);
+    std::string_view entryName = entry->d_name;
+    // The random suffix's six characters, nothing else: a file of any other name is not ours.
+    if (entryName.size() != prefix.size() + 6 || entryName.substr(0, prefix.size()) != prefix) continue;
+    unlinkat(folder.fd(), entry->d_name, 0);
   }
   closedir(dir);
 }
 
-bool StoreSetFileAside(const std::string& path) {
+bool StoreSetFileAside(const StoreFolder& folder, std::string_view name) {
+  if (!folder.opened()) return false;
+  const std::string file(name);
   auto now = std::time_t(CFAbsoluteTimeGetCurrent() + kCFAbsoluteTimeIntervalSince1970);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  std::string base = path + ".corrupt-" + stamp;
+  std::string base = file + ".corrupt-" + stamp;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string aside = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (renameat2(folder.fd(), file.c_str(), folder.fd(), aside.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without RENAME_NOREPLACE; the caller holds the store's lock.
-    if (Exists(aside)) continue;
-    return rename(path.c_str(), aside.c_str()) == 0;
+    if (StoreFileExists(folder, aside)) continue;
+    return renameat(folder.fd(), file.c_str(), folder.fd(), aside.c_str()) == 0;
   }
   return false;
 }
@@ -223,16 +372,30 @@ void StoreSetLockWait(int milliseconds) {
   stuckLocks.clear();
 }
 
-StoreLock::StoreLock(const std::string& path, mode_t mode, bool create, StoreLockWait wait) {
-  int fd = create ? open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode) : -1;
+StoreLock::StoreLock(const StoreFolder& folder, std::string_view name, mode_t mode, bool create, StoreLockWait wait) {
+  if (!folder.opened()) return;
+  const std::string file(name);
+  const std::string path = folder.PathOf(name);
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = create ? openat(folder.fd(), file.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, mode) : -1;
   if (fd >= 0) {
     fchmod(fd, mode);
   } else {
-    if (create) fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (create) fd = openat(folder.fd(), file.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && errno != ELOOP) fd = openat(folder.fd(), file.c_str(), O_RDONLY | kFlags);
   }
-  if (fd < 0) return;
+  struct stat st {};
+  if (fd < 0 ? errno == ELOOP || errno == ENXIO : fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    NoteRefusedFile(path);
+    if (fd >= 0) close(fd);
+    return;
+  }
+  if (fd < 0) {
+    if (create && wait == StoreLockWait::Bounded) StoreNoteFailure("cannot open " + path + Why(errno));
+    return;
+  }
   if (!TakeLock(fd, path, wait)) {
+    if (wait == StoreLockWait::Bounded) StoreNoteFailure(path + ": held by another process; not had in time");
     close(fd);
     return;
   }

@@ -52,6 +52,12 @@ std::string StoresGetRootDirectory() {
   return rootDirectory;
 }
 
+StoreRootPath StoreScopeRoot(StoreScope scope) {
+  std::string root = StoresGetRootDirectory();
+  if (root.empty()) return {StandardDirectory(scope), {}};
+  return {root, {scope == StoreScope::AnyUser ? "any-user" : "current-user"}};
+}
+
 std::string StoreDirectory(StoreScope scope, const char* store) {
   std::string root = StoresGetRootDirectory();
   std::string base = root.empty() ? StandardDirectory(scope)

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // The two user scopes of the stores: the user who runs the process, and all users of the host.
 enum class StoreScope { CurrentUser, AnyUser };
@@ -18,8 +19,19 @@ void StoresSetRootDirectory(const std::string& path);
 std::string StoresGetRootDirectory();
 
 // The directory of one store ("preferences", "credentials") for a scope under the current setting.
-// Empty when no location can be found (no home directory).
+// Empty when no location can be found (no home directory). For messages: the stores reach it
+// through StoreScopeRoot, never by this path.
 std::string StoreDirectory(StoreScope scope, const char* store);
+
+// Where a scope's stores begin: the root directory, which may be given as any path, and the
+// folders below it that lead to the scope's own ("any-user" or "current-user" under a set root,
+// none for the standard locations). Everything from the root down is opened without following a
+// link (stores/StoreFiles.h, StoreFolder). Empty root when no location can be found.
+struct StoreRootPath {
+  std::string root;
+  std::vector<std::string> below;
+};
+StoreRootPath StoreScopeRoot(StoreScope scope);
 
 // Whether this process may change what the scope keeps: the current user's own files always; the
 // files shared by all users only when the real user belongs to the administrators' group

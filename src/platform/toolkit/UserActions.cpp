@@ -162,6 +162,28 @@ void Key(OpaqueControlRef* c, char32_t character, EventModifiers modifiers) {
   }
 }
 
+// A text with a control character inside it, not only one that ends it with Return or Enter:
+// no keyboard sends that, only a script or an input method. Taken as keys, its tab would carry
+// the rest into the next field and its NUL or escape would vanish; taken as text, the field's
+// whole-text check sees it as it came and refuses it. The editing keys (backspace, delete, the
+// arrows) are keys wherever they stand.
+bool IsTextNotKeys(std::string_view utf8) {
+  auto isControl = [](char32_t c) {
+    const bool editing =
+        c == kBackspaceCharCode || c == kDeleteCharCode || (c >= kLeftArrowCharCode && c <= kDownArrowCharCode);
+    return (c < 0x20 || c == 0x7F) && !editing;
+  };
+  std::size_t at = 0, count = 0;
+  char32_t character = 0, last = 0;
+  bool controlBeforeLast = false;
+  while (NextUTF8CodePoint(utf8, at, character)) {
+    if (count++ > 0) controlBeforeLast = controlBeforeLast || isControl(last);
+    last = character;
+  }
+  const bool endsWithKey = last == kReturnCharCode || last == kEnterCharCode;
+  return count > 1 && (controlBeforeLast || (!endsWithKey && isControl(last)));
+}
+
 OpaqueControlRef* FieldForTyping(ControlRef field, OSStatus* status) {
   OpaqueControlRef* c = LiveControl(field);
   if (!c || !IsTextFieldKind(c->kind)) {
@@ -216,6 +238,12 @@ OSStatus UserTypeText(ControlRef field, std::string_view utf8, EventModifiers mo
   if (!c) return status;
   std::size_t at = 0;
   char32_t character;
+  if (IsTextNotKeys(utf8)) {
+    std::u16string units;
+    UTF8ToUTF16(utf8, units);
+    if (FilterPasses(c, 'v', cmdKey) && LiveControl(field)) ReplaceSelection(c, units);
+    return noErr;
+  }
   while (NextUTF8CodePoint(utf8, at, character)) {
     // A filter or a button pressed by Return may take the field away or move the focus.
     if (!LiveControl(field) || c->window->focus != c) break;

@@ -22,7 +22,10 @@
 // the left and right arrows (28, 29) move the insertion point; up and down (30, 31) do nothing.
 // These go through the filter too. Tab (9) moves the focus to the next field of the window,
 // Return (13) and Enter (3) press the window's default button and Escape (27) its cancel button,
-// without reaching the field or its filter.
+// without reaching the field or its filter. A text of several characters with any other control
+// character (U+0000 to U+001F) than the editing keys above, or a Return or Enter before its end,
+// is no keyboard's: it goes through the filter as a paste does and replaces the selection whole,
+// for the field's own checks to judge.
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,151 @@
+#include "ResultFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "HostError.h"
+
+namespace {
+
+[[noreturn]] void CannotWrite(const std::string& path, int error) {
+  throw HostError("--out: cannot write " + path + " (" + std::strerror(error) + ")");
+}
+
+struct Target {
+  bool inPlace = false;
+  std::string directory;
+  std::string name;
+  // The mode of the file replaced, kept for the new one; none for a new name or a replaced link.
+  bool keepMode = false;
+  mode_t mode = 0;
+};
+
+bool Trusted(uid_t uid) { return uid == 0 || uid == geteuid(); }
+
+// A link nobody but this user or root could have put there: theirs, in a directory of theirs
+// that nobody else may write (/dev/stdout, a link of one's own in one's home). Such a link is the
+// user's own choice of target, as the kernel's protected_symlinks rule has it; any other is
+// replaced.
+bool OwnLink(const std::string& directory, const struct stat& link) {
+  struct stat dir {};
+  return Trusted(link.st_uid) && stat(directory.c_str(), &dir) == 0 && Trusted(dir.st_uid) &&
+         (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+Target Resolve(const std::string& path) {
+  const std::filesystem::path given(path);
+  Target target;
+  target.directory = given.parent_path().string();
+  if (target.directory.empty()) target.directory = ".";
+  target.name = given.filename().string();
+  if (target.name.empty() || target.name == "." || target.name == "..") CannotWrite(path, EISDIR);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) CannotWrite(path, errno);
+    return target;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    struct stat end {};
+    if (!OwnLink(target.directory, st) || stat(path.c_str(), &end) != 0) return target;
+    if (!S_ISREG(end.st_mode)) {
+      target.inPlace = !S_ISDIR(end.st_mode);
+      if (!target.inPlace) CannotWrite(path, EISDIR);
+      return target;
+    }
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(given, error);
+    if (error) CannotWrite(path, error.value());
+    return Resolve(real.string());
+  }
+  if (S_ISDIR(st.st_mode)) CannotWrite(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    target.inPlace = true;
+    return target;
+  }
+  target.keepMode = true;
+  target.mode = st.st_mode & 0777;
+  return target;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+void CheckResultWritable(const std::string& path) {
+  const Target target = Resolve(path);
+  if (target.inPlace) {
+    errno = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) CannotWrite(path, errno ? errno : EACCES);
+    // An empty write reaches the device: /dev/full refuses even that, /dev/null takes it.
+    const bool refused = ::write(fd, "", 0) < 0;
+    const int why = errno;
+    ::close(fd);
+    if (refused) CannotWrite(path, why);
+    return;
+  }
+  if (::access(target.directory.c_str(), W_OK | X_OK) != 0) CannotWrite(path, errno);
+  // A full disk would fail the result only after the stores had saved.
+  struct statvfs space {};
+  if (::statvfs(target.directory.c_str(), &space) == 0 && (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
+    CannotWrite(path, ENOSPC);
+}
+
+void WriteResultFile(const std::string& path, std::string_view bytes) {
+  const Target target = Resolve(path);
+  if (target.inPlace) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) CannotWrite(path, errno);
+    const bool written = WriteAll(fd, bytes);
+    const int why = errno;
+    if (::close(fd) != 0 && written) CannotWrite(path, errno);
+    if (!written) CannotWrite(path, why);
+    return;
+  }
+  const int dir = ::open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) CannotWrite(path, errno);
+  // mkostemp creates with O_EXCL: a name someone else took, a link included, is never opened.
+  std::string temporary = target.directory + "/." + target.name + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int why = errno;
+    ::close(dir);
+    CannotWrite(path, why);
+  }
+  mode_t mode = target.mode;
+  if (!target.keepMode) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const std::string temporaryName = temporary.substr(temporary.find_last_of('/') + 1);
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int why = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = errno;
+  }
+  if (ok && ::renameat(dir, temporaryName.c_str(), dir, target.name.c_str()) != 0) {
+    ok = false;
+    why = errno;
+  }
+  if (!ok) ::unlinkat(dir, temporaryName.c_str(), 0);
+  if (ok) ::fsync(dir);
+  ::close(dir);
+  if (!ok) CannotWrite(path, why);
+}
