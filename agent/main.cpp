@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "Agent.h"
+#include "vqpde/Version.h"
 
 namespace {
 
@@ -40,14 +42,21 @@ bool OnlyAgentOfThisSession() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Shows the print dialog's panes for every job of yours that a vqpde queue holds for them."};
+  CLI::App app{"Shows the print dialog's panes for every job of yours that a vqpde queue holds for them.",
+               "vqpde-agent"};
+  app.set_version_flag("--version", VersionLine("vqpde-agent"), "Print vqpde-agent's version and exit");
   std::string dialog = ProgramBesideThisOne("pdehost");
   app.add_option("--dialog", dialog, "The program started as `PROGRAM --gui --job ID` for each waiting job")
       ->capture_default_str();
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.version() << '\n';
+    return 0;
   } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == 0) return app.exit(error);
     std::fprintf(stderr, "vqpde-agent: %s\n", error.what());
     return 2;
   }

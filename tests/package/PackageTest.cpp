@@ -43,6 +43,7 @@ const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
                                              "/usr/lib/systemd/user/graphical-session.target.wants/vqpde-agent.service",
                                              "/etc/xdg/autostart/vqpde-agent.desktop",
                                              "/usr/share/man/man1/pdehost.1.gz",
+                                             "/usr/share/man/man1/vqpde-agent.1.gz",
                                              "/usr/share/doc/vqpde/copyright",
                                              "/usr/share/doc/vqpde/changelog.gz"};
 
