@@ -75,26 +75,34 @@ std::string CupsServerName() {
   return PrintableLine(std::string(server) + ":" + std::to_string(ippPort()));
 }
 
-CupsConnection::CupsConnection(double timeoutSeconds) : timeout_(timeoutSeconds) {
+CupsConnection::CupsConnection(double timeoutSeconds) : timeout_(timeoutSeconds) { Connect(); }
+
+CupsConnection::~CupsConnection() = default;
+
+void CupsConnection::Connect() {
   const int msec = static_cast<int>(std::ceil(timeout_ * 1000));
-  http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr));
+  if (http_ && httpReconnect2(http_.get(), msec, nullptr) == 0) return;
   if (!http_)
+    http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr));
+  if (!http_ || httpGetFd(http_.get()) < 0)
     throw CupsFailure(CupsFailure::Kind::Unreachable,
                       "cannot reach the CUPS server (" + PrintableLine(WhyNoConnection(msec)) + ")");
   httpSetTimeout(http_.get(), kCheckInterval < timeout_ ? kCheckInterval : timeout_, OnStall, this);
 }
 
-CupsConnection::~CupsConnection() = default;
-
 void CupsConnection::Refresh() {
   Begin("connect");
-  const int msec = static_cast<int>(std::ceil(timeout_ * 1000));
-  if (httpReconnect2(http_.get(), msec, nullptr) != 0)
-    throw CupsFailure(CupsFailure::Kind::Unreachable,
-                      "cannot reach the CUPS server (" + PrintableLine(WhyNoConnection(msec)) + ")");
+  if (http_ && httpGetFd(http_.get()) >= 0 && !httpGetReady(http_.get())) {
+    // Nothing to read and no end from the server: still open, and a new connection would only
+    // cost time.
+    pollfd wait{httpGetFd(http_.get()), POLLIN, 0};
+    if (::poll(&wait, 1, 0) == 0) return;
+  }
+  Connect();
 }
 
 long long CupsConnection::Moved() const {
+  if (!http_) return -1;
   TcpInfoWithBytes info{};
   socklen_t length = sizeof info;
   if (getsockopt(httpGetFd(http_.get()), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || length < sizeof info) return -1;
@@ -141,6 +149,7 @@ CupsFailure CupsConnection::Failure(const std::string& reason) const {
 }
 
 IppMessage CupsConnection::Do(ipp_t* request, const std::string& resource, const std::string& requestName) {
+  if (!http_) Connect();
   Begin(requestName);
   IppMessage response(cupsDoRequest(http_.get(), request, resource.c_str()), ippDelete);
   if (interrupted_ || timedOut_) throw Failure("");
@@ -153,6 +162,7 @@ IppMessage CupsConnection::Do(ipp_t* request, const std::string& resource, const
 }
 
 void CupsConnection::Abort() {
+  if (!http_) return;
   const int fd = httpGetFd(http_.get());
   if (fd >= 0) {
     // A reset instead of an orderly end: the server sees a request cut off, never its end.

@@ -49,7 +49,7 @@ class CupsConnection {
   double timeout() const { return timeout_; }
 
   // Connects again if the server closed the connection while it was idle (a dialog may stay open
-  // longer than the server keeps one). Throws CupsFailure (Unreachable).
+  // longer than the server keeps one), or after Abort. Throws CupsFailure (Unreachable).
   void Refresh();
 
   // Sends the request (which it takes) and reads the answer. request names it in messages
@@ -70,10 +70,11 @@ class CupsConnection {
   bool interrupted() const { return interrupted_; }
 
   // Closes the connection at once with a reset, so that nothing half sent can be taken for a
-  // whole request. The connection is of no further use.
+  // whole request. Only Refresh makes it of use again.
   void Abort();
 
  private:
+  void Connect();
   static int OnStall(http_t* http, void* self);
   long long Moved() const;
 

@@ -1,7 +1,10 @@
 #include "CupsQueue.h"
 
+#include <arpa/inet.h>
 #include <cups/ppd.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +14,17 @@
 #include <ctime>
 #include <filesystem>
 
+#include "ClientAddress.h"
 #include "HostError.h"
 #include "Interrupts.h"
 #include "Options.h"
+#include "PPDCache.h"
 #include "ServerText.h"
 #include "core/CFString.h"
 #include "printing/PrintingHost.h"
+#include "system/HostName.h"
+#include "system/Resolver.h"
+#include "system/SystemSeams.h"
 
 // libcups marks the PPD API deprecated; the panes read the queue's PPD all the same.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -162,20 +170,28 @@ std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeo
   connection->Begin("CUPS-Get-Printers");
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(connection->http(), &dests);
-  for (int i = 0; i < count && !connection->timedOut(); ++i) {
+  for (int i = 0; i < count; ++i) {
     if (dests[i].instance || !IsQueueName(dests[i].name)) continue;
-    char path[1024] = "";
-    time_t modified = 0;
-    connection->Begin("the PPD download");
-    if (cupsGetPPD3(connection->http(), dests[i].name, &modified, path, sizeof path) != HTTP_STATUS_OK) continue;
-    ppd_file_t* ppd = ppdOpenFile(path);
-    ::unlink(path);
-    if (!ppd) continue;
-    if (ppdFindAttr(ppd, "VQZPrintTypeSettings", nullptr) || ppdFindAttr(ppd, "VQZAccountingSettings", nullptr)) {
+    bool withPanes = false;
+    try {
+      const PPDFile file(*connection, dests[i].name, DefaultPPDCacheFolder(), [&](const std::string& path) {
+        ppd_file_t* ppd = ppdOpenFile(path.c_str());
+        withPanes = ppd && (ppdFindAttr(ppd, "VQZPrintTypeSettings", nullptr) ||
+                            ppdFindAttr(ppd, "VQZAccountingSettings", nullptr));
+        ppdClose(ppd);
+        return ppd != nullptr;
+      });
+    } catch (const CupsFailure& e) {
+      // A queue whose PPD cannot be had is not offered; a server that stopped answering is asked
+      // no more.
+      if (e.kind() != CupsFailure::Kind::Refused) break;
+      connection->Abort();
+      continue;
+    }
+    if (withPanes) {
       queues.emplace_back(dests[i].name);
       if (dests[i].is_default) *defaultQueue = dests[i].name;
     }
-    ppdClose(ppd);
   }
   cupsFreeDests(count, dests);
   return queues;
@@ -194,15 +210,56 @@ CupsQueue::CupsQueue(const std::string& name, double timeout)
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerURI_.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char* const wanted[] = {"printer-name", "document-format-supported"};
+    static const char* const wanted[] = {"printer-name", "document-format-supported", "device-uri",
+                                         "printer-op-policy"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                   wanted);
     IppMessage response = connection_->Do(request, "/", "Get-Printer-Attributes");
     ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
     for (int i = 0; i < ippGetCount(formats); ++i) formats_.emplace_back(ippGetString(formats, i, nullptr));
+    const char* device = ippGetString(ippFindAttribute(response.get(), "device-uri", IPP_TAG_URI), 0, nullptr);
+    deviceURI_ = device ? device : "";
+    const char* policy = ippGetString(ippFindAttribute(response.get(), "printer-op-policy", IPP_TAG_NAME), 0, nullptr);
+    policy_ = policy ? policy : "";
   } catch (const CupsFailure& e) {
     Fail(e.what());
   }
+}
+
+void CupsQueue::IdentifyClient() const {
+  const ClientAddress client = ClientAddressForQueue(deviceURI_, cupsServer(), SystemResolveTimeout());
+  SystemSeams seams = CurrentSystemSeams();
+  std::string hostName;
+  SystemGetHostName(hostName);
+  seams.resolve = [client, hostName, real = SystemResolver()](const std::string& name, SystemAddressList& addresses) {
+    addresses.clear();
+    if (!client.address.empty() && name == hostName) {
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      inet_pton(AF_INET, client.address.c_str(), &address.sin_addr);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address);
+      addresses.emplace_back(bytes, bytes + sizeof address);
+      return 0;
+    }
+    const int status = real(name, addresses);
+    if (status != 0 || client.local) return status;
+    // What /etc/hosts gives the host name on a stock system (127.0.1.1) names no computer.
+    std::erase_if(addresses, [](const std::vector<std::uint8_t>& bytes) {
+      sockaddr_in address{};
+      if (bytes.size() != sizeof address) return false;
+      std::memcpy(&address, bytes.data(), sizeof address);
+      return address.sin_family == AF_INET && (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+    });
+    return addresses.empty() ? EAI_NONAME : 0;
+  };
+  SetSystemSeams(std::move(seams));
+}
+
+std::string CupsQueue::PrivacyWarning() const {
+  if (policy_ == "vqpde") return "";
+  return "queue " + name_ + " on " + server_ +
+         " is not protected: other users of the server can read this job's entries (vqpde-queue setup " + name_ +
+         " protects them)";
 }
 
 void CupsQueue::Fail(const std::string& what, int exitStatus) const {
@@ -210,21 +267,24 @@ void CupsQueue::Fail(const std::string& what, int exitStatus) const {
 }
 
 void CupsQueue::OpenPPD(PMPrintSession session) {
-  char path[1024] = "";
-  time_t modified = 0;
-  connection_->Begin("the PPD download");
-  const http_status_t status = cupsGetPPD3(connection_->http(), name_.c_str(), &modified, path, sizeof path);
-  if (connection_->timedOut()) Fail(connection_->Failure("").what());
-  if (status == HTTP_STATUS_NOT_FOUND) Fail("the queue has no PPD");
-  if (status != HTTP_STATUS_OK) Fail("cannot get the queue's PPD (" + PrintableLine(cupsLastErrorString()) + ")");
   std::string error;
-  const bool opened = PMHostSessionOpenPPD(session, path, &error);
-  // A temporary copy, or a link to the server's own file: either way ours to remove.
-  ::unlink(path);
-  if (!opened) {
-    if (error.starts_with(path)) error.erase(0, std::strlen(path) + 2);
-    Fail("the queue's PPD cannot be read: " + PrintableLine(error));
+  const auto open = [&](const std::string& path) {
+    error.clear();
+    if (PMHostSessionOpenPPD(session, path, &error)) return true;
+    if (error.starts_with(path)) error.erase(0, path.size() + 2);
+    return false;
+  };
+  // A person who gives up on a slow download leaves nothing of it behind.
+  const InterruptWatch watch;
+  connection_->SetInterruptible(true);
+  try {
+    const PPDFile ppd(*connection_, name_, DefaultPPDCacheFolder(), open);
+    connection_->SetInterruptible(false);
+  } catch (const CupsFailure& e) {
+    const int signal = InterruptWatch::Signal();
+    Fail(e.what(), signal ? ExitStatusForSignal(signal) : kExitNotSubmitted);
   }
+  if (!error.empty()) Fail("the queue's PPD cannot be read: " + PrintableLine(error));
 }
 
 std::string CupsQueue::DocumentFormat(const PrintDocument& document, const std::string& requested) const {
@@ -268,6 +328,8 @@ SubmittedJob CupsQueue::Submit(const std::vector<TicketEntry>& ticket, const Pri
 
   std::string failure =
       InterruptWatch::Signal() ? "Send-Document: interrupted" : SendDocument(jobID, document, jobName, format);
+  // A signal that came once the whole document was sent still means the person wants no print.
+  if (failure.empty() && InterruptWatch::Signal()) failure = "interrupted";
   if (failure.empty()) return job;
   const int signal = InterruptWatch::Signal();
   Fail(failure + "; job " + std::to_string(jobID) + Cancel(jobID),

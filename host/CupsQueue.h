@@ -71,6 +71,15 @@ class CupsQueue {
   CupsQueue(const CupsQueue&) = delete;
   CupsQueue& operator=(const CupsQueue&) = delete;
 
+  // From now on the host name resolves, for the job-accounting pane's client address, to the
+  // address this computer uses to reach the queue's device (ClientAddressForQueue), and never to
+  // a loopback address unless the device is this computer.
+  void IdentifyClient() const;
+
+  // "" when the queue's operation policy keeps the job's entries from other users of the server;
+  // else the warning to print.
+  std::string PrivacyWarning() const;
+
   // Gives the session the queue's own PPD. The copy the server hands out is removed again at
   // once. Throws NotSubmitted when the queue has none or it cannot be parsed.
   void OpenPPD(PMPrintSession session);
@@ -101,6 +110,8 @@ class CupsQueue {
   std::string printerURI_;
   std::string resource_;
   std::vector<std::string> formats_;  // document-format-supported
+  std::string deviceURI_;
+  std::string policy_;  // printer-op-policy
   double timeout_;
   std::unique_ptr<CupsConnection> connection_;
 };

@@ -106,6 +106,7 @@ int Run(int argc, char** argv) {
   std::string documentFormat;
   if (document || heldJob) {
     queue.emplace(options.queue, options.timeout);
+    queue->IdentifyClient();
     queue->OpenPPD(holder.session);
     if (document) documentFormat = queue->DocumentFormat(*document, options.documentFormat);
   } else {
@@ -127,6 +128,8 @@ int Run(int argc, char** argv) {
   else if (queue && result.printed)
     result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
                                documentFormat);
+  if (queue && result.printed && !queue->PrivacyWarning().empty())
+    std::cerr << "pdehost: warning: " << queue->PrivacyWarning() << '\n';
   // Said once the job is on its way, so that printing never waits on it.
   if (!result.notRemembered.empty()) {
     std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';

@@ -11,7 +11,7 @@ packages=(
   openprinting-ppds cups-common
   libgtk-3-dev xdg-utils desktop-file-utils
   xvfb xdotool xclip imagemagick openbox xterm at-spi2-core libatspi2.0-dev libx11-dev
-  cups-daemon cups-client
+  cups-daemon cups-client iproute2
   # A real print: the backends (socket, ipp, lpd), the filters that take PDF, and the package checks.
   cups cups-filters lintian
 )

@@ -105,7 +105,11 @@ TEST_F(CupsQueue, TheSecurePrintSampleReachesCupsdAndTheBackendEntryByEntryInTic
   const auto started = std::chrono::steady_clock::now();
   const PdehostRun run = Print(SampleScript("secure-print.script.json"));
   ASSERT_EQ(run.exitStatus, 0) << run.failure << run.err;
-  EXPECT_EQ(run.err, "");
+  // The server's default operation policy lets every user read the job's entries.
+  EXPECT_EQ(run.err, "pdehost: warning: queue " + std::string(kQueue) + " on " + server_->server() +
+                         " is not protected: other users of the server can read this job's entries (vqpde-queue "
+                         "setup " +
+                         kQueue + " protects them)\n");
   const nlohmann::json result = nlohmann::json::parse(run.out);
   ASSERT_TRUE(result.contains("job")) << run.out;
   const int id = result["job"]["id"].get<int>();

@@ -74,8 +74,9 @@ class PrivateCupsd {
     return "";
   }
 
-  // Starts the server; failure() says why when it did not come up.
-  PrivateCupsd() {
+  // Starts the server; failure() says why when it did not come up. limitRequestBody 0 takes
+  // requests of any size.
+  explicit PrivateCupsd(int limitRequestBody = kLimitRequestBody) : limit_(limitRequestBody) {
     for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
       failure_.clear();
       if (!Prepare() || !Launch()) Stop();
@@ -95,10 +96,13 @@ class PrivateCupsd {
   std::filesystem::path recordings() const { return dir_ / "out"; }
 
   // A client of this server only: no client.conf or lpoptions of the machine or the user is read,
-  // and cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name.
+  // cupsGetPPD3 never picks up the machine's own PPD of a queue with the same name, and the
+  // client's PPD cache is the server's own.
   std::vector<std::pair<std::string, std::string>> ClientEnvironment() const {
-    return {
-        {"CUPS_SERVER", server()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}, {"HOME", (dir_ / "home").string()}};
+    return {{"CUPS_SERVER", server()},
+            {"CUPS_SERVERROOT", (dir_ / "client").string()},
+            {"HOME", (dir_ / "home").string()},
+            {"XDG_CACHE_HOME", (dir_ / "home/.cache").string()}};
   }
 
   // The same through the server's socket, where cupsd knows the caller for root.
@@ -221,7 +225,7 @@ class PrivateCupsd {
   // A configuration text with @DIR@, @PORT@ and @LIMIT@ put in.
   std::string Filled(std::string text) const {
     const std::pair<const char*, std::string> values[] = {
-        {"@DIR@", dir_.string()}, {"@PORT@", std::to_string(port_)}, {"@LIMIT@", std::to_string(kLimitRequestBody)}};
+        {"@DIR@", dir_.string()}, {"@PORT@", std::to_string(port_)}, {"@LIMIT@", std::to_string(limit_)}};
     for (const auto& [name, value] : values)
       for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::strlen(name), value);
     return text;
@@ -439,6 +443,7 @@ LimitRequestBody @LIMIT@
   }
 
   std::filesystem::path dir_;
+  int limit_;
   std::string failure_;
   int port_ = 0;
   bool portTaken_ = false;
