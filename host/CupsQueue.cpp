@@ -78,7 +78,7 @@ bool SubmittedWell(ipp_t* response) { return response && ippGetStatusCode(respon
 std::string CheckedServerQueueName(const std::string& name, const std::string& what) {
   try {
     CheckPrinterID(name, what);
-  } catch (const HostError& e) {
+  } catch (const ExitError& e) {
     throw NotSubmitted(std::string("the CUPS server on ") + CupsServerName() + " names " + e.what());
   }
   return name;
@@ -88,7 +88,7 @@ bool IsQueueName(const std::string& name) {
   try {
     CheckPrinterID(name, "");
     return true;
-  } catch (const HostError&) {
+  } catch (const ExitError&) {
     return false;
   }
 }

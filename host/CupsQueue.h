@@ -7,7 +7,6 @@
 #include <cups/cups.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,6 @@
 #include "JobTicket.h"
 #include "Result.h"
 #include "printing/PMPrinting.h"
-
-// The printing system would not take the job: exit status 3 (128 + the signal when one stopped
-// the sending), one line naming the queue and the server's own reason, and no result.
-class NotSubmitted : public std::runtime_error {
- public:
-  explicit NotSubmitted(const std::string& message, int exitStatus = kExitNotSubmitted)
-      : std::runtime_error(message), exitStatus_(exitStatus) {}
-  int exitStatus() const { return exitStatus_; }
-
- private:
-  int exitStatus_;
-};
 
 // The server's default queue, for a person who prints from the desktop without naming one.
 // Throws NotSubmitted when the server cannot be reached or names no default.

@@ -138,8 +138,8 @@ int Run(int argc, char** argv) {
       try {
         printed.job = queue->Submit(ticket, *document, jobName, documentFormat);
         return "";
-      } catch (const NotSubmitted& e) {
-        if (e.exitStatus() != kExitNotSubmitted) throw;
+      } catch (const ExitError& e) {
+        if (e.status() != kExitNotSubmitted) throw;
         std::cerr << "pdehost: " << e.what() << '\n';
         return HostText("The job was not printed: %1", {e.what()});
       }
@@ -183,14 +183,14 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
-  } catch (const HostError& e) {
+  } catch (const ExitError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
-    SayOnDesktop(e.what());
-    return kExitError;
-  } catch (const NotSubmitted& e) {
-    std::cerr << "pdehost: " << e.what() << '\n';
-    if (e.exitStatus() == kExitNotSubmitted) SayOnDesktop(HostText("The job was not printed: %1", {e.what()}));
-    return e.exitStatus();
+    // An interrupt was the person's own doing: nothing to tell them.
+    if (e.status() == kExitError)
+      SayOnDesktop(e.what());
+    else if (e.status() == kExitNotSubmitted)
+      SayOnDesktop(HostText("The job was not printed: %1", {e.what()}));
+    return e.status();
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";
     return kExitError;

@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
       vqqueue::ShowStatus(queue, std::cout);
       return vqqueue::kExitDone;
     }
-    if (geteuid() != 0) throw vqqueue::QueueError(vqqueue::kExitBadUse, "changing a queue needs root");
+    if (geteuid() != 0) throw ExitError(vqqueue::kExitBadUse, "changing a queue needs root");
     if (setup->parsed())
       vqqueue::SetUpQueue(queue, std::cout);
     else
       vqqueue::UndoQueue(queue, std::cout);
-  } catch (const vqqueue::QueueError& e) {
+  } catch (const ExitError& e) {
     std::cerr << "vqpde-queue: " << e.what() << '\n';
     return e.status();
   } catch (const std::exception& e) {
