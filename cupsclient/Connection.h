@@ -9,12 +9,12 @@
 
 #include <cups/cups.h>
 
-#include <memory>
 #include <string>
 
 #include "ExitError.h"
+#include "Owned.h"
 
-using IppMessage = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
+using IppMessage = Owned<ipp_t, ippDelete>;
 
 // Why a conversation with the server ended without the answer asked for. The message is one
 // printable line: what the server said has gone through PrintableLine. Callers mostly turn it into
@@ -83,7 +83,7 @@ class CupsConnection {
   long long Moved() const;
 
   double timeout_;
-  std::unique_ptr<http_t, void (*)(http_t*)> http_{nullptr, httpClose};
+  Owned<http_t, httpClose> http_;
   std::string request_;
   bool interruptible_ = false;
   bool timedOut_ = false;

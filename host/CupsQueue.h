@@ -13,6 +13,7 @@
 #include "Connection.h"
 #include "HostError.h"
 #include "JobTicket.h"
+#include "Owned.h"
 #include "Result.h"
 #include "printing/PMPrinting.h"
 
@@ -32,7 +33,6 @@ class PrintDocument {
  public:
   // Throws HostError when path is missing, unreadable, not a regular file or empty.
   explicit PrintDocument(const std::string& path);
-  ~PrintDocument();
   PrintDocument(const PrintDocument&) = delete;
   PrintDocument& operator=(const PrintDocument&) = delete;
 
@@ -42,11 +42,11 @@ class PrintDocument {
   // application/pdf, application/postscript, text/plain, or application/octet-stream for a
   // content the server is to type itself.
   const std::string& contentType() const { return contentType_; }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string contentType_;
 };
 

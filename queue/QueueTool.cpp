@@ -92,7 +92,7 @@ std::vector<QueueState> ReadQueues(CupsConnection& connection) {
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
   std::vector<QueueState> queues;
-  IppMessage response(nullptr, ippDelete);
+  IppMessage response;
   try {
     response = connection.Do(request, "/", "CUPS-Get-Printers");
   } catch (const CupsFailure& e) {
