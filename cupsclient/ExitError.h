@@ -10,8 +10,9 @@
 class ExitError : public std::runtime_error {
  public:
   // A control character in message (a line break in a file name, an escape sequence) is shown as
-  // \n, \r, \t, \e or \xHH, so that the message stays one line on a terminal or in a log. Text
-  // already made printable (PrintableLine) passes unchanged, and the message is never cut.
+  // \n, \r, \t, \e or \xHH (ControlsEscaped), so that the message stays one line on a terminal
+  // or in a log. Text already made printable (PrintableLine) passes unchanged, and the message is
+  // never cut.
   ExitError(int status, const std::string& message);
   int status() const { return status_; }
 

@@ -19,6 +19,10 @@ TEST(ExitError, TheMessageIsOneLineAndPrintableTextIsKept) {
       {"escape sequence and bell", "queue \x1B]0;x\x07", "queue \\e]0;x\\x07"},
       {"carriage return, tab, DEL", "a\rb\tc\x7F", "a\\rb\\tc\\x7F"},
       {"NUL", std::string("a\0b", 3), "a\\x00b"},
+      {"C1 control",
+       "a\xC2\x9B"
+       "31m",
+       "a\\x9B31m"},
       // Already printable: a backslash of an escape is not escaped again, UTF-8 stays.
       {"server text", PrintableLine("busy\r\n\xC3\xBC"), "busy\\r\\n\xC3\xBC"},
       {"backslash", "--queue: \"a\\b\" is not a valid queue name", "--queue: \"a\\b\" is not a valid queue name"},
