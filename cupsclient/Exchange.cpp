@@ -17,7 +17,7 @@ bool Post(http_t* http, ipp_t* request, const std::string& resource) {
 
 IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const std::string& resource,
                             const std::string& requestName) {
-  IppMessage sent(request, ippDelete);
+  IppMessage sent(request);
   connection.Begin(requestName);
   http_t* http = connection.http();
   if (!Post(http, request, resource)) {
@@ -34,7 +34,7 @@ IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const st
     httpFlush(http);
     throw connection.Failure(status == HTTP_STATUS_ERROR ? std::strerror(httpError(http)) : httpStatus(status));
   }
-  IppMessage response(ippNew(), ippDelete);
+  IppMessage response(ippNew());
   for (ipp_state_t state; (state = ippRead(http, response.get())) != IPP_STATE_DATA;)
     if (state == IPP_STATE_ERROR) {
       httpFlush(http);

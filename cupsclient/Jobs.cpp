@@ -62,7 +62,7 @@ bool IsWaitingMessage(const std::string& message) { return message.starts_with(k
 std::optional<HeldJobInfo> LookUpJob(CupsConnection& connection, int jobID) {
   ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, jobID);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-  IppMessage response(nullptr, ippDelete);
+  IppMessage response;
   try {
     response = connection.Do(request, "/", "Get-Job-Attributes");
   } catch (const CupsFailure& e) {
@@ -104,7 +104,7 @@ std::vector<HeldJobInfo> JobsOfResponse(ipp_t* response) {
 }
 
 std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection) {
-  IppMessage response(nullptr, ippDelete);
+  IppMessage response;
   try {
     response = connection.Do(UnfinishedJobsRequest(), "/", "Get-Jobs");
   } catch (const CupsFailure& e) {
