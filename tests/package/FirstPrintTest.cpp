@@ -122,7 +122,8 @@ TEST(FirstPrint, TheReadmeBlockPrintsTheSampleJobToAFileQueueTheSameEachTimeAlso
   // the held queue's printer, the file: queue, then took a job of the same document and finished it.
   const vqtest::IppMessage held = vqtest::JobAttributesOn(port, answered["job"]["id"].get<int>());
   ASSERT_TRUE(held);
-  EXPECT_EQ(vqtest::JobState(held.get()), IPP_JSTATE_COMPLETED) << vqtest::JobString(held.get(), "job-printer-state-message");
+  EXPECT_EQ(vqtest::JobState(held.get()), IPP_JSTATE_COMPLETED)
+      << vqtest::JobString(held.get(), "job-printer-state-message");
   std::map<std::string, std::string> ticket;
   for (const json& entry : answered["ticket"]) ticket[entry["key"]] = entry["value"];
   EXPECT_EQ(EntriesOf(held.get()), ticket);

@@ -1,7 +1,7 @@
 // The Debian packages as a user meets them: built from this source with cpack, checked by lintian,
-// installed with apt-get (the development package's header and pkg-config file as well), its manual page and version, printing the sample through a CUPS queue
-// with the installed /usr/bin/pdehost as an ordinary account, removed (keeping the store shared by
-// all users) and purged without a trace.
+// installed with apt-get (the development package's header and pkg-config file as well), its manual page and version,
+// printing the sample through a CUPS queue with the installed /usr/bin/pdehost as an ordinary account, removed (keeping
+// the store shared by all users) and purged without a trace.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -140,7 +140,8 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
 
   MachineLock lock;
   for (const char* name : {"vqpde", "vqpde-dev"})
-    if (PackageInstalled(name)) GTEST_SKIP() << "a " << name << " package is installed on this machine; the test leaves it alone";
+    if (PackageInstalled(name))
+      GTEST_SKIP() << "a " << name << " package is installed on this machine; the test leaves it alone";
   // The machine's own store shared by all users (setup.sh makes one) waits aside, so that what
   // the package makes and purge takes away is the package's alone; it comes back afterwards.
   struct MachineStore {
@@ -189,8 +190,9 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   EXPECT_EQ(std::filesystem::canonical(bundle.out.substr(0, bundle.out.find('\n')), unresolved),
             "/usr/lib/vqpde/VQPDE.plugin/Contents/MacOS/VQPDE")
       << Describe(bundle);
-  const ProgramRun compiled =
-      RunProgram({"/bin/sh", "-c", "echo '#include <vqpde/ppd-helpers.h>' | cc -fsyntax-only $(pkg-config --cflags vqpde-ppd-helpers) -x c -"});
+  const ProgramRun compiled = RunProgram(
+      {"/bin/sh", "-c",
+       "echo '#include <vqpde/ppd-helpers.h>' | cc -fsyntax-only $(pkg-config --cflags vqpde-ppd-helpers) -x c -"});
   EXPECT_EQ(compiled.exitStatus, 0) << Describe(compiled);
   for (const std::string& path : PackageFiles("vqpde-dev")) files.push_back(path);
   EXPECT_TRUE(vqtest::Slurp("/usr/share/doc/vqpde/copyright")
@@ -272,9 +274,8 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   ASSERT_EQ(Apt({"purge", "vqpde"}), "");
   EXPECT_FALSE(PackageInstalled("vqpde"));
   for (const std::string& path : files) EXPECT_FALSE(fs::exists(path) && !fs::is_directory(path)) << path;
-  for (const char* dir :
-       {"/usr/lib/vqpde", "/usr/share/vqpde", "/usr/share/doc/vqpde", "/usr/share/doc/vqpde-dev", "/usr/include/vqpde",
-        "/usr/libexec/vqpde", "/var/lib/vqpde"})
+  for (const char* dir : {"/usr/lib/vqpde", "/usr/share/vqpde", "/usr/share/doc/vqpde", "/usr/share/doc/vqpde-dev",
+                          "/usr/include/vqpde", "/usr/libexec/vqpde", "/var/lib/vqpde"})
     EXPECT_FALSE(fs::exists(dir)) << dir;
 }
 
