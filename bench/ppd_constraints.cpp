@@ -3,15 +3,19 @@
 // - building the index, against libcups opening the same PPD (ppdOpenFile);
 // - one conflict query on the key with the most entries, with a conflict and without, against
 //   libcups's conflict pass (ppdConflicts) over the same marks (bench/README.md has the cases).
+// - the host's whole-file check before libcups reads a PPD, against reading the file and finding
+//   each of its quotes with memchr, the floor of any check that looks at every byte.
 // Each ratio is taken in one process, as the counter "ratio" of the index's row.
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,6 +23,7 @@
 #include <utility>
 
 #include "ppd/PPDConstraints.h"
+#include "printing/PPDFileCheck.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -182,6 +187,43 @@ void BM_BuildIndex(benchmark::State& state) {
   state.counters["per_constraint_ns"] = seconds / double(state.iterations()) / s->ppd->num_consts * 1e9;
 }
 BENCHMARK(BM_BuildIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The floor: the file read into memory and every quote found, which any check of the quoting does.
+std::size_t ReadAndCountQuotes(const std::string& path, std::string& buffer) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t size = 0;
+  for (ssize_t got; (got = read(fd, buffer.data() + size, buffer.size() - size)) > 0;) size += std::size_t(got);
+  close(fd);
+  std::size_t quotes = 0;
+  for (const char *at = buffer.data(), *end = at + size;
+       (at = static_cast<const char*>(std::memchr(at, '"', std::size_t(end - at)))); ++at)
+    ++quotes;
+  return quotes;
+}
+
+void BM_CheckWholePPD(benchmark::State& state) {
+  const std::string& path = PPDPath(int(state.range(0)));
+  if (path.empty()) return state.SkipWithError("the openprinting-ppds driver could not print the PPD");
+  const auto bytes = fs::file_size(path);
+  std::string buffer(bytes, '\0');
+  double check = 0, floor = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    std::string why;
+    benchmark::DoNotOptimize(CheckWholePPD(path, why));
+    check += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ReadAndCountQuotes(path, buffer));
+    floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["ratio"] = check / floor;
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+  state.SetLabel(kLabels[state.range(0)]);
+}
+BENCHMARK(BM_CheckWholePPD)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One query; "speedup" is how many of them take the time of one ppdConflicts over the same marks.
 void BM_IsPPDChoiceConflicted(benchmark::State& state) {

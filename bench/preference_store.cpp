@@ -2,8 +2,11 @@
 // whole, as a dialog does when it opens, and the dictionary lookups that follow. Reading must stay
 // linear in the entries: the counter per_entry_ns is the same for both sizes when it is.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,8 +40,14 @@ void BM_ReadPreferenceFile(benchmark::State& state) {
   std::ofstream(file) << FileOf(entries);
   CFRef<CFStringRef> last(CFStringCreateWithUTF8("Printer" + std::to_string(entries - 1) +
                                                  "com.corvane.mrt.printsettings.PrintTypeReference"));
+  long round = 0;
   for (auto _ : state) {
-    // A save with nothing pending reads the file again, as a new dialog would.
+    // A synchronize reads the file again once it has changed, as another dialog's save changes it:
+    // here only its time, an hour and more in the past, so each round reads it afresh.
+    state.PauseTiming();
+    const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600 - ++round, 0}};
+    utimensat(AT_FDCWD, file.c_str(), times, 0);
+    state.ResumeTiming();
     CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
     CFRef<CFTypeRef> value(CFPreferencesCopyValue(last.get(), kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
     benchmark::DoNotOptimize(value.get());

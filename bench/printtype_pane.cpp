@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bundle/CFBundle.h"
+#include "controls/TextEditControl.h"
 #include "core/CFDictionary.h"
 #include "credentials/CredentialStore.h"
 #include "events/EventLog.h"
@@ -41,9 +42,9 @@
 #include "plugin/PlugInInterface.h"
 #include "prefs/CFPreferences.h"
 #include "printing/PrintingHost.h"
-#include "printtype/PrintTypeKeyFilters.h"
 #include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
+#include "support/BenchPPDs.h"
 #include "system/SystemSeams.h"
 #include "toolkit/Events.h"
 #include "toolkit/Toolkit.h"
@@ -79,36 +80,13 @@ namespace fs = std::filesystem;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-const std::string kSamplePPD = VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd";
-// The largest PPD of openprinting-ppds 20230202: 9286 constraints, 70 options.
-const char kLargePPDName[] = "openprinting-ppds:0/ppd/openprinting/Canon/cnprc650x1g.ppd";
-const char kOpenPrintingDriver[] = "/usr/lib/cups/driver/openprinting-ppds";
-
-// What the pane needs of a printer's PPD, as a vendor adds it to its own.
-const char kPaneAttributes[] =
-    "\n*VQZPrintTypeSettings: \"Printer00-Standard\"\n"
-    "*VQZAccountingSettings: \"Printer01-Standard\"\n"
-    "*OpenGroup: VQInstallable/VQ Installed Options\n"
-    "*OpenUI *VQHardDisk/Hard Disk: Boolean\n"
-    "*OrderDependency: 10 AnySetup *VQHardDisk\n"
-    "*DefaultVQHardDisk: True\n"
-    "*VQHardDisk True/Installed: \"\"\n"
-    "*VQHardDisk False/Not Installed: \"\"\n"
-    "*CloseUI: *VQHardDisk\n"
-    "*CloseGroup: VQInstallable\n";
-
-// A scratch directory for the stores and the large PPD, removed at exit.
+// A scratch folder for the stores and the large PPD, removed at exit.
 struct Scratch {
-  fs::path root;
+  bench::ScratchFolder folder;
+  const fs::path& root = folder.path();
   Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "vqpde-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) root = pattern;
     StoresSetRootDirectory((root / "store").string());
     CredentialStoreSetBackend(kCredentialBackendVault);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!root.empty()) fs::remove_all(root, ignored);
   }
 };
 Scratch& TheScratch() {
@@ -116,23 +94,13 @@ Scratch& TheScratch() {
   return scratch;
 }
 
-// The large PPD as the driver prints it, with the pane's attributes; empty when the driver is
-// not installed.
 const std::string& LargePPD() {
-  static const std::string path = []() -> std::string {
-    if (access(kOpenPrintingDriver, X_OK) != 0) return "";
-    const fs::path out = TheScratch().root / "large.ppd";
-    const std::string command = std::string(kOpenPrintingDriver) + " cat '" + kLargePPDName + "' > '" +
-                                out.string() + "'";
-    if (std::system(command.c_str()) != 0 || fs::file_size(out) == 0) return "";
-    std::ofstream(out, std::ios::app) << kPaneAttributes;
-    return out.string();
-  }();
+  static const std::string path = bench::WriteLargePPD(TheScratch().root);
   return path;
 }
 
-const std::string& PPDFor(int which) { return which == 0 ? kSamplePPD : LargePPD(); }
-const char* PPDLabel(int which) { return which == 0 ? "sample" : "openprinting-largest"; }
+const std::string& PPDFor(int which) { return which == 0 ? bench::kSamplePPD : LargePPD(); }
+using bench::PPDLabel;
 
 CFBundleRef Bundle() {
   static CFBundleRef bundle = CFBundleCreateWithPath(VQPDE_BUNDLE_DIR, nullptr);
@@ -428,7 +396,7 @@ void BM_RefusedKey(benchmark::State& state) {
   if (events.empty() || std::strcmp(events.back().kind, "beep") != 0) state.SkipWithError("the key was not refused");
 }
 
-// The pane's own share of a key: the user ID's key filter alone, without the front end that
+// The pane's own share of a key: the key filter on the user ID alone, without the front end that
 // delivers the key.
 void BM_KeyFilterAlone(benchmark::State& state) {
   Dialog dialog(PPDFor(int(state.range(0))), Panes::PrintType);
@@ -439,7 +407,7 @@ void BM_KeyFilterAlone(benchmark::State& state) {
   for (auto _ : state) {
     std::int16_t keyCode = 0, charCode = 'x';
     EventModifiers modifiers = 0;
-    benchmark::DoNotOptimize(printTypeNameFilter(field, &keyCode, &charCode, &modifiers));
+    benchmark::DoNotOptimize(TextFieldKeyFilter(field, &keyCode, &charCode, &modifiers));
   }
   Report(state, before);
 }

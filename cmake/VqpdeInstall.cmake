@@ -19,6 +19,15 @@ file(RELATIVE_PATH bundle_to_lib /${VQPDE_INSTALL_BUNDLE_DIR}/Contents/MacOS /${
 set_target_properties(VQPDE PROPERTIES INSTALL_RPATH "$ORIGIN/${bundle_to_lib}")
 target_link_options(VQPDE PRIVATE -Wl,--enable-new-dtags)
 
+# The modules a program loads only when it needs them (the desktop window, the Secret Service
+# backend) find libvqplatform the same way.
+file(RELATIVE_PATH module_to_lib /${VQPDE_INSTALL_MODULE_DIR} /${VQPDE_INSTALL_LIB_DIR})
+foreach(module pdehost_gui vqplatform_secret_service)
+  set_target_properties(${module} PROPERTIES INSTALL_RPATH "$ORIGIN/${module_to_lib}")
+  target_link_options(${module} PRIVATE -Wl,--enable-new-dtags)
+endforeach()
+install(TARGETS pdehost_gui vqplatform_secret_service LIBRARY DESTINATION ${VQPDE_INSTALL_MODULE_DIR})
+
 # The run-time library only: nothing links against it from outside the package.
 install(TARGETS vqplatform LIBRARY DESTINATION ${VQPDE_INSTALL_LIB_DIR} NAMELINK_SKIP)
 # The bundle: its executable as a target (so its RPATH is the installed one), the rest of the
@@ -84,7 +93,10 @@ include(GNUInstallDirs)
 set(VQPDE_INSTALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+# conffiles: what the package puts in /etc (the agent's autostart entry) is the administrator's to
+# change, and kept over an upgrade.
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
+                                                   ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The licence and history a Debian system keeps for every package, in its own formats: a

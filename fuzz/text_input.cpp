@@ -45,6 +45,7 @@ KeyCase KeyCaseFrom(Reader& in) {
   const std::uint8_t m = in.Byte();
   c.nullModifiers = m & 1;
   c.modifiers = EventModifiers(m & 0xFE) << 8;
+  c.filter.keyScreen = (m & 2) ? KeyScreen::kWhole : KeyScreen::kLowByte;
   const int ranges = std::min<int>(std::abs(c.filter.keyRanges.count), kInputFilterRanges);
   for (int i = 0; i < ranges; ++i) {
     c.filter.keyRanges.ranges[i] = {std::int16_t(in.Word()), std::int16_t(in.Word())};
@@ -62,12 +63,16 @@ struct Fields {
 // Key filters get no user data, so the case they screen for is a file-scope value.
 KeyCase current;
 
-ControlKeyFilterResult FieldFilter(ControlRef control, std::int16_t*, std::int16_t* charCode, EventModifiers* modifiers) {
-  return charEditBoxCheck(control, *charCode, current.maxLength, current.filter, modifiers);
+// The password's rule: digits, cut back when full.
+const TextEditFilterData kPasswordFilter = {{1, {{'0', '9'}}}, {1, {{'0', '9'}}}, KeyScreen::kLowByte, nullptr, true};
+
+ControlKeyFilterResult FieldFilter(ControlRef control, std::int16_t*, std::int16_t* charCode,
+                                   EventModifiers* modifiers) {
+  return ScreenTypedKey(control, *charCode, modifiers, current.maxLength, current.filter);
 }
 ControlKeyFilterResult PasswordFilter(ControlRef control, std::int16_t*, std::int16_t* charCode,
                                       EventModifiers* modifiers) {
-  return passwordEditBoxCheck(control, *charCode, current.maxLength, modifiers);
+  return ScreenTypedKey(control, *charCode, modifiers, current.maxLength, kPasswordFilter);
 }
 
 const Fields& TheFields() {
@@ -128,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetText(f.password, kControlEditTextPasswordCFStringTag, shown);
 
   const EventModifiers* modifiers = current.nullModifiers ? nullptr : &current.modifiers;
-  const auto a = charEditBoxCheck(f.field, current.charCode, current.maxLength, current.filter, modifiers);
-  const auto b = passwordEditBoxCheck(f.password, current.charCode, current.maxLength, modifiers);
+  const auto a = ScreenTypedKey(f.field, current.charCode, modifiers, current.maxLength, current.filter);
+  const auto b = ScreenTypedKey(f.password, current.charCode, modifiers, current.maxLength, kPasswordFilter);
   if ((a != kControlKeyFilterPassKey && a != kControlKeyFilterBlockKey) ||
       (b != kControlKeyFilterPassKey && b != kControlKeyFilterBlockKey))
     std::abort();

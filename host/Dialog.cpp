@@ -2,11 +2,13 @@
 
 #include <cups/ppd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "DialogWindow.h"
 #include "HostError.h"
+#include "HostStrings.h"
 #include "Pane.h"
 #include "PaneBundle.h"
 #include "ScriptedUser.h"
@@ -36,8 +38,15 @@ std::string WhyLeftOut(PaneName name, PMPrintSession session, OSStatus status) {
 
 class PrintDialog : public DialogActions {
  public:
-  PrintDialog(const HostOptions& options, PMPrintSession session, HostResult& result)
-      : session_(session), result_(result), bundle_(options.bundlePath, options.panes) {
+  PrintDialog(const HostOptions& options, PMPrintSession session, HostResult& result, const JobSubmitter& submit)
+      : session_(session),
+        result_(result),
+        submit_(submit),
+        title_(PrintWindowTitle(!options.title.empty() || options.documentPath.empty()
+                                    ? options.title
+                                    : std::filesystem::path(options.documentPath).filename().string(),
+                                options.queue)),
+        bundle_(options.bundlePath, options.panes) {
     for (PaneName name : options.panes)
       panes_.push_back(std::make_unique<Pane>(name, bundle_.FactoryFor(name), result_.callbacks));
   }
@@ -63,6 +72,7 @@ class PrintDialog : public DialogActions {
   ControlRef CancelButton() override { return window_->cancelButton(); }
   bool Ended() override { return ended_; }
   void Close() override { ended_ = true; }
+  void ShowMessage(const std::string& text) override { window_->ShowMessage(text); }
   std::vector<PaneChoice> PaneChoices() override {
     std::vector<PaneChoice> choices;
     for (std::size_t i = 0; i < panes_.size(); ++i)
@@ -82,6 +92,7 @@ class PrintDialog : public DialogActions {
  private:
   void Open() {
     window_ = std::make_unique<DialogWindow>(panes_.size());
+    window_->SetTitle(title_);
     // The dialog's own handlers go on first, so the panes' Print hooks, installed while they are
     // built, run before the print action and may keep the dialog open.
     static const EventTypeSpec hit = {kEventClassControl, kEventControlHit};
@@ -100,6 +111,7 @@ class PrintDialog : public DialogActions {
     for (auto& pane : panes_)
       if (pane->shown()) titles.push_back(pane->title().empty() ? pane->text() : pane->title());
     window_->SetPaneTitles(titles);
+    if (titles.empty()) window_->ShowNoPanes();
     window_->Layout();
     window_->Show();
     for (std::size_t i = 0; i < panes_.size(); ++i)
@@ -133,6 +145,16 @@ class PrintDialog : public DialogActions {
       // shared values of someone who may not change them, and nothing the user chose is lost.
       preferences.End();
       credentials.End();
+    }
+    if (printed && dialog->submit_) {
+      std::vector<TicketEntry> ticket;
+      for (const PMTicketEntry& entry : PMHostTicketGetEntries(PMHostSessionGetTicket(dialog->session_)))
+        ticket.emplace_back(entry.key, entry.value);
+      const std::string refused = dialog->submit_(ticket, dialog->result_);
+      if (!refused.empty()) {
+        dialog->window_->ShowMessage(refused);
+        return noErr;
+      }
     }
     dialog->printed_ = printed;
     dialog->ended_ = true;
@@ -178,6 +200,8 @@ class PrintDialog : public DialogActions {
 
   PMPrintSession session_;
   HostResult& result_;
+  const JobSubmitter& submit_;
+  std::string title_;
   PaneBundle bundle_;
   std::vector<std::unique_ptr<Pane>> panes_;
   std::unique_ptr<DialogWindow> window_;
@@ -189,10 +213,11 @@ class PrintDialog : public DialogActions {
 
 }  // namespace
 
-HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const FrontEndFactory& frontEnd) {
+HostResult RunPrintDialog(const HostOptions& options, PMPrintSession session, const FrontEndFactory& frontEnd,
+                          const JobSubmitter& submit) {
   HostResult result;
   result.printer = options.printerID;
-  PrintDialog dialog(options, session, result);
+  PrintDialog dialog(options, session, result, submit);
   dialog.Run(frontEnd);
   return result;
 }

@@ -1,7 +1,11 @@
 #include "DialogWindow.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
+
+#include "HostStrings.h"
+#include "events/EventLog.h"
 
 namespace {
 
@@ -17,6 +21,13 @@ constexpr std::int16_t kChooserWidth = 240;
 // The panes start below the chooser.
 constexpr std::int16_t kPaneTop = kMargin + kChooserHeight + 12;
 
+// The message window's content is this wide at most; its text wraps inside.
+constexpr std::int16_t kMessageWidth = 440;
+// An estimate of a wrapped line of the desktop's 12 px text: the model knows no fonts, so the
+// text's place is sized for the widest characters (CJK) and a little room to spare.
+constexpr int kMessageLineHeight = 18;
+constexpr int kMessageUnitsPerLine = 52;
+
 void Check(OSStatus status, const char* what) {
   if (status != noErr) throw std::runtime_error(std::string("the toolkit refused to ") + what + " (" + std::to_string(status) + ")");
 }
@@ -27,11 +38,15 @@ DialogWindow::DialogWindow(std::size_t paneCount) {
   const Rect bounds{60, 60, 460, 560};
   Check(CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &bounds, &window_), "create the dialog");
   try {
-    Check(SetWindowTitleWithCFString(window_, CFSTR("Print")), "title the dialog");
+    // Events and the views name the dialog "Print" whatever its title says.
+    SetWindowNibName(window_, "Print");
+    SetTitle(PrintWindowTitle("", ""));
     const Rect labelBounds{kMargin + 3, kMargin, kMargin + 20, kMargin + kChooserLabelWidth};
     ControlRef label = nullptr;
     Check(CreateControlOfKind(window_, &labelBounds, kControlKindStaticText, &label), "create the pane label");
-    CFStringRef labelText = CFSTR("Pane:");
+    paneLabel_ = label;
+    CFRef<CFStringRef> labelString(CFStringCreateWithUTF8(HostText("Pane:")));
+    CFStringRef labelText = labelString.get();
     Check(SetControlData(label, kControlEntireControl, kControlStaticTextCFStringTag, sizeof labelText, &labelText),
           "label the pane chooser");
     const Rect chooserBounds{kMargin, kMargin + kChooserLabelWidth + 6, kMargin + kChooserHeight,
@@ -50,8 +65,10 @@ DialogWindow::DialogWindow(std::size_t paneCount) {
       userPanes_.push_back(pane);
     }
     const Rect buttonBounds{0, 0, kButtonHeight, kButtonWidth};
-    Check(CreatePushButtonControl(window_, &buttonBounds, CFSTR("Cancel"), &cancelButton_), "create Cancel");
-    Check(CreatePushButtonControl(window_, &buttonBounds, CFSTR("Print"), &printButton_), "create Print");
+    CFRef<CFStringRef> cancel(CFStringCreateWithUTF8(HostText("Cancel"))),
+        print(CFStringCreateWithUTF8(HostText("Print")));
+    Check(CreatePushButtonControl(window_, &buttonBounds, cancel.get(), &cancelButton_), "create Cancel");
+    Check(CreatePushButtonControl(window_, &buttonBounds, print.get(), &printButton_), "create Print");
     const ControlID printID{FourCC("prnt"), 1}, cancelID{FourCC("cncl"), 2};
     SetControlID(printButton_, &printID);
     SetControlID(cancelButton_, &cancelID);
@@ -86,18 +103,127 @@ void DialogWindow::SetPaneTitles(const std::vector<std::string>& titles) {
   if (titles.empty()) DeactivateControl(paneChooser_);
 }
 
+void DialogWindow::SetTitle(const std::string& title) {
+  CFRef<CFStringRef> text(CFStringCreateWithUTF8(title));
+  Check(SetWindowTitleWithCFString(window_, text.get()), "title the dialog");
+}
+
+void DialogWindow::ShowNoPanes() {
+  if (noPanes_) return;
+  HideControl(paneChooser_);
+  HideControl(paneLabel_);
+  const Rect bounds{kMargin, kMargin, kMargin + 20, std::int16_t(kMargin + kPaneAreaWidth)};
+  Check(CreateControlOfKind(window_, &bounds, kControlKindStaticText, &noPanes_), "say there are no panes");
+  const ControlID id{FourCC("nopn"), 1};
+  SetControlID(noPanes_, &id);
+  CFRef<CFStringRef> text(CFStringCreateWithUTF8(HostText("This printer has no vqpde settings")));
+  CFStringRef value = text.get();
+  SetControlData(noPanes_, kControlEntireControl, kControlStaticTextCFStringTag, sizeof value, &value);
+  Layout();
+}
+
+namespace {
+
+OSStatus QuitMessage(EventHandlerCallRef, EventRef, void* window) {
+  QuitAppModalLoopForWindow(static_cast<WindowRef>(window));
+  return noErr;
+}
+
+// The lines a wrapped text takes at the message window's width, counting a CJK character twice.
+int EstimatedLines(const std::string& text) {
+  int lines = 1, units = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++lines;
+      units = 0;
+      continue;
+    }
+    if ((byte & 0xC0) == 0x80) continue;
+    units += byte >= 0xE0 ? 2 : 1;
+    if (units > kMessageUnitsPerLine) {
+      ++lines;
+      units = byte >= 0xE0 ? 2 : 1;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+void DialogWindow::ShowMessage(const std::string& message) {
+  const std::int16_t textHeight = std::int16_t(std::min(20, EstimatedLines(message)) * kMessageLineHeight);
+  const std::int16_t width = kMessageWidth + 2 * kMargin;
+  const std::int16_t buttonTop = std::int16_t(kMargin + textHeight + kMargin);
+  const Rect bounds{0, 0, std::int16_t(buttonTop + kButtonHeight + kMargin), width};
+  WindowRef window = nullptr;
+  Check(CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &bounds, &window),
+        "create the message window");
+  struct Disposer {
+    WindowRef window;
+    ~Disposer() { DisposeWindow(window); }
+  } disposer{window};
+  SetWindowNibName(window, "Message");
+  CFStringRef title = nullptr;
+  if (CopyWindowTitleAsCFString(window_, &title) == noErr) {
+    SetWindowTitleWithCFString(window, title);
+    CFRelease(title);
+  }
+  const Rect textBounds{kMargin, kMargin, std::int16_t(kMargin + textHeight), std::int16_t(kMargin + kMessageWidth)};
+  ControlRef text = nullptr;
+  Check(CreateControlOfKind(window, &textBounds, kControlKindStaticText, &text), "create the message");
+  const ControlID textID{FourCC("mste"), 1}, okID{FourCC("ok  "), 1};
+  SetControlID(text, &textID);
+  CFRef<CFStringRef> value(CFStringCreateWithUTF8(message));
+  CFStringRef shown = value.get();
+  SetControlData(text, kControlEntireControl, kControlStaticTextCFStringTag, sizeof shown, &shown);
+  const Rect okBounds{buttonTop, std::int16_t(width - kMargin - kButtonWidth), std::int16_t(buttonTop + kButtonHeight),
+                      std::int16_t(width - kMargin)};
+  ControlRef ok = nullptr;
+  CFRef<CFStringRef> okTitle(CFStringCreateWithUTF8(HostText("OK")));
+  Check(CreatePushButtonControl(window, &okBounds, okTitle.get(), &ok), "create OK");
+  SetControlID(ok, &okID);
+  SetWindowDefaultButton(window, ok);
+  SetWindowCancelButton(window, ok);
+  static const EventTypeSpec hit = {kEventClassControl, kEventControlHit};
+  InstallEventHandler(GetControlEventTarget(ok), QuitMessage, 1, &hit, window, nullptr);
+  RecordEvent("message", {{"text", message}});
+  RepositionWindow(window, window_, kWindowAlertPositionOnParentWindow);
+  ShowWindow(window);
+  SelectWindow(window);
+  RunAppModalLoopForWindow(window);
+  HideWindow(window);
+}
+
 void DialogWindow::BringPaneToFront(std::size_t index) {
   for (std::size_t i = 0; i < userPanes_.size(); ++i) SetControlVisibility(userPanes_[i], i == index, true);
 }
 
 namespace {
 
+// What the control's embedded controls cover, in the coordinates of the control's parent; the
+// control's own bounds (a pane's declared height, say) do not count. Empty (bottom above top)
+// when nothing is embedded.
+Rect ContentExtent(ControlRef control);
+
 // The rectangle that holds the control and everything embedded in it, in the coordinates of the
 // control's parent.
 Rect Extent(ControlRef control) {
+  Rect extent{};
+  GetControlBounds(control, &extent);
+  const Rect content = ContentExtent(control);
+  if (content.bottom < content.top) return extent;
+  extent.top = std::min(extent.top, content.top);
+  extent.left = std::min(extent.left, content.left);
+  extent.bottom = std::max(extent.bottom, content.bottom);
+  extent.right = std::max(extent.right, content.right);
+  return extent;
+}
+
+Rect ContentExtent(ControlRef control) {
   Rect bounds{};
   GetControlBounds(control, &bounds);
-  Rect extent = bounds;
+  Rect extent{SHRT_MAX, SHRT_MAX, SHRT_MIN, SHRT_MIN};
   std::uint16_t count = 0;
   CountSubControls(control, &count);
   for (std::uint16_t i = 1; i <= count; ++i) {
@@ -132,9 +258,25 @@ void DialogWindow::Layout() {
                                               kMargin + kChooserLabelWidth + 6 + kChooserWidth + kMargin),
                bottom = kPaneTop;
   for (ControlRef pane : userPanes_) {
-    const Rect extent = Extent(pane);
+    if (noPanes_) break;  // none was built
+    // The width is the panes' declared one (they centre their controls across it); the height
+    // is what the tallest pane's controls fill, so that no pane leaves an empty band.
+    const Rect extent = Extent(pane), content = ContentExtent(pane);
     width = std::max<std::int16_t>(width, std::int16_t(extent.right + kMargin));
-    bottom = std::max(bottom, extent.bottom);
+    if (content.bottom >= content.top) bottom = std::max(bottom, content.bottom);
+  }
+  // Without a pane built, the empty user panes take no room.
+  for (ControlRef pane : userPanes_) {
+    Rect bounds{};
+    GetControlBounds(pane, &bounds);
+    bounds.bottom = noPanes_ ? bounds.top : std::max(bounds.top, bottom);
+    SetControlBounds(pane, &bounds);
+  }
+  if (noPanes_) {
+    Rect notice{};
+    GetControlBounds(noPanes_, &notice);
+    width = std::max<std::int16_t>(width, std::int16_t(notice.right + kMargin));
+    bottom = notice.bottom;
   }
   const std::int16_t top = std::int16_t(bottom + kMargin);
   const Rect print{top, std::int16_t(width - kMargin - kButtonWidth), std::int16_t(top + kButtonHeight),

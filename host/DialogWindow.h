@@ -28,6 +28,15 @@ class DialogWindow {
 
   // Sizes a user pane before its pane is built into it.
   void SetPaneSize(std::size_t index, std::uint32_t width, std::uint32_t height);
+  // The window's title (PrintWindowTitle).
+  void SetTitle(const std::string& title);
+  // In place of the panes, for a printer whose PPD enables none: says so, and Print still prints.
+  void ShowNoPanes();
+  // A message window over the dialog, with the dialog's title, the text wrapped inside and OK at
+  // the right; returns once the person has pressed OK (or Return or Escape). Recorded as
+  // {"event":"message","text":...}.
+  void ShowMessage(const std::string& text);
+
   // Shows the one pane, hides the others.
   void BringPaneToFront(std::size_t index);
   // Fits the window around the panes as they grew while they were built, buttons below.
@@ -41,4 +50,6 @@ class DialogWindow {
   ControlRef printButton_ = nullptr;
   ControlRef cancelButton_ = nullptr;
   ControlRef paneChooser_ = nullptr;
+  ControlRef paneLabel_ = nullptr;
+  ControlRef noPanes_ = nullptr;
 };

@@ -49,6 +49,8 @@ void Walk(ControlRef control, int parent, Rect origin, WindowView& view, Control
     c.minimum = GetControlMinimum(sub);
     c.maximum = GetControlMaximum(sub);
     c.title = TitleOf(sub);
+    CFStringRef tag = nullptr;
+    if (CopyControlHelpTag(sub, &tag) == noErr) c.helpTag = TakeString(tag);
     if (c.kind == kControlKindEditText || c.kind == kControlKindPasswordText || c.kind == kControlKindStaticText)
       c.text = TextOf(sub);
     if (IsFieldKind(c.kind) && c.kind != kControlKindPopupButton) {

@@ -31,6 +31,7 @@ struct ControlView {
   // What names the control to a screen reader: its title, or for a field or popup the static
   // text that labels it.
   std::string accessibleName;
+  std::string helpTag;  // why the control cannot be used, where its pane says
 };
 
 struct WindowView {

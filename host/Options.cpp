@@ -117,16 +117,16 @@ void CheckQueueOptions(const CLI::App& app, HostOptions& options) {
     throw HostError("--title: a job name is 1 to 255 bytes of UTF-8");
 }
 
-// pdehost finds what it ships with from its own place: an installation and the build tree have
-// the same layout, bin/ beside lib/vqpde/ and share/vqpde/.
+}  // namespace
+
+// An installation and the build tree have the same layout, bin/ beside lib/vqpde/ and
+// share/vqpde/.
 std::string ShippedPath(const std::string& relative) {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return relative;
   return (self.parent_path().parent_path() / relative).lexically_normal().string();
 }
-
-}  // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& helpText) {
   CLI::App app("Plays the print dialog for one printer with the VQPDE panes and prints.", "pdehost");

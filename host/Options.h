@@ -36,6 +36,10 @@ struct HostOptions {
 // The queue name pdehost plays when --printer is not given.
 extern const char* const kDefaultPrinterID;
 
+// Where pdehost finds what it ships with (bundle, samples, desktop module): relative is taken
+// from the installation's root, found from pdehost's own place.
+std::string ShippedPath(const std::string& relative);
+
 // Throws HostError, its message starting with option, when id cannot name a queue.
 void CheckPrinterID(const std::string& id, const std::string& option);
 

@@ -53,3 +53,24 @@ void WriteResultJSON(const HostResult& result, std::ostream& out) {
 void WriteResultCups(const HostResult& result, std::ostream& out) {
   out << FormatCupsOptions(result.ticket) << '\n';
 }
+
+void WriteWarnings(const HostResult& result, std::ostream& err) {
+  const auto text = [](const nlohmann::ordered_json& json, const char* name) {
+    return json.contains(name) && json[name].is_string() ? json[name].get<std::string>() : std::string();
+  };
+  for (const RecordedEvent& event : result.events) {
+    const nlohmann::ordered_json json = EventToJSON(event);
+    const std::string kind = text(json, "event"), control = text(json, "control"), why = text(json, "why");
+    if (kind == "warning") {
+      err << "pdehost: warning: the remembered value " << json.value("value", 0) << " of " << control
+          << " cannot apply (the control is " << why << "); " << json.value("applied", 0) << " is used instead\n";
+    } else if (kind == "ignored" && json.contains("step") && why != "ended") {
+      err << "pdehost: warning: script step " << json["step"].dump() << (control.empty() ? "" : " (" + control + ")")
+          << " was not taken: "
+          << (why == "modal"         ? std::string("another window is in front")
+              : why == "unavailable" ? "the pane " + text(json, "pane") + " is unavailable"
+                                     : "the control is " + why)
+          << "\n";
+    }
+  }
+}

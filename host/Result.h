@@ -48,3 +48,7 @@ nlohmann::ordered_json ResultToJSON(const HostResult& result);
 // printed).
 void WriteResultJSON(const HostResult& result, std::ostream& out);
 void WriteResultCups(const HostResult& result, std::ostream& out);
+// One line "pdehost: warning: ..." for each value that could not apply: a remembered value a
+// locked control would not take (a "warning" event) and a script step that was not taken (an
+// "ignored" event with its step).
+void WriteWarnings(const HostResult& result, std::ostream& err);

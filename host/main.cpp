@@ -17,15 +17,16 @@
 
 #include "CupsQueue.h"
 #include "Dialog.h"
+#include "FrontEnd.h"
 #include "HeldJob.h"
 #include "HostError.h"
+#include "HostStrings.h"
 #include "Options.h"
 #include "Result.h"
 #include "ResultFile.h"
 #include "Script.h"
 #include "bundle/CFBundle.h"
 #include "credentials/CredentialStore.h"
-#include "gui/DesktopUser.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 
@@ -53,6 +54,14 @@ void PrepareStoreRoot(const std::string& path) {
   if (error) throw HostError("--store: cannot create " + path + " (" + error.message() + ")");
 }
 
+// The desktop window's module once --gui has opened the display, so that what ends pdehost is said
+// there too, for a person who started it from the desktop.
+const DesktopModule* gDesktop = nullptr;
+
+void SayOnDesktop(const std::string& text) {
+  if (gDesktop) gDesktop->say(text);
+}
+
 // Owns the session for the length of the run.
 struct SessionHolder {
   PMPrintSession session;
@@ -68,6 +77,7 @@ int Run(int argc, char** argv) {
   }
   if (!CFBundleSetPreferredLanguage(options.language.c_str()))
     throw HostError("--lang: \"" + options.language + "\" is not a language code (such as en, fr or pt_BR)");
+  UseHostStrings(options.bundlePath);
   StoresSetRootDirectory(options.storeRoot);
   CheckCredentialBackendSetting();
   const std::vector<ScriptStep> steps = LoadScript(options.scriptPath, options.panes);
@@ -76,13 +86,17 @@ int Run(int argc, char** argv) {
   // A file with an empty queue name (the desktop entry's form): the queue whose PPD has the panes,
   // chosen in a window when there are several, else the server's default queue.
   std::string noDesktop;
-  if (options.gui && !OpenDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  const DesktopModule* desktop = options.gui ? &LoadDesktopModule() : nullptr;
+  if (desktop) desktop->useHostStrings(options.bundlePath);
+  if (desktop && !desktop->openDesktop(&noDesktop)) throw HostError("--gui: " + noDesktop);
+  gDesktop = desktop;
   if (!options.documentPath.empty() && options.queue.empty()) {
     document.emplace(options.documentPath);
     std::string preferred;
     const std::vector<std::string> queues = QueuesWithPanes(&preferred, options.timeout);
     if (queues.size() > 1) {
-      options.queue = ChooseQueue(queues, preferred);
+      options.queue =
+          desktop->chooseQueue(queues, preferred, options.title.empty() ? document->JobName() : options.title);
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
       options.queue = queues.empty() ? DefaultQueueName(options.timeout) : queues.front();
@@ -115,25 +129,41 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
-  HostResult result = options.gui
-                          ? RunPrintDialog(options, holder.session,
-                                           [&options](DialogActions& dialog, std::vector<RecordedEvent>& events) {
-                                             return MakeDesktopUser(dialog, events, options.bundlePath);
-                                           })
-                          : RunPrintDialog(options, holder.session, steps);
+  const std::string jobName = document ? (options.title.empty() ? document->JobName() : options.title) : "";
+  // At the desktop a job the server refuses is said in the window, which stays open; an interrupt
+  // still ends pdehost as it does without a window.
+  JobSubmitter submitInWindow;
+  if (desktop && queue && document)
+    submitInWindow = [&](const std::vector<TicketEntry>& ticket, HostResult& printed) -> std::string {
+      try {
+        printed.job = queue->Submit(ticket, *document, jobName, documentFormat);
+        return "";
+      } catch (const NotSubmitted& e) {
+        if (e.exitStatus() != kExitNotSubmitted) throw;
+        std::cerr << "pdehost: " << e.what() << '\n';
+        return HostText("The job was not printed: %1", {e.what()});
+      }
+    };
+  HostResult result = desktop ? RunPrintDialog(
+                                    options, holder.session,
+                                    [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
+                                      return desktop->makeUser(dialog, events, options.bundlePath);
+                                    },
+                                    submitInWindow)
+                              : RunPrintDialog(options, holder.session, steps);
   if (heldJob && result.printed)
     result.job = heldJob->Answer(result.ticket);
   else if (heldJob && result.cancelled)
     heldJob->Cancel();
-  else if (queue && result.printed)
-    result.job = queue->Submit(result.ticket, *document, options.title.empty() ? document->JobName() : options.title,
-                               documentFormat);
+  else if (queue && result.printed && !submitInWindow)
+    result.job = queue->Submit(result.ticket, *document, jobName, documentFormat);
   if (queue && result.printed && !queue->PrivacyWarning().empty())
     std::cerr << "pdehost: warning: " << queue->PrivacyWarning() << '\n';
+  WriteWarnings(result, std::cerr);
   // Said once the job is on its way, so that printing never waits on it.
   if (!result.notRemembered.empty()) {
     std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';
-    if (options.gui) ShowDesktopNotice("Your settings were not remembered", result.notRemembered);
+    if (desktop) desktop->showNotice("Your settings were not remembered", result.notRemembered);
   }
 
   std::ostringstream outText;
@@ -155,9 +185,11 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const HostError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
+    SayOnDesktop(e.what());
     return kExitError;
   } catch (const NotSubmitted& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
+    if (e.exitStatus() == kExitNotSubmitted) SayOnDesktop(HostText("The job was not printed: %1", {e.what()}));
     return e.exitStatus();
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "HelpPages.h"
+#include "HostStrings.h"
 #include "ModelView.h"
 #include "help/HelpViewer.h"
 
@@ -25,12 +27,27 @@ window.vqpde combobox arrow { min-width: 12px; min-height: 12px; }
 window.vqpde checkbutton, window.vqpde radiobutton { min-height: 0; padding: 0; }
 window.vqpde check, window.vqpde radio { min-width: 12px; min-height: 12px; margin: 0 4px 0 0; }
 window.vqpde label { padding: 0; }
+window.vqpde .tight { font-size: 11px; }
+window.vqpde .tighter { font-size: 10px; }
 )css";
 
 std::string UTF8Of(gunichar character) {
   char buffer[8];
   const int length = g_unichar_to_utf8(character, buffer);
   return std::string(buffer, std::size_t(length));
+}
+
+// A text whose line is taller than its control's place (a CJK font's, say) is set a size smaller,
+// and if need be another, so that it stays inside the place the model gives it.
+void FitHeight(GtkWidget* widget, int height) {
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  for (const char* smaller : {"tight", "tighter"}) {
+    // As GtkFixed measures its children: the height for the minimum width.
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+    if (minimum.height <= height) return;
+    gtk_style_context_add_class(style, smaller);
+  }
 }
 
 // The model counts the insertion point in UTF-16 units, GTK in characters.
@@ -91,7 +108,7 @@ struct Widget {
   // keeps one button of a group on.
   GtkWidget* off = nullptr;
   OSType kind = 0;
-  std::string text, title, name;
+  std::string text, title, name, tooltip;
   std::vector<std::string> items;
   Rect frame{-1, -1, -1, -1};
 };
@@ -125,6 +142,7 @@ class DesktopUser : public DialogFrontEnd {
   }
 
   ~DesktopUser() override {
+    *alive_ = false;
     AHSetPageOpener(nullptr);
     for (auto& [serial, mirror] : mirrors_) DestroyMirror(mirror);
     mirrors_.clear();
@@ -134,7 +152,10 @@ class DesktopUser : public DialogFrontEnd {
 
   void Run() override {
     AfterAction();
-    while (!dialog_.Ended()) gtk_main_iteration();
+    while (!dialog_.Ended()) {
+      gtk_main_iteration();
+      ShowPendingMessages();
+    }
     CollectEvents();
   }
 
@@ -149,7 +170,10 @@ class DesktopUser : public DialogFrontEnd {
   OSStatus PerformNextAction() override {
     AfterAction();
     const unsigned long before = actions_;
-    while (actions_ == before) gtk_main_iteration();
+    while (actions_ == before) {
+      gtk_main_iteration();
+      ShowPendingMessages();
+    }
     return noErr;
   }
 
@@ -223,12 +247,19 @@ class DesktopUser : public DialogFrontEnd {
     return nullptr;
   }
 
+  // Every key goes to the model: into the focused field, or to the window, where Tab moves the
+  // focus among all the controls. Only a popup's menu is GTK's to open.
   void Key(std::uint64_t window, GdkEventKey* event) {
     const Mirror* mirror = MirrorOf(window);
     if (!mirror || refreshing_) return;
     const EventModifiers modifiers = ModifiersOf(event->state);
-    ControlRef field = Find(*mirror, [](const ControlView& c) { return c.focused; });
-    const std::uint16_t code = EditingCodeOf(event->keyval);
+    const ControlView* focused = nullptr;
+    for (const ControlView& c : mirror->view.controls)
+      if (c.focused && GetControlSerialNumber(c.ref) == c.serial) focused = &c;
+    const bool inField =
+        focused && (focused->kind == kControlKindEditText || focused->kind == kControlKindPasswordText);
+    ControlRef field = inField ? focused->ref : nullptr;
+    std::uint16_t code = EditingCodeOf(event->keyval);
     const bool paste =
         ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
         ((event->state & GDK_SHIFT_MASK) && event->keyval == GDK_KEY_Insert);
@@ -248,19 +279,20 @@ class DesktopUser : public DialogFrontEnd {
       const gunichar character = gdk_keyval_to_unicode(event->keyval);
       if (!character) return;
       UserTypeText(field, UTF8Of(character), modifiers);
-    } else if (code == kReturnCharCode || code == kEnterCharCode || code == kEscapeCharCode) {
-      const bool cancel = code == kEscapeCharCode;
-      ControlRef button = Find(*mirror, [cancel](const ControlView& c) { return cancel ? c.isCancel : c.isDefault; });
-      if (!button) return;
-      UserClickControl(button);
-    } else if (code == kTabCharCode) {
-      ControlRef first = Find(*mirror, [](const ControlView& c) {
-        return (c.kind == kControlKindEditText || c.kind == kControlKindPasswordText) && c.visible && c.active;
-      });
-      if (!first) return;
-      UserFocusField(first);
     } else {
-      return;
+      const bool space = event->keyval == GDK_KEY_space || event->keyval == GDK_KEY_KP_Space;
+      if (focused && focused->kind == kControlKindPopupButton &&
+          (space || ((event->state & GDK_MOD1_MASK) && code == kDownArrowCharCode))) {
+        auto w = mirror->widgets.find(focused->serial);
+        if (w != mirror->widgets.end()) gtk_combo_box_popup(GTK_COMBO_BOX(w->second.widget));
+        return;
+      }
+      if (space) code = ' ';
+      if (!code) return;
+      // The focus is drawn once the keyboard is used, as GTK itself does.
+      gtk_window_set_focus_visible(GTK_WINDOW(mirror->window), TRUE);
+      // The key may run a modal loop; the views looked at here are stale once it returns.
+      UserPressWindowKey(mirror->view.ref, code, modifiers);
     }
     ++actions_;
     AfterAction();
@@ -289,6 +321,7 @@ class DesktopUser : public DialogFrontEnd {
   void OpenHelpPage(const AHPageRequest& page) {
     if (!HelpPageInsideBundle(page.path, bundlePath_)) {
       std::fprintf(stderr, "pdehost: the help page %s lies outside the bundle; it is not opened\n", page.path.c_str());
+      Say(HostText("The help page %1 is not part of vqpde, so it is not opened.", {page.path}));
       return;
     }
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(page.path.c_str()), nullptr};
@@ -301,16 +334,39 @@ class DesktopUser : public DialogFrontEnd {
                        nullptr, nullptr, &viewer, &error)) {
       std::fprintf(stderr, "pdehost: cannot start xdg-open for the help page: %s\n", error->message);
       g_error_free(error);
+      Say(HostText("No program on this desktop can show the help page %1.", {page.path}));
       return;
     }
-    g_child_watch_add(viewer, ViewerEnded, g_strdup(page.path.c_str()));
+    g_child_watch_add(viewer, ViewerEnded, new PageWatch{this, alive_, page.path});
   }
-  static void ViewerEnded(GPid viewer, gint status, gpointer page) {
-    if (!g_spawn_check_wait_status(status, nullptr))
+  // The viewer may end after this front end has gone.
+  struct PageWatch {
+    DesktopUser* user;
+    std::shared_ptr<bool> alive;
+    std::string page;
+  };
+  static void ViewerEnded(GPid viewer, gint status, gpointer data) {
+    std::unique_ptr<PageWatch> watch(static_cast<PageWatch*>(data));
+    if (!g_spawn_check_wait_status(status, nullptr)) {
       std::fprintf(stderr, "pdehost: no program on this desktop showed the help page %s (xdg-open failed)\n",
-                   static_cast<const char*>(page));
-    g_free(page);
+                   watch->page.c_str());
+      if (*watch->alive)
+        watch->user->Say(HostText("No program on this desktop can show the help page %1.", {watch->page}));
+    }
     g_spawn_close_pid(viewer);
+  }
+
+  // Messages wait until the main loop is back in this front end's hands: a message window runs a
+  // modal loop, which must not start inside a GLib callback.
+  void Say(std::string text) { pending_.push_back(std::move(text)); }
+  void ShowPendingMessages() {
+    while (!pending_.empty() && !dialog_.Ended()) {
+      const std::string text = std::move(pending_.front());
+      pending_.erase(pending_.begin());
+      dialog_.ShowMessage(text);
+      // The message window is gone from the model; its mirror goes too.
+      AfterAction();
+    }
   }
 
   void AfterAction() {
@@ -323,6 +379,8 @@ class DesktopUser : public DialogFrontEnd {
   void Refresh() {
     refreshing_ = true;
     std::vector<WindowView> views = ViewAllWindows();
+    for (const WindowView& view : views)
+      if (view.ref == dialog_.DialogWindowRef()) dialogTitle_ = view.title;
     std::set<std::uint64_t> present;
     WindowRef front = FrontWindow();
     const WindowRef dialogWindow = dialog_.DialogWindowRef();
@@ -434,25 +492,31 @@ class DesktopUser : public DialogFrontEnd {
       case kControlKindGroupBox: widget = gtk_frame_new(""); break;
       default: return nullptr;  // user panes only hold other controls
     }
-    // A text longer than its control's place is cut short with an ellipsis rather than widening
-    // the control past the place the interface definition gives it.
+    // A text longer than its control's place is cut short with an ellipsis (or wrapped) rather
+    // than widening the control past the place the interface definition gives it. A GTK window
+    // that cannot be resized takes its widgets' natural sizes, so no text may ask for more
+    // than its place even there: a wide natural size would widen the whole window.
     if (GTK_IS_BUTTON(widget))
-      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget)); label && GTK_IS_LABEL(label))
+      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget)); label && GTK_IS_LABEL(label)) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
+      }
+    if (GTK_IS_LABEL(widget)) gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
     if (GTK_IS_COMBO_BOX(widget)) {
       GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
       for (GList* cell = cells; cell; cell = cell->next)
-        g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", 1, nullptr);
       g_list_free(cells);
       // The shown item sizes the popup, not the widest item of its menu.
       if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(widget)); view && GTK_IS_CELL_VIEW(view))
         gtk_cell_view_set_fit_model(GTK_CELL_VIEW(view), FALSE);
     }
-    // Keyboard focus belongs to the fields, as in the model; buttons and popups take clicks.
-    if (c.kind != kControlKindEditText && c.kind != kControlKindPasswordText) {
-      gtk_widget_set_can_focus(widget, FALSE);
+    // The model moves the focus: a click leaves it where it was, as it does in the model, and
+    // only what can act holds it.
+    const bool focusable = c.kind != kControlKindStaticText && c.kind != kControlKindGroupBox;
+    gtk_widget_set_can_focus(widget, focusable);
+    if (c.kind != kControlKindEditText && c.kind != kControlKindPasswordText)
       gtk_widget_set_focus_on_click(widget, FALSE);
-    }
     gtk_widget_set_name(widget, c.name.c_str());
     // Tests and assistive technologies tell the controls apart by the interface definition's ID.
     atk_object_set_accessible_id(gtk_widget_get_accessible(widget), c.name.c_str());
@@ -463,8 +527,10 @@ class DesktopUser : public DialogFrontEnd {
 
   void UpdateMirror(Mirror& mirror, WindowView view, bool front) {
     GtkWindow* window = GTK_WINDOW(mirror.window);
-    if (gtk_window_get_title(window) == nullptr || view.title != gtk_window_get_title(window))
-      gtk_window_set_title(window, view.title.c_str());
+    // A window without a title of its own (the panes' message window) goes by the dialog's.
+    const std::string& title = view.title.empty() ? dialogTitle_ : view.title;
+    if (gtk_window_get_title(window) == nullptr || title != gtk_window_get_title(window))
+      gtk_window_set_title(window, title.c_str());
     if (!SameRect(mirror.bounds, view.bounds)) {
       mirror.bounds = view.bounds;
       gtk_window_move(window, view.bounds.left, view.bounds.top);
@@ -507,10 +573,14 @@ class DesktopUser : public DialogFrontEnd {
     }
     if (front && view.visible && !gtk_window_is_active(window)) gtk_window_present(window);
     if (focus) {
-      if (!gtk_widget_has_focus(focus)) gtk_widget_grab_focus(focus);
-      const std::string& text = focused->text;
-      gtk_editable_select_region(GTK_EDITABLE(focus), CharactersInUnits(text, focused->selectionStart),
-                                 CharactersInUnits(text, focused->selectionEnd));
+      // A popup's focus is on the button inside it.
+      GtkWidget* now = gtk_window_get_focus(window);
+      if (!now || (now != focus && !gtk_widget_is_ancestor(now, focus))) gtk_widget_grab_focus(focus);
+      if (GTK_IS_ENTRY(focus)) {
+        const std::string& text = focused->text;
+        gtk_editable_select_region(GTK_EDITABLE(focus), CharactersInUnits(text, focused->selectionStart),
+                                   CharactersInUnits(text, focused->selectionEnd));
+      }
     } else {
       gtk_window_set_focus(window, nullptr);
     }
@@ -519,6 +589,9 @@ class DesktopUser : public DialogFrontEnd {
 
   static void UpdateWidget(Mirror& mirror, Widget& w, const ControlView& c) {
     GtkWidget* widget = w.widget;
+    // A hidden widget measures nothing: it is fitted once it is shown.
+    const bool shownChanged = w.text != c.text || w.title != c.title || w.items != c.items ||
+                              !SameRect(w.frame, c.frame) || (c.visible && !gtk_widget_get_visible(widget));
     if (!SameRect(w.frame, c.frame)) {
       w.frame = c.frame;
       gtk_fixed_move(GTK_FIXED(mirror.fixed), widget, c.frame.left, c.frame.top);
@@ -526,6 +599,12 @@ class DesktopUser : public DialogFrontEnd {
     }
     gtk_widget_set_visible(widget, c.visible);
     gtk_widget_set_sensitive(widget, c.active);
+    // A locked control says why over it (and to a screen reader, as its description).
+    const std::string& why = c.active ? std::string() : c.helpTag;
+    if (w.tooltip != why) {
+      w.tooltip = why;
+      gtk_widget_set_tooltip_text(widget, why.empty() ? nullptr : why.c_str());
+    }
     switch (c.kind) {
       case kControlKindPushButton:
       case kControlKindCheckBox:
@@ -559,6 +638,7 @@ class DesktopUser : public DialogFrontEnd {
         break;
       default: break;
     }
+    if (shownChanged) FitHeight(widget, c.frame.bottom - c.frame.top);
     w.text = c.text;
     w.title = c.title;
     if (w.name != c.accessibleName) {
@@ -574,16 +654,45 @@ class DesktopUser : public DialogFrontEnd {
   std::map<std::uint64_t, Mirror> mirrors_;
   unsigned long actions_ = 0;
   bool refreshing_ = false;
+  std::vector<std::string> pending_;
+  std::string dialogTitle_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace
+
+namespace {
+bool gDesktopOpen = false;
+}  // namespace
+
+namespace {
+
+// GTK's own message window, for what is said outside the dialog's model: before the dialog opens,
+// or after it has ended.
+void RunDesktopMessage(GtkMessageType type, const std::string& text, const std::string& detail) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type,
+                                             type == GTK_MESSAGE_ERROR ? GTK_BUTTONS_OK : GTK_BUTTONS_CLOSE, "%s",
+                                             text.c_str());
+  if (!detail.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), PrintWindowTitle("", "").c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+}  // namespace
+
+void SayOnDesktop(const std::string& text) {
+  if (gDesktopOpen) RunDesktopMessage(GTK_MESSAGE_ERROR, text, "");
+}
 
 bool OpenDesktop(std::string* why) {
   // Every widget draws with cairo. With GL enabled GDK loads the GL driver only to choose its
   // visuals, which took half the time to the first window (Mesa and LLVM where there is no GPU).
   // A GDK_GL the user set wins.
   g_setenv("GDK_GL", "disable", FALSE);
-  if (gtk_init_check(nullptr, nullptr)) return true;
+  if (gtk_init_check(nullptr, nullptr)) return gDesktopOpen = true;
   const char* display = g_getenv("DISPLAY");
   *why = std::string("cannot open the display") +
          (display ? std::string(" \"") + display + "\"" : " (DISPLAY is not set)");
@@ -591,23 +700,36 @@ bool OpenDesktop(std::string* why) {
 }
 
 void ShowDesktopNotice(const std::string& title, const std::string& detail) {
-  GtkWidget* dialog =
-      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_CLOSE, "%s", title.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "Print with vqpde");
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration();
+  RunDesktopMessage(GTK_MESSAGE_WARNING, title, detail);
 }
 
-std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred) {
-  GtkWidget* dialog = gtk_dialog_new_with_buttons("Print with vqpde", nullptr, GTK_DIALOG_MODAL, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Print", GTK_RESPONSE_OK, nullptr);
+namespace {
+
+// Return prints even while the popup holds the focus, where GTK would open its menu instead.
+gboolean OnChooserKey(GtkWidget* dialog, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+    return FALSE;
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return TRUE;
+}
+
+}  // namespace
+
+std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred,
+                        const std::string& document) {
+  const std::string title = PrintWindowTitle(document, "");
+  const std::string cancel = "_" + HostText("Cancel"), print = "_" + HostText("Print");
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(title.c_str(), nullptr, GTK_DIALOG_MODAL, cancel.c_str(),
+                                                  GTK_RESPONSE_CANCEL, print.c_str(), GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  // GTK's own dialogs keep their buttons 6 px inside the window.
+  gtk_container_set_border_width(GTK_CONTAINER(dialog), 6);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnChooserKey), nullptr);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(box), 16);
-  GtkWidget* label = gtk_label_new("Printer:");
+  gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+  GtkWidget* label = gtk_label_new(HostText("Printer:").c_str());
   GtkWidget* combo = gtk_combo_box_text_new();
   gtk_label_set_mnemonic_widget(GTK_LABEL(label), combo);  // names the popup for screen readers
   int active = 0;
@@ -619,6 +741,12 @@ std::string ChooseQueue(const std::vector<std::string>& queues, const std::strin
   gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), combo, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), box);
+  // Wide enough for the whole title beside the window manager's buttons.
+  PangoLayout* layout = gtk_widget_create_pango_layout(dialog, title.c_str());
+  int titleWidth = 0;
+  pango_layout_get_pixel_size(layout, &titleWidth, nullptr);
+  g_object_unref(layout);
+  gtk_widget_set_size_request(box, std::min(titleWidth + 160, 640), -1);
   gtk_widget_show_all(dialog);
   gtk_widget_grab_focus(combo);
   std::string chosen;

@@ -13,9 +13,15 @@
 // Opens the display; false, with the reason, when there is none to open.
 bool OpenDesktop(std::string* why);
 
-// Asks the person which of the queues to print to, the preferred one chosen at first. "" when
-// they cancel.
-std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred);
+// Why pdehost ends without a dialog (a queue the server does not know, a format it does not
+// take), in a message window a person acknowledges, for someone who started it from the desktop
+// and sees no standard error. Nothing when the display was never opened.
+void SayOnDesktop(const std::string& text);
+
+// Asks the person which of the queues to print the document to, the preferred one chosen at
+// first. "" when they cancel.
+std::string ChooseQueue(const std::vector<std::string>& queues, const std::string& preferred,
+                        const std::string& document);
 
 // A message window over nothing, for what the person should know once the dialog is over; returns
 // when they close it.

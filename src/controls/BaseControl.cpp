@@ -36,8 +36,6 @@ void EscapeTicketText(const char* text, char* out) {
   *end = '\0';
 }
 
-bool IsPasswordField(const ControlAccessInfo* info) { return info->getTag == kControlEditTextPasswordCFStringTag; }
-
 }  // namespace
 
 CBaseControl::CBaseControl(const ControlID* controlID, const ConstrainInfo* constrainInfo,
@@ -157,22 +155,21 @@ bool CBaseControl::SetValueToPreference() {
   CFRef<CFMutableStringRef> key;
   if (!CreateKeyWithCurrentPrinter(accessInfo_->prefKey, ownerPanel_->GetCurrentPrinterString(), key.out()))
     return false;
-  if (IsPasswordField(accessInfo_)) {
-    if (!CredentialStoreSetText(key.get(), value.get(), accessInfo_->prefUser)) return false;
+  const CFStringRef user = PreferenceUserOf(accessInfo_->scope);
+  if (secret_) {
+    if (!CredentialStoreSetText(key.get(), value.get(), user)) return false;
     // A password an earlier version left in the preference store in the clear goes once the
     // credential store holds the current one.
-    CFRef<CFTypeRef> legacy(CFPreferencesCopyValue(key.get(), kCFPreferencesAnyApplication, accessInfo_->prefUser,
-                                                   kCFPreferencesCurrentHost));
+    CFRef<CFTypeRef> legacy(
+        CFPreferencesCopyValue(key.get(), kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost));
     if (legacy) {
-      CFPreferencesSetValue(key.get(), nullptr, kCFPreferencesAnyApplication, accessInfo_->prefUser,
-                            kCFPreferencesCurrentHost);
-      CFPreferencesSynchronize(kCFPreferencesAnyApplication, accessInfo_->prefUser, kCFPreferencesCurrentHost);
+      CFPreferencesSetValue(key.get(), nullptr, kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost);
+      CFPreferencesSynchronize(kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost);
     }
     return true;
   }
-  CFPreferencesSetValue(key.get(), value.get(), kCFPreferencesAnyApplication, accessInfo_->prefUser,
-                        kCFPreferencesCurrentHost);
-  return CFPreferencesSynchronize(kCFPreferencesAnyApplication, accessInfo_->prefUser, kCFPreferencesCurrentHost);
+  CFPreferencesSetValue(key.get(), value.get(), kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost);
+  return CFPreferencesSynchronize(kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost);
 }
 
 bool CBaseControl::GetValueToPreference() {
@@ -181,11 +178,11 @@ bool CBaseControl::GetValueToPreference() {
   CFRef<CFMutableStringRef> key;
   if (!CreateKeyWithCurrentPrinter(accessInfo_->prefKey, ownerPanel_->GetCurrentPrinterString(), key.out()))
     return false;
+  const CFStringRef user = PreferenceUserOf(accessInfo_->scope);
   CFRef<CFTypeRef> value;
-  if (IsPasswordField(accessInfo_)) value.reset(CredentialStoreCopyText(key.get(), accessInfo_->prefUser));
+  if (secret_) value.reset(CredentialStoreCopyText(key.get(), user));
   if (!value)
-    value.reset(CFPreferencesCopyValue(key.get(), kCFPreferencesAnyApplication, accessInfo_->prefUser,
-                                       kCFPreferencesCurrentHost));
+    value.reset(CFPreferencesCopyValue(key.get(), kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost));
   if (!value || CFGetTypeID(value.get()) != CFStringGetTypeID()) return false;
   char text[kPreferenceBufferSize] = {};
   if (!CFStringGetCString(static_cast<CFStringRef>(value.get()), text, sizeof text, kCFStringEncodingUTF8))

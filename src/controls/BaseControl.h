@@ -132,6 +132,11 @@ class CBaseControl {
   std::int32_t GetHideCount() const { return hideCount_; }
   const ConstrainInfo* GetConstrainInfo() const { return constrainInfo_; }
   const ControlAccessInfo* GetAccessInfo() const { return accessInfo_; }
+  // A secret value (a password) is remembered in the credential store instead of the preference
+  // files and shown masked in the summary; its row says so (ControlTable.h), which also puts it
+  // into the pane's encode array.
+  void KeepSecret() { secret_ = true; }
+  bool IsSecret() const { return secret_; }
 
  protected:
   explicit CBaseControl(const ControlID* controlID, const ConstrainInfo* constrainInfo = nullptr,
@@ -175,4 +180,5 @@ class CBaseControl {
   const ConstrainInfo* constrainInfo_ = nullptr;
   const ControlAccessInfo* accessInfo_ = nullptr;
   ControlRef controlRef_ = nullptr;
+  bool secret_ = false;
 };

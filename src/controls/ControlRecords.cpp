@@ -2,20 +2,15 @@
 
 #include "prefs/CFPreferences.h"
 
-void SetPreferenceScope(ControlAccessInfo& info, PreferenceScope scope) {
+CFStringRef PreferenceUserOf(PreferenceScope scope) {
   switch (scope) {
-    case PreferenceScope::kCurrentUser: info.prefUser = kCFPreferencesCurrentUser; break;
-    case PreferenceScope::kAnyUser: info.prefUser = kCFPreferencesAnyUser; break;
-    case PreferenceScope::kNone: info.prefUser = nullptr; break;
+    case PreferenceScope::kCurrentUser: return kCFPreferencesCurrentUser;
+    case PreferenceScope::kAnyUser: return kCFPreferencesAnyUser;
+    case PreferenceScope::kNone: break;
   }
+  return nullptr;
 }
 
-ControlRecordsInit::ControlRecordsInit(std::initializer_list<PreferenceScopeEntry> entries) {
-  for (const PreferenceScopeEntry& entry : entries) SetPreferenceScope(*entry.info, entry.scope);
-}
-
-ControlRecordsInit::ControlRecordsInit(CFStringEncoding& encoding, CFStringEncoding (*source)(),
-                                       std::initializer_list<PreferenceScopeEntry> entries)
-    : ControlRecordsInit(entries) {
+ControlRecordsInit::ControlRecordsInit(CFStringEncoding& encoding, CFStringEncoding (*source)()) {
   encoding = source();
 }

@@ -24,13 +24,20 @@ struct ConstrainInfo {
   ConstraintTable updateTable;   // Update() runs when the control changes to that value
 };
 
+// Whose preference a control keeps.
+enum class PreferenceScope {
+  kCurrentUser,  // kCFPreferencesCurrentUser
+  kAnyUser,      // kCFPreferencesAnyUser: shared by all users of the host
+  kNone,         // the control keeps no preference
+};
+
+// The kCFPreferences user of a scope; null for kNone.
+CFStringRef PreferenceUserOf(PreferenceScope scope);
+
 struct ControlAccessInfo {
-  OSType getTag;  // data tag a text field's text is read with; 0 for choice controls
-  OSType setTag;  // data tag a text is written with; 0 for choice controls
-  // kCFPreferencesCurrentUser or kCFPreferencesAnyUser. Null where the record is defined: the
-  // control table whose row names it fills it in while the bundle loads (controls/ControlTable.h),
-  // a record outside any table its ControlRecordsInit (below).
-  CFStringRef prefUser;
+  OSType getTag;          // data tag a text field's text is read with; 0 for choice controls
+  OSType setTag;          // data tag a text is written with; 0 for choice controls
+  PreferenceScope scope;  // whose preference prefKey names; kNone with no prefKey
   CFStringRef ticketKey;  // null: the control writes nothing to the ticket
   CFStringRef prefKey;    // null: the control keeps no preference
 };
@@ -73,32 +80,9 @@ struct InstallableOptionConstrainInfo {
   const InstallableOptionChoiceRow* choiceTable;
 };
 
-// Whose preference a control keeps.
-enum class PreferenceScope {
-  kCurrentUser,  // kCFPreferencesCurrentUser
-  kAnyUser,      // kCFPreferencesAnyUser: shared by all users of the host
-  kNone,         // the control keeps no preference
-};
-
-// Sets info's prefUser for the scope (kNone leaves it null).
-void SetPreferenceScope(ControlAccessInfo& info, PreferenceScope scope);
-
-// Load-time initialisation of records outside a control table (controls/ControlTable.h, which
-// fills in its own rows' scopes): a namespace-scope ControlRecordsInit names each record and its
-// scope, and can set a file's encoding for stored texts. Its constructor runs while the bundle
-// loads, before any factory is called. It must follow the records in the same file, because the
-// records themselves are initialised at load time (their keys are string objects) and an earlier
-// initialiser would be overwritten.
-
-struct PreferenceScopeEntry {
-  ControlAccessInfo* info;
-  PreferenceScope scope;
-};
-
+// Load-time initialisation of a file's encoding for stored texts (its currentPDEEncoding): a
+// namespace-scope ControlRecordsInit runs while the bundle loads, before any factory is called.
 class ControlRecordsInit {
  public:
-  explicit ControlRecordsInit(std::initializer_list<PreferenceScopeEntry> entries);
-  // Also sets the file's encoding for stored texts (its currentPDEEncoding) from source.
-  ControlRecordsInit(CFStringEncoding& encoding, CFStringEncoding (*source)(),
-                     std::initializer_list<PreferenceScopeEntry> entries = {});
+  ControlRecordsInit(CFStringEncoding& encoding, CFStringEncoding (*source)());
 };

@@ -1,13 +1,13 @@
 // A window's controls as one table. Each row names, in the window's control order (the order of
 // every pass: binding, constraints, checks, summary lines, preference and ticket writes), one
-// control: its screen control, its class, its records, its keys, whose preference it keeps and
-// whether its ticket value goes out scrambled. The panel builds its controls from the rows
-// (CBasePrintPanel::BuildControls); the table fills in the preference scope of every access record
-// it names when it is constructed, which is while the bundle loads; the ControlIDs of its
-// scrambled rows make up the pane's encode array. Nothing of this is listed anywhere else.
+// control: its screen control, its class, its records, its keys and whether its value is a secret.
+// The panel builds its controls from the rows (CBasePrintPanel::BuildControls). A secret row's
+// value goes into the ticket scrambled (the ControlIDs of the secret rows make up the pane's encode
+// array) and is remembered in the credential store, never in the preference files. Nothing of this
+// is listed anywhere else, and the records a row names are read, never written.
 //
 // A table file defines its ControlIDs and records first, each rule with its reason beside it, and
-// the table last, so that the records are there when the table fills them in.
+// the table last.
 #pragma once
 
 #include <initializer_list>
@@ -46,33 +46,33 @@ class ControlIniRecord {
 };
 
 // One control. Rows are written with designated initialisers in this field order; what a row
-// leaves out is null, false or kNone.
+// leaves out is null or false.
 struct ControlRow {
   const ControlID* id = nullptr;  // the named ControlID record that constraint lists refer to
   ControlMaker make = nullptr;    // the class: MakeControl<CPTListCtrl>
   ControlIniRecord iniData{};
   const ConstrainInfo* constrainInfo = nullptr;
   const TextEditFilterData* filterData = nullptr;
-  ControlAccessInfo* accessInfo = nullptr;         // where the value goes in the ticket and the preferences
-  PreferenceScope scope = PreferenceScope::kNone;  // whose preference accessInfo's key names
-  bool scrambled = false;                          // the ticket value goes through the codec (a password field)
-  CFStringRef titleKey = nullptr;                  // a label's, button's or popup's title
-  CFStringRef summaryKey = nullptr;                // the heading of the control's summary line
-  ConstraintList list = nullptr;                   // the class's own list: a validate, clear or lock list
-  bool spacesOnly = false;                         // text fields that take it: a text of spaces only passes
-  CFStringRef pageName = nullptr;                  // a help button's page
-  bool inRadioGroup = false;                       // a radio button of the window's one radio group
+  const ControlAccessInfo* accessInfo = nullptr;  // where the value goes in the ticket and the preferences
+  bool secret = false;                            // a password: scrambled in the ticket, kept as a credential
+  CFStringRef titleKey = nullptr;                 // a label's, button's or popup's title
+  CFStringRef summaryKey = nullptr;               // the heading of the control's summary line
+  ConstraintList list = nullptr;                  // the class's own list: a validate, clear or lock list
+  bool optional = false;           // text fields that take it: an empty text, and one of blanks only, pass
+  CFStringRef pageName = nullptr;  // a help button's page
+  bool inRadioGroup = false;       // a radio button of the window's one radio group
 };
 
 // An installable PPD option: the choices of the option and the controls each one disables.
 struct InstallableRow {
   const char* optionKeyword;
   const InstallableOptionConstrainInfo* constraints;
+  // The localized-string key of the help tag each disabled control gets: why it is locked.
+  CFStringRef lockReasonKey = nullptr;
 };
 
 class ControlTable {
  public:
-  // Fills in the preference scope of each row's access record.
   ControlTable(std::initializer_list<ControlRow> rows, std::initializer_list<InstallableRow> installable = {});
 
   const std::vector<ControlRow>& Rows() const { return rows_; }
@@ -83,8 +83,8 @@ class ControlTable {
   std::vector<InstallableRow> installable_;
 };
 
-// The maker of every class: the class gets the row's fields in the order its constructor takes
-// them. The forms are those of the framework's and the panes' classes:
+// How every class is built from a row: the class gets the row's fields in the order its
+// constructor takes them. The forms are those of the framework's and the panes' classes:
 //   (id)                                                       plain buttons
 //   (id, title)                                                titled buttons, group boxes
 //   (id, title, page)                                          help buttons
@@ -92,11 +92,11 @@ class ControlTable {
 //   (id, popup, constraints, access, list, summary, title)     popups that report a summary line
 //   (id, check box, constraints, access)                       check boxes
 //   (id, radio, constraints, access[, list])                   radio buttons (list: validate list)
-//   (id, text, constraints, filter, access[, key[, spaces]])   fields and labels
+//   (id, text, constraints, filter, access[, key[, optional]]) fields and labels
 // A field or label that takes one key gets the summary heading when the row has one, else the
 // title. A class with another form gets a maker of its own.
 template <class C>
-CBaseControl* MakeControl(const ControlRow& r) {
+CBaseControl* NewControl(const ControlRow& r) {
   using Id = const ControlID*;
   using Access = const ControlAccessInfo*;
   using Cinfo = const ConstrainInfo*;
@@ -120,7 +120,7 @@ CBaseControl* MakeControl(const ControlRow& r) {
   else if constexpr (std::is_constructible_v<C, Id, Radio, Cinfo, Access>)
     return new C(r.id, r.iniData.As<RadioButtonIniData>(), r.constrainInfo, r.accessInfo);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access, CFStringRef, bool>)
-    return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key, r.spacesOnly);
+    return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key, r.optional);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access, CFStringRef>)
     return new C(r.id, r.iniData.As<TextEditIniData>(), r.constrainInfo, r.filterData, r.accessInfo, key);
   else if constexpr (std::is_constructible_v<C, Id, Text, Cinfo, Filter, Access>)
@@ -133,4 +133,12 @@ CBaseControl* MakeControl(const ControlRow& r) {
     return new C(r.id);
   else
     static_assert(std::is_constructible_v<C, Id>, "no row form matches this class's constructor");
+}
+
+// The maker of every class; the control learns from its row whether its value is a secret.
+template <class C>
+CBaseControl* MakeControl(const ControlRow& r) {
+  CBaseControl* control = NewControl<C>(r);
+  if (r.secret) control->KeepSecret();
+  return control;
 }

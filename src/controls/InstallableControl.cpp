@@ -5,8 +5,9 @@
 // libcups marks the whole PPD API deprecated; it is still the one parser the panes share.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-CInstallableControl::CInstallableControl(const char* optionKeyword, const InstallableOptionConstrainInfo* constraints)
-    : CBaseControl(nullptr), optionKeyword_(optionKeyword), constraints_(constraints) {}
+CInstallableControl::CInstallableControl(const char* optionKeyword, const InstallableOptionConstrainInfo* constraints,
+                                         CFStringRef lockReasonKey)
+    : CBaseControl(nullptr), optionKeyword_(optionKeyword), constraints_(constraints), lockReasonKey_(lockReasonKey) {}
 
 CInstallableControl::~CInstallableControl() = default;
 
@@ -27,6 +28,12 @@ OSStatus CInstallableControl::ConstrainPanelControlFromPPD(ppd_file_t* ppd) {
   const InstallableOptionChoiceRow* row = MatchingRow(ppd);
   if (!row) return 0;
   DisableControlConstrains(row->list);
+  if (lockReasonKey_) {
+    CFRef<CFStringRef> reason(CFBundleCopyLocalizedString(GetBundle(), lockReasonKey_, lockReasonKey_, nullptr));
+    for (ConstraintList list = row->list; list && *list; ++list)
+      if (CBaseControl* control = FindPanelControl(*list); control && control->GetControlRef())
+        SetControlHelpTag(control->GetControlRef(), reason.get());
+  }
   return kInstallableOptionApplied;
 }
 

@@ -8,8 +8,10 @@
 
 class CInstallableControl : public CBaseControl {
  public:
-  // Holds both by reference.
-  CInstallableControl(const char* optionKeyword, const InstallableOptionConstrainInfo* constraints);
+  // Holds all three by reference. Each control a choice disables gets the text of
+  // lockReasonKey (when given) as its help tag, so the person sees why it is locked.
+  CInstallableControl(const char* optionKeyword, const InstallableOptionConstrainInfo* constraints,
+                      CFStringRef lockReasonKey = nullptr);
   // clang-format off
   ~CInstallableControl() override;                                                            // 32, 33
 
@@ -26,6 +28,7 @@ class CInstallableControl : public CBaseControl {
 
   const char* optionKeyword_;
   const InstallableOptionConstrainInfo* constraints_;
+  CFStringRef lockReasonKey_;
 };
 
 enum : OSStatus {

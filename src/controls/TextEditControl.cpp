@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
+#include "input/KeyChecks.h"
 #include "input/TextRules.h"
 #include "panel/AboutWindow.h"
 
@@ -31,18 +33,45 @@ CFStringRef CreatePasswordMask(std::int32_t length) {
   return CFStringCreateWithUTF16(mask);
 }
 
+// The toolkit hands a key filter only the screen control; this finds the field whose records
+// screen it. A screen control is named by the field that installed the filter on it last.
+std::unordered_map<ControlRef, const CTextEditControl*>& ScreenedFields() {
+  static std::unordered_map<ControlRef, const CTextEditControl*> fields;
+  return fields;
+}
+
 }  // namespace
+
+ControlKeyFilterResult TextFieldKeyFilter(ControlRef control, std::int16_t*, std::int16_t* charCode,
+                                          EventModifiers* modifiers) {
+  const auto found = ScreenedFields().find(control);
+  if (found == ScreenedFields().end() || !charCode) return kControlKeyFilterPassKey;
+  const TextEditIniData* iniData = found->second->GetIniData();
+  const TextEditFilterData* filterData = found->second->GetFilterData();
+  if (!iniData || !filterData) return kControlKeyFilterPassKey;
+  return ScreenTypedKey(control, *charCode, modifiers, iniData->maxLength, *filterData);
+}
 
 CTextEditControl::CTextEditControl(const ControlID* controlID, const TextEditIniData* iniData,
                                    const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
                                    const ControlAccessInfo* accessInfo)
     : CBaseControl(controlID, constrainInfo, accessInfo), iniData_(iniData), filterData_(filterData) {}
 
-CTextEditControl::~CTextEditControl() = default;
+CTextEditControl::~CTextEditControl() { ForgetScreenedControl(); }
+
+void CTextEditControl::ForgetScreenedControl() {
+  auto& fields = ScreenedFields();
+  if (const auto found = fields.find(screenedControl_); found != fields.end() && found->second == this)
+    fields.erase(found);
+  screenedControl_ = nullptr;
+}
 
 bool CTextEditControl::InstallKeyFilter(ControlPartCode part) {
-  if (!filterData_ || !filterData_->keyFilter || !controlRef_) return true;
-  ControlKeyFilterUPP filter = filterData_->keyFilter;
+  if (!filterData_ || filterData_->keyScreen == KeyScreen::kNone || !controlRef_) return true;
+  ForgetScreenedControl();
+  ScreenedFields()[controlRef_] = this;
+  screenedControl_ = controlRef_;
+  ControlKeyFilterUPP filter = TextFieldKeyFilter;
   return ::SetControlData(controlRef_, part, kControlEditTextKeyFilterTag, sizeof filter, &filter) == noErr;
 }
 
@@ -204,9 +233,8 @@ bool CTextEditControl::ShowErrMsg() {
 CFStringRef CTextEditControl::CopySummaryValue(CFStringEncoding encoding) const {
   const char* stored = GetStoredText();
   if (!stored || !*stored) return CFStringCreateWithUTF8("");
+  if (secret_) return CreatePasswordMask(GetControlLength(stored));
   if (accessInfo_ && accessInfo_->getTag == kControlEditTextCFStringTag)
     return CFStringCreateWithCString(stored, encoding);
-  if (accessInfo_ && accessInfo_->getTag == kControlEditTextPasswordCFStringTag)
-    return CreatePasswordMask(GetControlLength(stored));
   return nullptr;
 }

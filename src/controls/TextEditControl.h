@@ -1,7 +1,8 @@
 // An editable text field (user IDs, passwords, account and document names): a NUL-terminated
 // UTF-8 text in 256-byte buffers, the key filter that screens every typed key, and the whole-text
 // check against the record's limits and ranges, which reports a rejected text in the message
-// window and puts the focus back.
+// window and puts the focus back. Every field's rules are its records: the one key filter below
+// and the one whole-text check (TakesText) read them, whatever the pane.
 //
 // The data size is the length, in the printer's count, of the text the field took last: read from
 // the screen (the whole text there, although the UI value keeps only its first units), shown on
@@ -16,6 +17,12 @@
 // counts the whole text, so the length check sees a text that is too long.
 inline constexpr CFIndex kTextEditReadUnits = 50;
 inline constexpr std::size_t kTextValueSize = 256;
+
+// The key filter every field with a KeyScreen installs on its screen control: the typed key goes
+// through ScreenTypedKey (input/KeyChecks.h) with that field's maximum length and filter record.
+// A screen control no live field installed it on lets every key through.
+ControlKeyFilterResult TextFieldKeyFilter(ControlRef control, std::int16_t* keyCode, std::int16_t* charCode,
+                                          EventModifiers* modifiers);
 
 class CTextEditControl : public CBaseControl {
  public:
@@ -49,7 +56,7 @@ class CTextEditControl : public CBaseControl {
   // clang-format on
 
   // The stored text as a summary shows it: empty for no text, a text field's text decoded from
-  // encoding, a password as one U+FF65 mask character per counted character (at most 255); null
+  // encoding, a secret as one U+FF65 mask character per counted character (at most 255); null
   // for a field of another tag. The caller releases it.
   CFStringRef CopySummaryValue(CFStringEncoding encoding) const;
 
@@ -74,4 +81,8 @@ class CTextEditControl : public CBaseControl {
   // The text last read from the screen holds a control character (pasted, set by a script): the
   // whole-text check refuses it and it is never copied into the stored value.
   bool screenHasControlCharacter_ = false;
+
+ private:
+  void ForgetScreenedControl();
+  ControlRef screenedControl_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // The input rules of a text field as static records: the character codes a typed key may
-// produce, the UTF-16 units a whole text may consist of, the key filter installed on the field and
-// the message a rejected text shows. The key checks and whole-text checks read them; the control
+// produce and how its code is read, the UTF-16 units a whole text may consist of and the message a
+// rejected text shows. The one key check and the one whole-text check read them; the control
 // records of the panes hold them.
 #pragma once
 
@@ -22,9 +22,19 @@ struct InputFilterData {
   InputFilterRange ranges[kInputFilterRanges];
 };
 
+// What of a typed key's character code is tested against keyRanges.
+enum class KeyScreen : std::uint8_t {
+  kNone,     // typed keys are not screened
+  kLowByte,  // its low byte, the code of the printer's single-byte set (0x0141 reads as "A")
+  kWhole,    // the whole code: a double-byte code never passes as its low half
+};
+
 struct TextEditFilterData {
-  InputFilterData keyRanges;      // character codes a typed key may produce
-  InputFilterData textRanges;     // UTF-16 code units the whole text may consist of
-  ControlKeyFilterUPP keyFilter;  // installed on the field; may be null
-  CFStringRef messageKey;         // shown when the field's text is rejected; may be null
+  InputFilterData keyRanges;   // character codes a typed key may produce
+  InputFilterData textRanges;  // UTF-16 code units the whole text may consist of
+  KeyScreen keyScreen;
+  CFStringRef messageKey;  // shown when the field's text is rejected; may be null
+  // A key refused because the field is full also cuts the field back to its maximum, so that what
+  // a paste slipped past the key check does not stay.
+  bool cutWhenFull = false;
 };

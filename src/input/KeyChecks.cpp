@@ -31,36 +31,20 @@ PlainText ReadPlainText(ControlRef control) {
 
 }  // namespace
 
-ControlKeyFilterResult charEditBoxCheck(ControlRef control, std::int16_t charCode, std::int32_t maxLength,
-                                        const TextEditFilterData& filterData, const EventModifiers* modifiers) {
-  const std::uint8_t k = std::uint8_t(charCode & 0xFF);
-  ControlKeyFilterResult result = kControlKeyFilterBlockKey;
-  if (ISByteValid(k, filterData.keyRanges)) {
-    if (ReadPlainText(control).size >= maxLength)
-      SysBeep(10);
-    else
-      result = kControlKeyFilterPassKey;
-  } else if (IsEditingKey(charCode)) {
-    result = kControlKeyFilterPassKey;
-  } else {
-    SysBeep(10);
-    if (CommandKeyAlone(modifiers)) result = kControlKeyFilterPassKey;
-  }
-  Draw1Control(control);
-  return result;
-}
-
-ControlKeyFilterResult passwordEditBoxCheck(ControlRef control, std::int16_t charCode, std::int32_t maxLength,
-                                            const EventModifiers* modifiers) {
-  const std::uint8_t k = std::uint8_t(charCode & 0xFF);
-  if (k >= '0' && k <= '9') {
-    PlainText text = ReadPlainText(control);
+ControlKeyFilterResult ScreenTypedKey(ControlRef control, std::int16_t charCode, const EventModifiers* modifiers,
+                                      std::int32_t maxLength, const TextEditFilterData& filter) {
+  if (filter.keyScreen == KeyScreen::kNone) return kControlKeyFilterPassKey;
+  const std::int32_t code = filter.keyScreen == KeyScreen::kLowByte ? std::int32_t(charCode & 0xFF) : charCode;
+  if (InputFilterAdmits(filter.keyRanges, code)) {
+    const PlainText text = ReadPlainText(control);
     if (text.size < maxLength) return kControlKeyFilterPassKey;
-    // A full field is cut back to its limit, so that what got in around the filter (a paste)
-    // does not stay. The bytes are a prefix of the field's own form, so the toolkit drops a
-    // double-byte unit the cut halves.
-    const CFIndex cut = std::clamp<CFIndex>(maxLength, 0, text.Held());
-    SetControlData(control, kControlEditTextPart, kControlEditTextPasswordTag, cut, text.bytes);
+    if (filter.cutWhenFull) {
+      // The bytes are a prefix of the field's own form, so the toolkit drops a double-byte unit
+      // the cut halves.
+      const CFIndex cut = std::clamp<CFIndex>(maxLength, 0, text.Held());
+      SetControlData(control, kControlEditTextPart, kControlEditTextPasswordTag, cut, text.bytes);
+    }
+    Draw1Control(control);
     SysBeep(10);
     return kControlKeyFilterBlockKey;
   }

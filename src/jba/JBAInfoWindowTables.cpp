@@ -80,6 +80,7 @@ struct SettingsWindow {
   // --- Where the values are kept --------------------------------------------------------------------
 
   const std::string infix;
+  const PreferenceScope scope;
   const CFRef<CFStringRef> keys[11] = {
       CFRef<CFStringRef>(MakeKey(infix, "UserSettingRadioBtnTicket")),
       CFRef<CFStringRef>(MakeKey(infix, "UserSettingRadioBtnReference")),
@@ -93,22 +94,24 @@ struct SettingsWindow {
       CFRef<CFStringRef>(MakeKey(infix, "UserInputRadioBtnTicket")),
       CFRef<CFStringRef>(MakeKey(infix, "UserInputRadioBtnReference")),
   };
-  ControlAccessInfo jobInfoRdioAcssInfo = {0, 0, nullptr, keys[0].get(), keys[1].get()};
-  ControlAccessInfo userIDLboxAcssInfo = {0, 0, nullptr, keys[2].get(), keys[3].get()};
-  ControlAccessInfo userIDEtxtAcssInfo = {FourCC("cfst"), FourCC("cfst"), nullptr, keys[4].get(), keys[5].get()};
+  const ControlAccessInfo jobInfoRdioAcssInfo = {0, 0, scope, keys[0].get(), keys[1].get()};
+  const ControlAccessInfo userIDLboxAcssInfo = {0, 0, scope, keys[2].get(), keys[3].get()};
+  const ControlAccessInfo userIDEtxtAcssInfo = {FourCC("cfst"), FourCC("cfst"), scope, keys[4].get(), keys[5].get()};
   // The login name is never stored: it is whoever runs the dialog.
-  ControlAccessInfo loginEtxtAcssInfo = {FourCC("cfst"), FourCC("cfst"), nullptr, keys[6].get(), nullptr};
-  ControlAccessInfo userIDPwEtxtAcssInfo = {FourCC("pwcf"), FourCC("pwcf"), nullptr, keys[7].get(), keys[8].get()};
-  ControlAccessInfo jobInputRdioAcssInfo = {0, 0, nullptr, keys[9].get(), keys[10].get()};
+  const ControlAccessInfo loginEtxtAcssInfo = {FourCC("cfst"), FourCC("cfst"), PreferenceScope::kNone, keys[6].get(),
+                                               nullptr};
+  const ControlAccessInfo userIDPwEtxtAcssInfo = {FourCC("pwcf"), FourCC("pwcf"), scope, keys[7].get(), keys[8].get()};
+  const ControlAccessInfo jobInputRdioAcssInfo = {0, 0, scope, keys[9].get(), keys[10].get()};
 
   // The window's settings are kept together in one scope; the password alone goes into the ticket
   // scrambled.
   const ControlTable table;
 };
 
-SettingsWindow::SettingsWindow(std::int32_t idOffset, std::string_view keyInfix, PreferenceScope scope)
+SettingsWindow::SettingsWindow(std::int32_t idOffset, std::string_view keyInfix, PreferenceScope keptFor)
     : offset(idOffset),
       infix(keyInfix),
+      scope(keptFor),
       table({
           {.id = &okPushID, .make = MakeControl<CJBAWndOKButton>, .titleKey = CFSTR("JBA Info OK Btn")},
           {.id = &cnclPushID, .make = MakeControl<CJBAWndCancelButton>, .titleKey = CFSTR("JBA Info CANCEL Btn")},
@@ -122,7 +125,6 @@ SettingsWindow::SettingsWindow(std::int32_t idOffset, std::string_view keyInfix,
            .iniData = &jbaWndJobInfoRdioIniData,
            .constrainInfo = &jobInfoRdioCnstrnInfo,
            .accessInfo = &jobInfoRdioAcssInfo,
-           .scope = scope,
            .inRadioGroup = true},
           {.id = &userIDLboxStxtID,
            .make = MakeControl<CJBAStaticTextEditControl>,
@@ -132,41 +134,36 @@ SettingsWindow::SettingsWindow(std::int32_t idOffset, std::string_view keyInfix,
            .iniData = &jbaWndUserIDLboxIniData,
            .constrainInfo = &userIDLboxCnstrnInfo,
            .accessInfo = &userIDLboxAcssInfo,
-           .scope = scope,
            .list = userIDLboxClearArray},
           {.id = &userIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>, .titleKey = CFSTR("User ID text")},
           {.id = &userIDEtxtID,
-           .make = MakeControl<CJBAWndTextEditCtrlExt>,
+           .make = MakeControl<CJBAWndUserIDTextEditCtrl>,
            .iniData = &jbaWndUserIDEtxtIniData,
            .filterData = &jbaWndUserIDEtxtFltrData,
            .accessInfo = &userIDEtxtAcssInfo,
-           .scope = scope,
            .summaryKey = CFSTR("User ID text")},
           {.id = &loginEtxtID,
            .make = MakeControl<CJBAWndLoginTECtrl>,
            .iniData = &jbaWndLoginEtxtIniData,
            .filterData = &jbaWndLoginEtxtFltrData,
            .accessInfo = &loginEtxtAcssInfo,
-           .scope = scope,
            .summaryKey = CFSTR("User ID text")},
           {.id = &userIDPwStxtID,
            .make = MakeControl<CJBAStaticTextEditControl>,
            .titleKey = CFSTR("User ID Password text")},
           {.id = &userIDPwEtxtID,
-           .make = MakeControl<CJBAWndTextEditCtrlExtPwd>,
+           .make = MakeControl<CJBAWndTextEditCtrl>,
            .iniData = &jbaWndUserIDPwEtxtIniData,
            .filterData = &jbaWndUserIDPwEtxtFltrData,
            .accessInfo = &userIDPwEtxtAcssInfo,
-           .scope = scope,
-           .scrambled = true,
+           .secret = true,
            .summaryKey = CFSTR("User ID Password text"),
-           .spacesOnly = true},
+           .optional = true},
           {.id = &jobInputRdioID,
            .make = MakeControl<CJBAWndRadioButton>,
            .iniData = &jbaWndJobInputRdioIniData,
            .constrainInfo = &jobInputRdioCnstrnInfo,
            .accessInfo = &jobInputRdioAcssInfo,
-           .scope = scope,
            .list = jobInputRdioValidateArray,
            .inRadioGroup = true},
       }) {}

@@ -32,14 +32,16 @@ const RadioButtonIniData jbaInputWndAuthRdioIniData = {1, -1, CFSTR("JBA Auth Ra
 // Nothing to check: the button is its group's only member and never refuses a change.
 const ControlID* const jbaAuthRdioValidateArray[] = {nullptr};
 
-ControlAccessInfo jbaInputWndAuthRdioAcssInfo = {0, 0, nullptr,
-                                                 CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnTicketKey"),
-                                                 CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnReference")};
-ControlAccessInfo jbaInputWndUserIDEtxtAcssInfo = {
-    FourCC("cfst"), FourCC("cfst"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAInputUserIDTextEditTicket"),
+const ControlAccessInfo jbaInputWndAuthRdioAcssInfo = {
+    0, 0, PreferenceScope::kCurrentUser, CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnTicketKey"),
+    CFSTR("com.corvane.mrt.printsettings.JBAInputAuthRadioBtnReference")};
+const ControlAccessInfo jbaInputWndUserIDEtxtAcssInfo = {
+    FourCC("cfst"), FourCC("cfst"), PreferenceScope::kCurrentUser,
+    CFSTR("com.corvane.mrt.printsettings.JBAInputUserIDTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAInputUserIDTextEditReference")};
-ControlAccessInfo jbaInputWndUserIDPwEtxtAcssInfo = {
-    FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditTicket"),
+const ControlAccessInfo jbaInputWndUserIDPwEtxtAcssInfo = {
+    FourCC("pwcf"), FourCC("pwcf"), PreferenceScope::kCurrentUser,
+    CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditTicket"),
     CFSTR("com.corvane.mrt.printsettings.JBAInputUserPasswordTextEditReference")};
 
 // What the prompt took is the user's own, offered again at the next prompt for the printer; the
@@ -58,16 +60,14 @@ const ControlTable jbaInputWndControlTable({
      .iniData = &jbaInputWndAuthRdioIniData,
      .constrainInfo = &jbaInputWndAuthRdioCnstrnInfo,
      .accessInfo = &jbaInputWndAuthRdioAcssInfo,
-     .scope = PreferenceScope::kCurrentUser,
      .list = jbaAuthRdioValidateArray,
      .inRadioGroup = true},
     {.id = &jbaInputWndUserIDStxtID, .make = MakeControl<CJBAStaticTextEditControl>, .titleKey = CFSTR("User ID text")},
     {.id = &jbaInputWndUserIDEtxtID,
-     .make = MakeControl<CJBAInputWndTextEditCtrlExt>,
+     .make = MakeControl<CJBAInputWndTextEditCtrl>,
      .iniData = &jbaWndUserIDEtxtIniData,
      .filterData = &jbaWndUserIDEtxtFltrData,
-     .accessInfo = &jbaInputWndUserIDEtxtAcssInfo,
-     .scope = PreferenceScope::kCurrentUser},
+     .accessInfo = &jbaInputWndUserIDEtxtAcssInfo},
     {.id = &jbaInputWndUserIDPwStxtID,
      .make = MakeControl<CJBAStaticTextEditControl>,
      .titleKey = CFSTR("User ID Password text")},
@@ -76,7 +76,6 @@ const ControlTable jbaInputWndControlTable({
      .iniData = &jbaWndUserIDPwEtxtIniData,
      .filterData = &jbaWndUserIDPwEtxtFltrData,
      .accessInfo = &jbaInputWndUserIDPwEtxtAcssInfo,
-     .scope = PreferenceScope::kCurrentUser,
-     .scrambled = true,
-     .spacesOnly = true},
+     .secret = true,
+     .optional = true},
 });

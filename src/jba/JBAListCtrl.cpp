@@ -6,6 +6,7 @@
 #include "jba/JBAOwners.h"
 #include "jba/UserGroups.h"
 #include "panel/BasePrintPanel.h"
+#include "system/UserDatabase.h"
 
 CFStringRef MenuKeyAt(const CFStringRef* menuKeys, std::int32_t item) {
   if (!menuKeys || item < 1) return nullptr;
@@ -24,6 +25,17 @@ void AppendSummaryLine(CFBundleRef bundle, CFMutableArrayRef titles, CFMutableAr
   if (!title || !value) return;
   CFArrayAppendValue(titles, title.get());
   CFArrayAppendValue(values, value.get());
+}
+
+// A non-administrator is told why the control is locked, and which group makes an administrator.
+void SayAdministratorsOnly(CFBundleRef bundle, ControlRef control) {
+  if (!control) return;
+  CFStringRef key = CFSTR("Administrators Only Help Tag");
+  CFRef<CFStringRef> format(CFBundleCopyLocalizedString(bundle, key, key, nullptr));
+  std::string text = format ? CFStringGetUTF8(format.get()) : std::string();
+  if (const std::size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, SystemAdministratorsGroup());
+  CFRef<CFStringRef> reason(CFStringCreateWithUTF8(text));
+  SetControlHelpTag(control, reason.get());
 }
 
 }  // namespace
@@ -45,7 +57,9 @@ void CJBAListCtrl::FollowShownItem() {
 
 // Not the counted Disable: no other control may make the popup usable again.
 void CJBAListCtrl::LockForNonAdministrator() {
-  if (controlRef_ && !IsUserAdmin()) DeactivateControl(controlRef_);
+  if (!controlRef_ || IsUserAdmin()) return;
+  DeactivateControl(controlRef_);
+  SayAdministratorsOnly(GetBundle(), controlRef_);
 }
 
 bool CJBAListCtrl::UIEventHandler() {
@@ -72,7 +86,10 @@ bool CJBAListCtrl::InitializeConstrains() {
     item = ReadScreenValue(controlRef_);
   else if (value_)
     item = ReadChoiceValue(value_.get());
-  if (item == 1) DisableControlConstrains(lockList_);
+  if (item != 1) return true;
+  DisableControlConstrains(lockList_);
+  for (ConstraintList list = lockList_; *list; ++list)
+    if (CBaseControl* control = FindPanelControl(*list)) SayAdministratorsOnly(GetBundle(), control->GetControlRef());
   return true;
 }
 

@@ -23,9 +23,9 @@ const ConstrainInfo jbaMngTypeLboxCnstrnInfo = {nullptr, nullptr, nullptr};
 }  // namespace
 
 const ListPopupIniData jbaMngTypeLboxIniData = {2, -1, jbaListIniMenu};
-ControlAccessInfo jbaMngTypeLboxAcssInfo = {0, 0, nullptr,
-                                            CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListTicketKey"),
-                                            CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListReference")};
+const ControlAccessInfo jbaMngTypeLboxAcssInfo = {0, 0, PreferenceScope::kAnyUser,
+                                                  CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListTicketKey"),
+                                                  CFSTR("com.corvane.mrt.printsettings.JBAManageTypeListReference")};
 
 const PaneDescription jbaPaneDescription = {{FourCC("jaup"), 1}, GetPDENibFileNameJBA(), CFSTR("Window"), 100};
 
@@ -37,7 +37,6 @@ const ControlTable jbaPaneControlTable({
      .iniData = &jbaMngTypeLboxIniData,
      .constrainInfo = &jbaMngTypeLboxCnstrnInfo,
      .accessInfo = &jbaMngTypeLboxAcssInfo,
-     .scope = PreferenceScope::kAnyUser,
      .list = jbaWndAdminLockedArray},
     {.id = &jbaInfoWndPushID, .make = MakeControl<CJBAInfoWndButton>, .titleKey = CFSTR("Detailed User Settings Btn")},
     {.id = &versionstringSTextCtrlIDJBA, .make = MakeControl<CJBAVerStringSText>},

@@ -1,7 +1,5 @@
 #include "jba/JBASharedTables.h"
 
-#include "jba/JBAKeyFilters.h"
-
 namespace {
 
 // The printer's accounting panel shows printable ASCII and nothing else. The key table keeps the
@@ -15,16 +13,16 @@ const CFStringRef jbaUserIDListIniMenu[] = {CFSTR("JBA Login Name"), CFSTR("JBA 
 }  // namespace
 
 const TextEditIniData jbaWndUserIDEtxtIniData = {"", "", 1, 32};
-const TextEditFilterData jbaWndUserIDEtxtFltrData = {kPrintableKeys, kPrintableText, jbaWndUserIDFilter,
+const TextEditFilterData jbaWndUserIDEtxtFltrData = {kPrintableKeys, kPrintableText, KeyScreen::kWhole,
                                                      CFSTR("Warning32")};
 
 const TextEditIniData jbaWndLoginEtxtIniData = {"", "", 1, 32};
-const TextEditFilterData jbaWndLoginEtxtFltrData = {kPrintableKeys, kPrintableText, jbaWndUserIDFilter,
+const TextEditFilterData jbaWndLoginEtxtFltrData = {kPrintableKeys, kPrintableText, KeyScreen::kWhole,
                                                     CFSTR("Warning32")};
 
 const TextEditIniData jbaWndUserIDPwEtxtIniData = {"", "", 4, 12};
-const TextEditFilterData jbaWndUserIDPwEtxtFltrData = {kPrintableKeys, kPrintablePasswordText,
-                                                       jbaWndUserIDPasswordFilter, CFSTR("Warning33")};
+const TextEditFilterData jbaWndUserIDPwEtxtFltrData = {kPrintableKeys, kPrintablePasswordText, KeyScreen::kWhole,
+                                                       CFSTR("Warning33")};
 
 const RadioButtonIniData jbaWndJobInfoRdioIniData = {1, -1, CFSTR("JBA Common User Info Type"),
                                                      CFSTR("Detailed User Settings")};

@@ -26,10 +26,10 @@ constexpr char kUnknownUser[] = "UnknownUser";
 CJBAWndTextEditCtrl::CJBAWndTextEditCtrl(const ControlID* controlID, const TextEditIniData* iniData,
                                          const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
                                          const ControlAccessInfo* accessInfo, CFStringRef summaryTitleKey,
-                                         bool blanksPass)
+                                         bool optional)
     : CTextEditControl(controlID, iniData, constrainInfo, filterData, accessInfo),
       summaryTitleKey_(summaryTitleKey ? CFStringCreateCopy(summaryTitleKey) : nullptr),
-      blanksPass_(blanksPass) {}
+      optional_(optional) {}
 
 CJBAWndTextEditCtrl::~CJBAWndTextEditCtrl() = default;
 
@@ -37,9 +37,13 @@ bool CJBAWndTextEditCtrl::ToValidate() { return GetValueFromUI() != nullptr && d
 
 bool CJBAWndTextEditCtrl::InvalidateData() {
   if (!ToValidate()) return true;
-  if (!blanksPass_ && dataSize_ != 0) {
+  if (!optional_) {
+    // The whole-text check lets an empty text through; a required field refuses it, and a text
+    // of blanks only, here.
     UniChar units[kTextValueSize + 1] = {};
-    if (ConvertUTF8ToUnicode(GetUIText(), units) && IsAllSpace(units)) {
+    const bool blank = dataSize_ == 0 ? iniData_ && iniData_->minLength > 0
+                                      : ConvertUTF8ToUnicode(GetUIText(), units) && IsAllSpace(units);
+    if (blank) {
       ShowErrMsg();
       return false;
     }
@@ -65,9 +69,10 @@ bool CJBAWndTextEditCtrl::SetValueToPreference() {
   return CBaseControl::SetValueToPreference();
 }
 
-bool CJBAWndTextEditCtrl::DetailsAtPrint() const {
+bool CJBAWndTextEditCtrl::SummarisedNow() const {
+  const std::int32_t mode = JBAAccountModeOf(*this);
   const CJBAInfoWindow* window = JBASettingsWindowOf(*this);
-  return window && window->getbEnterUserDetails();
+  return (mode == 0 || mode == 1) && !(window && window->getbEnterUserDetails());
 }
 
 bool CJBAWndTextEditCtrl::LoginNameChosen() const {
@@ -75,14 +80,7 @@ bool CJBAWndTextEditCtrl::LoginNameChosen() const {
   return window && window->getbUseLoginNameSelect();
 }
 
-bool CJBAWndTextEditCtrl::InAccountMode() const {
-  const std::int32_t mode = JBAAccountModeOf(*this);
-  return mode == 0 || mode == 1;
-}
-
-bool CJBAWndTextEditCtrl::ToGetSummaryText() {
-  return hideCount_ == 0 && summaryTitleKey_ && InAccountMode() && !DetailsAtPrint();
-}
+bool CJBAWndTextEditCtrl::ToGetSummaryText() { return hideCount_ == 0 && summaryTitleKey_ && SummarisedNow(); }
 
 OSStatus CJBAWndTextEditCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
   if (!ToGetSummaryText() || !titles || !values || !summaryTitleKey_) return 0;
@@ -96,30 +94,16 @@ OSStatus CJBAWndTextEditCtrl::GetSummaryText(CFMutableArrayRef titles, CFMutable
 
 // --- User ID of a settings window ---------------------------------------------------------------
 
-CJBAWndTextEditCtrlExt::~CJBAWndTextEditCtrlExt() = default;
+CJBAWndUserIDTextEditCtrl::~CJBAWndUserIDTextEditCtrl() = default;
 
-bool CJBAWndTextEditCtrlExt::InvalidateData() {
-  if (!ToValidate()) return true;
-  if (iniData_ && (dataSize_ < iniData_->minLength || dataSize_ > iniData_->maxLength)) {
-    ShowErrMsg();
-    return false;
-  }
-  return CJBAWndTextEditCtrl::InvalidateData();
-}
-
-bool CJBAWndTextEditCtrlExt::ToGetSummaryText() { return InAccountMode() && !DetailsAtPrint() && !LoginNameChosen(); }
-
-// --- Password of a settings window --------------------------------------------------------------
-
-CJBAWndTextEditCtrlExtPwd::~CJBAWndTextEditCtrlExtPwd() = default;
+bool CJBAWndUserIDTextEditCtrl::ToGetSummaryText() { return SummarisedNow() && !LoginNameChosen(); }
 
 // --- Login name ---------------------------------------------------------------------------------
 
 CJBAWndLoginTECtrl::CJBAWndLoginTECtrl(const ControlID* controlID, const TextEditIniData* iniData,
                                        const ConstrainInfo* constrainInfo, const TextEditFilterData* filterData,
-                                       const ControlAccessInfo* accessInfo, CFStringRef summaryTitleKey,
-                                       bool blanksPass)
-    : CJBAWndTextEditCtrl(controlID, nullptr, constrainInfo, filterData, accessInfo, summaryTitleKey, blanksPass) {
+                                       const ControlAccessInfo* accessInfo, CFStringRef summaryTitleKey, bool optional)
+    : CJBAWndTextEditCtrl(controlID, nullptr, constrainInfo, filterData, accessInfo, summaryTitleKey, optional) {
   if (iniData) loginIniData_ = *iniData;
   iniData_ = &loginIniData_;
   SetLoginName();
@@ -150,21 +134,10 @@ bool CJBAWndLoginTECtrl::GetValueToPreference() { return false; }
 
 bool CJBAWndLoginTECtrl::InvalidateData() { return true; }
 
-bool CJBAWndLoginTECtrl::ToGetSummaryText() { return InAccountMode() && !DetailsAtPrint() && LoginNameChosen(); }
+bool CJBAWndLoginTECtrl::ToGetSummaryText() { return SummarisedNow() && LoginNameChosen(); }
 
 // --- The prompt's fields ------------------------------------------------------------------------
 
 CJBAInputWndTextEditCtrl::~CJBAInputWndTextEditCtrl() = default;
 
 bool CJBAInputWndTextEditCtrl::SetValueToPreference() { return CBaseControl::SetValueToPreference(); }
-
-CJBAInputWndTextEditCtrlExt::~CJBAInputWndTextEditCtrlExt() = default;
-
-bool CJBAInputWndTextEditCtrlExt::PreInvalidateData() {
-  if (!ToValidate()) return true;
-  if (iniData_ && (dataSize_ < iniData_->minLength || dataSize_ > iniData_->maxLength)) {
-    ShowErrMsg();
-    return false;
-  }
-  return true;
-}

@@ -1,12 +1,10 @@
 // The job-accounting text fields. Each shows one message for every way its text can be wrong, and
-// a field that is disabled or hidden is never checked:
+// a field that is disabled or hidden is never checked. The row says whether a field is optional:
 //
-//   class                          field                      empty       blanks only   else wrong
-//   CJBAWndTextEditCtrlExt         user ID, settings windows  "Warning32" "Warning32"   "Warning32"
-//   CJBAWndTextEditCtrlExtPwd      password, settings windows accepted    4 to 12 pass  "Warning33"
-//   CJBAWndLoginTECtrl             login name                 never checked
-//   CJBAInputWndTextEditCtrlExt    user ID, prompt            "Warning32" "Warning32"   "Warning32"
-//   CJBAInputWndTextEditCtrl       password, prompt           accepted    4 to 12 pass  "Warning33"
+//   field                        row          empty       blanks only   else wrong
+//   user ID, every window        required     "Warning32" "Warning32"   "Warning32"
+//   password, every window       optional     accepted    4 to 12 pass  "Warning33"
+//   login name, settings window  never checked
 //
 // The settings windows summarise the stored values only when the details are given now: the user
 // ID or the login name, whichever the window's popup chose, and the password as one mask
@@ -16,13 +14,14 @@
 
 #include "controls/TextEditControl.h"
 
+// The password of a settings window, and the base of the others.
 class CJBAWndTextEditCtrl : public CTextEditControl {
  public:
-  // Keeps its own copy of summaryTitleKey (may be null: no summary line). blanksPass lets a text
-  // of blanks only through.
+  // Keeps its own copy of summaryTitleKey (may be null: no summary line). An optional field takes
+  // an empty text and one of blanks only; a required one refuses both.
   CJBAWndTextEditCtrl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                       const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo,
-                      CFStringRef summaryTitleKey, bool blanksPass);
+                      CFStringRef summaryTitleKey, bool optional);
   ~CJBAWndTextEditCtrl() override;  // 32, 33
 
   bool SetValueToPreference() override;                                                  // 12
@@ -38,32 +37,24 @@ class CJBAWndTextEditCtrl : public CTextEditControl {
   void Display(CFBundleRef bundle, CFStringRef messageKey);
 
  protected:
-  // The settings window's answers, false outside one; and whether the pane's mode is 0 or 1.
-  bool DetailsAtPrint() const;
+  // Whether the pane's mode keeps accounts and the settings window takes the details now; false
+  // outside a settings window.
+  bool SummarisedNow() const;
+  // The settings window's popup chose the login name; false outside one.
   bool LoginNameChosen() const;
-  bool InAccountMode() const;
 
  private:
   CFRef<CFStringRef> summaryTitleKey_;
-  bool blanksPass_;
+  bool optional_;
 };
 
-// The user ID of a settings window: required, 1 to 32.
-class CJBAWndTextEditCtrlExt : public CJBAWndTextEditCtrl {
+// The user ID of a settings window: summarised only while the window's popup chose a typed one.
+class CJBAWndUserIDTextEditCtrl : public CJBAWndTextEditCtrl {
  public:
   using CJBAWndTextEditCtrl::CJBAWndTextEditCtrl;
-  ~CJBAWndTextEditCtrlExt() override;  // 32, 33
+  ~CJBAWndUserIDTextEditCtrl() override;  // 32, 33
 
-  bool InvalidateData() override;  // 57
-  // Only while the window's popup chose a typed user ID.
   bool ToGetSummaryText() override;  // 64
-};
-
-// The password of a settings window.
-class CJBAWndTextEditCtrlExtPwd : public CJBAWndTextEditCtrl {
- public:
-  using CJBAWndTextEditCtrl::CJBAWndTextEditCtrl;
-  ~CJBAWndTextEditCtrlExtPwd() override;  // 32, 33
 };
 
 // The login name of whoever runs the dialog: filled in at construction, never stored, never
@@ -73,7 +64,7 @@ class CJBAWndLoginTECtrl : public CJBAWndTextEditCtrl {
   // Keeps its own copy of iniData, whose initial and default texts become the login name.
   CJBAWndLoginTECtrl(const ControlID* controlID, const TextEditIniData* iniData, const ConstrainInfo* constrainInfo,
                      const TextEditFilterData* filterData, const ControlAccessInfo* accessInfo,
-                     CFStringRef summaryTitleKey, bool blanksPass);
+                     CFStringRef summaryTitleKey, bool optional);
   ~CJBAWndLoginTECtrl() override;  // 32, 33
 
   bool GetValueToPreference() override;  // 13
@@ -88,7 +79,7 @@ class CJBAWndLoginTECtrl : public CJBAWndTextEditCtrl {
   TextEditIniData loginIniData_{};
 };
 
-// The password of the prompt.
+// The user ID and the password of the prompt.
 class CJBAInputWndTextEditCtrl : public CJBAWndTextEditCtrl {
  public:
   using CJBAWndTextEditCtrl::CJBAWndTextEditCtrl;
@@ -96,13 +87,4 @@ class CJBAInputWndTextEditCtrl : public CJBAWndTextEditCtrl {
 
   // Stored even while hidden, so the next prompt offers what this one took.
   bool SetValueToPreference() override;  // 12
-};
-
-// The user ID of the prompt: required, 1 to 32.
-class CJBAInputWndTextEditCtrlExt : public CJBAInputWndTextEditCtrl {
- public:
-  using CJBAInputWndTextEditCtrl::CJBAInputWndTextEditCtrl;
-  ~CJBAInputWndTextEditCtrlExt() override;  // 32, 33
-
-  bool PreInvalidateData() override;  // 58
 };

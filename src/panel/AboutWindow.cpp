@@ -4,8 +4,8 @@
 #include "panel/Identity.h"
 
 const ControlID aboutMsgWndStatictTextCtrlID = {FourCC("mste"), 600};
-const ControlAccessInfo aboutMsgWndStatictTextAccessInfo = {FourCC("text"), FourCC("text"), nullptr, nullptr,
-                                                            nullptr};
+const ControlAccessInfo aboutMsgWndStatictTextAccessInfo = {FourCC("text"), FourCC("text"), PreferenceScope::kNone,
+                                                            nullptr, nullptr};
 
 AboutWindow::AboutWindow(CFStringRef nibName, CFStringRef windowName, CFBundleRef bundle)
     : TWindow(nibName, windowName, bundle),

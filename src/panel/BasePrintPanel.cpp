@@ -342,7 +342,9 @@ void CBasePrintPanel::BuildControls(const ControlTable& table) {
   }
   for (const InstallableRow& row : table.InstallableRows()) {
     CBaseControl* control =
-        builtControls_.emplace_back(std::make_unique<CInstallableControl>(row.optionKeyword, row.constraints)).get();
+        builtControls_
+            .emplace_back(std::make_unique<CInstallableControl>(row.optionKeyword, row.constraints, row.lockReasonKey))
+            .get();
     RunTimeAddNewInstallableControl(control);
   }
 }
@@ -350,7 +352,7 @@ void CBasePrintPanel::BuildControls(const ControlTable& table) {
 void CBasePrintPanel::GetScrambledControls(std::vector<ControlID>& ids) const {
   if (table_)
     for (const ControlRow& row : table_->Rows())
-      if (row.scrambled && row.id) ids.push_back(*row.id);
+      if (row.secret && row.id) ids.push_back(*row.id);
   for (const CBasePrintPanel* child : childWindows_)
     if (child) child->GetScrambledControls(ids);
 }

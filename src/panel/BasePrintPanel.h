@@ -132,7 +132,7 @@ class CBasePrintPanel {
   std::int32_t GetInstallableControlCount() const { return std::int32_t(installableControls_.size()); }
   std::int32_t GetChildWindowCount() const { return std::int32_t(childWindows_.size()); }
 
-  // The ControlIDs of the scrambled rows of this panel's table, then of each child window's, in
+  // The ControlIDs of the secret rows of this panel's table, then of each child window's, in
   // that order: the pane's encode array.
   void GetScrambledControls(std::vector<ControlID>& ids) const;
 

@@ -1,6 +1,7 @@
 #include "printtype/PTListCtrl.h"
 
 #include "controls/ChoiceValue.h"
+#include "events/EventLog.h"
 
 CPTListCtrl::CPTListCtrl(const ControlID* controlID, const ListPopupIniData* iniData,
                          const ConstrainInfo* constrainInfo, const ControlAccessInfo* accessInfo,
@@ -26,7 +27,15 @@ bool CPTListCtrl::ReInitializeCtrl(WindowRef window) {
 bool CPTListCtrl::InitializeTitle() { return true; }
 
 bool CPTListCtrl::SetControlValueToUI() {
-  if (controlRef_ && value_ && !IsControlActive(controlRef_)) WriteChoiceValue(value_.get(), 1);
+  if (controlRef_ && value_ && !IsControlActive(controlRef_)) {
+    // A remembered choice the locked popup cannot show (Secure Print without the hard disk) is
+    // not printed silently as another: the host is told.
+    if (const std::int32_t remembered = ReadChoiceValue(value_.get()); remembered != 1 && controlID_)
+      RecordEvent(
+          "warning",
+          {{"control", FormatControlID(*controlID_)}, {"value", int(remembered)}, {"applied", 1}, {"why", "inactive"}});
+    WriteChoiceValue(value_.get(), 1);
+  }
   return CListControl::SetControlValueToUI();
 }
 

@@ -5,7 +5,6 @@
 #include "printtype/PTLabels.h"
 #include "printtype/PTListCtrl.h"
 #include "printtype/PTTextEditCtrl.h"
-#include "printtype/PrintTypeKeyFilters.h"
 
 const ControlID versionstringSTextCtrlID = {FourCC("vsst"), 123};
 const ControlID printtypeTextCtrlID = {FourCC("ptst"), 220};
@@ -86,40 +85,42 @@ const InstallableOptionConstrainInfo hardDiskOptionConstrainInfo = {hardDiskChoi
 
 const ListPopupIniData printTypeListIniData = {1, -1, printTypeMenuKeys};
 const ConstrainInfo* const printTypeConstrainInfoPtr = &printTypeConstrainInfo;
-ControlAccessInfo printTypeListAccessInfo = {0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.PrintTypeTicketKey"),
-                                             CFSTR("com.corvane.mrt.printsettings.PrintTypeReference")};
+const ControlAccessInfo printTypeListAccessInfo = {0, 0, PreferenceScope::kCurrentUser,
+                                                   CFSTR("com.corvane.mrt.printsettings.PrintTypeTicketKey"),
+                                                   CFSTR("com.corvane.mrt.printsettings.PrintTypeReference")};
 // The fields a job-type change must not leave behind with a text they would reject.
 const ControlID* const printTypeValidateArray[] = {&printTypeUserNameCtrlID, &printTypePasswordCtrlID,
                                                    &documentNameCtrlID, nullptr};
 
 const TextEditIniData printTypeUserNameIniData = {"", "", 1, 8};
-const TextEditFilterData printTypeUserNameFilterData = {kSingleByteKeys, kSingleByteText, printTypeNameFilter,
+const TextEditFilterData printTypeUserNameFilterData = {kSingleByteKeys, kSingleByteText, KeyScreen::kLowByte,
                                                         CFSTR("Message43")};
-ControlAccessInfo printTypeUserNameAccessInfo = {
-    FourCC("cfst"), FourCC("cfst"), nullptr, CFSTR("com.corvane.mrt.printsettings.PrintTypeUserNameTicketKey"),
+const ControlAccessInfo printTypeUserNameAccessInfo = {
+    FourCC("cfst"), FourCC("cfst"), PreferenceScope::kCurrentUser,
+    CFSTR("com.corvane.mrt.printsettings.PrintTypeUserNameTicketKey"),
     CFSTR("com.corvane.mrt.printsettings.PrintTypeUserNameReference")};
 
 const ListPopupIniData documentNameListIniData = {2, -1, documentNameMenuKeys};
 const ConstrainInfo* const documentNameListConstrainInfoPtr = &documentNameListConstrainInfo;
-ControlAccessInfo documentNameListAccessInfo = {
-    0, 0, nullptr, CFSTR("com.corvane.mrt.printsettings.DocumentNameTypeTicketKey"),
-    CFSTR("com.corvane.mrt.printsettings.DocumentNameTypeReference")};
+const ControlAccessInfo documentNameListAccessInfo = {0, 0, PreferenceScope::kCurrentUser,
+                                                      CFSTR("com.corvane.mrt.printsettings.DocumentNameTypeTicketKey"),
+                                                      CFSTR("com.corvane.mrt.printsettings.DocumentNameTypeReference")};
 const ControlID* const documentNameListValidateArray[] = {&documentNameCtrlID, nullptr};
 
 const TextEditIniData documentNameIniData = {"", "", 0, 12};
-const TextEditFilterData documentNameFilterData = {kSingleByteKeys, kSingleByteText, documentNameFilter,
+const TextEditFilterData documentNameFilterData = {kSingleByteKeys, kSingleByteText, KeyScreen::kLowByte,
                                                    CFSTR("Message41")};
-ControlAccessInfo documentNameAccessInfo = {FourCC("cfst"), FourCC("cfst"), nullptr,
-                                            CFSTR("com.corvane.mrt.printsettings.DocumentNameTicketKey"),
-                                            CFSTR("com.corvane.mrt.printsettings.DocumentNameReference")};
+const ControlAccessInfo documentNameAccessInfo = {FourCC("cfst"), FourCC("cfst"), PreferenceScope::kCurrentUser,
+                                                  CFSTR("com.corvane.mrt.printsettings.DocumentNameTicketKey"),
+                                                  CFSTR("com.corvane.mrt.printsettings.DocumentNameReference")};
 
 const TextEditIniData printTypePasswordIniData = {"", "", 0, 12};
-// The password's key filter tests for digits by itself; the key ranges say the same for readers
-// of the record.
-const TextEditFilterData printTypePasswordFilterData = {kDigits, kDigits, printTypePasswordFilter,
-                                                        CFSTR("Message39")};
-ControlAccessInfo printTypePasswordAccessInfo = {
-    FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("com.corvane.mrt.printsettings.PrintTypePasswordTicketKey"),
+// The password alone is cut back when full, so that one pasted too long never stays.
+const TextEditFilterData printTypePasswordFilterData = {kDigits, kDigits, KeyScreen::kLowByte, CFSTR("Message39"),
+                                                        true};
+const ControlAccessInfo printTypePasswordAccessInfo = {
+    FourCC("pwcf"), FourCC("pwcf"), PreferenceScope::kCurrentUser,
+    CFSTR("com.corvane.mrt.printsettings.PrintTypePasswordTicketKey"),
     CFSTR("com.corvane.mrt.printsettings.PrintTypePasswordReference")};
 
 // Secure and sample print keep the job on the printer's hard disk; without one they are
@@ -141,22 +142,21 @@ const ControlTable printTypeControlTable(
          .titleKey = CFSTR("Retrieve Document Name List")},
         {.id = &printTypeListCtrlID, .make = MakeControl<CPTListCtrl>, .iniData = &printTypeListIniData,
          .constrainInfo = printTypeConstrainInfoPtr, .accessInfo = &printTypeListAccessInfo,
-         .scope = PreferenceScope::kCurrentUser, .titleKey = CFSTR("Print Type List"),
-         .summaryKey = CFSTR("PDE Menu Summary"), .list = printTypeValidateArray},
+         .titleKey = CFSTR("Print Type List"), .summaryKey = CFSTR("PDE Menu Summary"),
+         .list = printTypeValidateArray},
         {.id = &printTypeUserNameCtrlID, .make = MakeControl<CPTUITextEditCtrl>, .iniData = &printTypeUserNameIniData,
          .filterData = &printTypeUserNameFilterData, .accessInfo = &printTypeUserNameAccessInfo,
-         .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("User ID")},
+         .summaryKey = CFSTR("User ID")},
         {.id = &documentNameListCtrlID, .make = MakeControl<CPTListCtrl>, .iniData = &documentNameListIniData,
          .constrainInfo = documentNameListConstrainInfoPtr, .accessInfo = &documentNameListAccessInfo,
-         .scope = PreferenceScope::kCurrentUser, .titleKey = CFSTR("Retrieve Document Name List"),
-         .summaryKey = CFSTR("Retrieve Document Name"), .list = documentNameListValidateArray},
+         .titleKey = CFSTR("Retrieve Document Name List"), .summaryKey = CFSTR("Retrieve Document Name"),
+         .list = documentNameListValidateArray},
         {.id = &documentNameCtrlID, .make = MakeControl<CPTTextEditCtrlExt1>, .iniData = &documentNameIniData,
          .filterData = &documentNameFilterData, .accessInfo = &documentNameAccessInfo,
-         .scope = PreferenceScope::kCurrentUser, .summaryKey = CFSTR("Document Name")},
+         .summaryKey = CFSTR("Document Name")},
         {.id = &printTypePasswordCtrlID, .make = MakeControl<CPTTextEditCtrlExt>,
          .iniData = &printTypePasswordIniData, .filterData = &printTypePasswordFilterData,
-         .accessInfo = &printTypePasswordAccessInfo, .scope = PreferenceScope::kCurrentUser, .scrambled = true,
-         .summaryKey = CFSTR("Password")},
+         .accessInfo = &printTypePasswordAccessInfo, .secret = true, .summaryKey = CFSTR("Password")},
         {.id = &restoreButtonCtrlID, .make = MakeControl<CPTRestoreButton>, .titleKey = CFSTR("Restore Button Title")},
         {.id = &printTypeGroupBoxID, .make = MakeControl<CGroupBoxCtrl>,
          .titleKey = CFSTR("Print Type Group Control Title")},
@@ -168,5 +168,5 @@ const ControlTable printTypeControlTable(
          .titleKey = CFSTR("Document Name Text")},
         {.id = &helpButtonCtrlID, .make = MakeControl<CPrintTypeWndHelpBtn>, .titleKey = CFSTR("Help Button Title")},
     },
-    {{kPPDHardDiskKey, hardDiskOptionConstrainInfoPtr}});
+    {{kPPDHardDiskKey, hardDiskOptionConstrainInfoPtr, CFSTR("Hard Disk Needed Help Tag")}});
 // clang-format on

@@ -10,7 +10,7 @@ namespace {
 
 const TextEditIniData kTextIni = {"", "", 0, 255};
 
-ControlAccessInfo TextAccess(CFStringRef user, CFStringRef ticketKey, CFStringRef prefKey,
+ControlAccessInfo TextAccess(PreferenceScope user, CFStringRef ticketKey, CFStringRef prefKey,
                              OSType tag = kControlEditTextCFStringTag) {
   return {tag, tag, user, ticketKey, prefKey};
 }
@@ -24,7 +24,7 @@ struct EscapeCase {
 class TicketEscapingTest : public ControlFixture, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(TicketEscapingTest, WritesTheTicketForm) {
-  const ControlAccessInfo access = TextAccess(kCFPreferencesCurrentUser, CFSTR("com.test.text"), nullptr);
+  const ControlAccessInfo access = TextAccess(PreferenceScope::kCurrentUser, CFSTR("com.test.text"), nullptr);
   CTextEditControl field(&kField1, &kTextIni, nullptr, nullptr, &access);
   Bind({&field});
   ASSERT_TRUE(field.ConvertFromPreferenceString(GetParam().stored));
@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlFixture, TicketWriteWithoutTicketKeyWritesNothingAndTheOthersGoOn) {
-  const ControlAccessInfo none = TextAccess(kCFPreferencesCurrentUser, nullptr, nullptr);
-  const ControlAccessInfo some = TextAccess(kCFPreferencesCurrentUser, CFSTR("com.test.b"), nullptr);
+  const ControlAccessInfo none = TextAccess(PreferenceScope::kCurrentUser, nullptr, nullptr);
+  const ControlAccessInfo some = TextAccess(PreferenceScope::kCurrentUser, CFSTR("com.test.b"), nullptr);
   CTextEditControl a(&kField1, &kTextIni, nullptr, nullptr, &none);
   CTextEditControl b(&kField2, &kTextIni, nullptr, nullptr, &some);
   Bind({&a, &b});
@@ -75,7 +75,7 @@ std::string Unscramble(const std::string& base64) {
 
 TEST_F(ControlFixture, PasswordInTheEncodeArrayIsScrambledAndEncoded) {
   const ControlAccessInfo access =
-      TextAccess(kCFPreferencesCurrentUser, CFSTR("com.test.pw"), nullptr, kControlEditTextPasswordCFStringTag);
+      TextAccess(PreferenceScope::kCurrentUser, CFSTR("com.test.pw"), nullptr, kControlEditTextPasswordCFStringTag);
   CTextEditControl password(&kPassword, &kTextIni, nullptr, nullptr, &access);
   Bind({&password});
   // The array holds copies: the match is by value, not by address.
@@ -96,7 +96,7 @@ TEST_F(ControlFixture, PasswordInTheEncodeArrayIsScrambledAndEncoded) {
 }
 
 TEST_F(ControlFixture, ControlOutsideTheEncodeArrayWritesPlain) {
-  const ControlAccessInfo access = TextAccess(kCFPreferencesCurrentUser, CFSTR("com.test.id"), nullptr);
+  const ControlAccessInfo access = TextAccess(PreferenceScope::kCurrentUser, CFSTR("com.test.id"), nullptr);
   CTextEditControl field(&kField1, &kTextIni, nullptr, nullptr, &access);
   Bind({&field});
   const void* entries[] = {&kPassword};
@@ -145,8 +145,8 @@ TEST(ControlHelpers, NumstrtocharUndoesTheEscaping) {
 
 TEST_F(ControlFixture, PreferenceKeyIsThePrinterIDFollowedByTheReferenceKeyInItsScope) {
   vqtest::ScopedAdministrator administrator;  // who may write what all users share
-  const ControlAccessInfo mine = TextAccess(kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.MineReference"));
-  const ControlAccessInfo shared = TextAccess(kCFPreferencesAnyUser, nullptr, CFSTR("com.test.SharedReference"));
+  const ControlAccessInfo mine = TextAccess(PreferenceScope::kCurrentUser, nullptr, CFSTR("com.test.MineReference"));
+  const ControlAccessInfo shared = TextAccess(PreferenceScope::kAnyUser, nullptr, CFSTR("com.test.SharedReference"));
   CTextEditControl a(&kField1, &kTextIni, nullptr, nullptr, &mine);
   CTextEditControl b(&kField2, &kTextIni, nullptr, nullptr, &shared);
   Bind({&a, &b});
@@ -166,7 +166,7 @@ TEST_F(ControlFixture, PreferenceKeyIsThePrinterIDFollowedByTheReferenceKeyInIts
 }
 
 TEST_F(ControlFixture, WithoutReferenceKeyNothingIsStoredOrRead) {
-  const ControlAccessInfo access = TextAccess(kCFPreferencesCurrentUser, CFSTR("com.test.t"), nullptr);
+  const ControlAccessInfo access = TextAccess(PreferenceScope::kCurrentUser, CFSTR("com.test.t"), nullptr);
   CTextEditControl field(&kField1, &kTextIni, nullptr, nullptr, &access);
   Bind({&field});
   field.ConvertFromPreferenceString("kept");
@@ -179,7 +179,7 @@ TEST_F(ControlFixture, WithoutReferenceKeyNothingIsStoredOrRead) {
 TEST_F(ControlFixture, MissingPreferenceGivesTheDefault) {
   static const CFStringRef keys[] = {CFSTR("One"), CFSTR("Two"), CFSTR("Three"), nullptr};
   const ListPopupIniData ini = {2, -1, keys};
-  const ControlAccessInfo access = {0, 0, kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.NeverStored")};
+  const ControlAccessInfo access = {0, 0, PreferenceScope::kCurrentUser, nullptr, CFSTR("com.test.NeverStored")};
   CListControl popup(&kPopup1, &ini, nullptr, &access);
   Bind({&popup});
   EXPECT_FALSE(popup.GetValueToPreference());
@@ -188,7 +188,7 @@ TEST_F(ControlFixture, MissingPreferenceGivesTheDefault) {
 }
 
 TEST_F(ControlFixture, WithoutValueBuffersPreferencesAnswerFalse) {
-  const ControlAccessInfo access = TextAccess(kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.Unbound"));
+  const ControlAccessInfo access = TextAccess(PreferenceScope::kCurrentUser, nullptr, CFSTR("com.test.Unbound"));
   CTextEditControl field(&kField1, &kTextIni, nullptr, nullptr, &access);
   pane.RunTimeAddNewControl(&field);
   EXPECT_FALSE(field.SetValueToPreference());
@@ -197,9 +197,10 @@ TEST_F(ControlFixture, WithoutValueBuffersPreferencesAnswerFalse) {
 }
 
 TEST_F(ControlFixture, PasswordGoesToTheCredentialStoreAndAnOlderPreferenceIsStillRead) {
-  const ControlAccessInfo access = TextAccess(kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.PasswordReference"),
-                                              kControlEditTextPasswordCFStringTag);
+  const ControlAccessInfo access = TextAccess(PreferenceScope::kCurrentUser, nullptr,
+                                              CFSTR("com.test.PasswordReference"), kControlEditTextPasswordCFStringTag);
   CTextEditControl password(&kPassword, &kTextIni, nullptr, nullptr, &access);
+  password.KeepSecret();
   Bind({&password});
   CFStringRef key = CFSTR("Qcom.test.PasswordReference");
 

@@ -22,7 +22,7 @@ const ConstraintList kPopupHide[] = {nullptr, nullptr, kSecondField};
 const ConstrainInfo kPopupConstraints = {kPopupDisable, kPopupHide, nullptr};
 const ListPopupIniData kPopupIni = {1, -1, kMenuKeys};
 // Never stored, so every showing gives the default.
-const ControlAccessInfo kPopupAccess = {0, 0, kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.UnsetReference")};
+const ControlAccessInfo kPopupAccess = {0, 0, PreferenceScope::kCurrentUser, nullptr, CFSTR("com.test.UnsetReference")};
 
 struct Fields {
   CTextEditControl first{&kField1, &kTextIni, nullptr, nullptr, nullptr};
@@ -38,7 +38,7 @@ struct ChoiceFixture : ControlFixture {
 };
 
 TEST_F(ChoiceFixture, PopupMenuComesFromLocalizedKeys) {
-  const ControlAccessInfo access = {0, 0, kCFPreferencesCurrentUser, CFSTR("com.test.popup"), nullptr};
+  const ControlAccessInfo access = {0, 0, PreferenceScope::kCurrentUser, CFSTR("com.test.popup"), nullptr};
   CListControl popup(&kPopup1, &kPopupIni, nullptr, &access);
   Bind({&popup});
   ControlRef screen = Screen(kPopup1);
@@ -60,7 +60,7 @@ TEST_F(ChoiceFixture, PopupMenuComesFromLocalizedKeys) {
 }
 
 TEST_F(ChoiceFixture, PopupFirstShowingAppliesOnlyTheShownItem) {
-  const ControlAccessInfo access = {0, 0, kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.PopupReference")};
+  const ControlAccessInfo access = {0, 0, PreferenceScope::kCurrentUser, nullptr, CFSTR("com.test.PopupReference")};
   CListControl popup(&kPopup1, &kPopupIni, &kPopupConstraints, &access);
   Bind({&popup, &fields.first, &fields.second});
   CFPreferencesSetValue(CFSTR("Qcom.test.PopupReference"), CFSTR("2"), kCFPreferencesAnyApplication,
@@ -161,7 +161,7 @@ const ConstrainInfo kCheckConstraints = {kCheckDisable, nullptr, nullptr};
 
 TEST_F(ChoiceFixture, CheckBoxStatesAndTheirForms) {
   const CheckBoxIniData ini = {1, -1, CFSTR("PDE Title")};
-  const ControlAccessInfo access = {0, 0, kCFPreferencesCurrentUser, CFSTR("com.test.check"),
+  const ControlAccessInfo access = {0, 0, PreferenceScope::kCurrentUser, CFSTR("com.test.check"),
                                     CFSTR("com.test.CheckReference")};
   CCheckBoxControl check(&kCheck, &ini, &kCheckConstraints, &access);
   Bind({&check, &fields.first, &fields.second});
@@ -196,7 +196,7 @@ TEST_F(ChoiceFixture, CheckBoxStatesAndTheirForms) {
 
 TEST_F(ChoiceFixture, CheckBoxWithoutTitleKeyStaysUnusable) {
   const CheckBoxIniData ini = {1, -1, nullptr};
-  const ControlAccessInfo access = {0, 0, kCFPreferencesCurrentUser, CFSTR("com.test.check"), nullptr};
+  const ControlAccessInfo access = {0, 0, PreferenceScope::kCurrentUser, CFSTR("com.test.check"), nullptr};
   CCheckBoxControl check(&kCheck, &ini, nullptr, &access);
   pane.RunTimeAddNewControl(&check);
   EXPECT_FALSE(check.InitializeCtrl(window, nullptr, FixtureBundle(), nullptr));
@@ -226,8 +226,8 @@ const ConstrainInfo kAConstraints = {kADisable, nullptr, kAUpdate};
 const ConstrainInfo kBConstraints = {kBDisable, nullptr, kBUpdate};
 const RadioButtonIniData kAIni = {1, -1, CFSTR("PDE Title"), nullptr};
 const RadioButtonIniData kBIni = {0, -1, CFSTR("No Such Key"), nullptr};
-const ControlAccessInfo kAAccess = {0, 0, kCFPreferencesCurrentUser, CFSTR("com.test.a"), CFSTR("com.test.AUnset")};
-const ControlAccessInfo kBAccess = {0, 0, kCFPreferencesCurrentUser, CFSTR("com.test.b"), CFSTR("com.test.BUnset")};
+const ControlAccessInfo kAAccess = {0, 0, PreferenceScope::kCurrentUser, CFSTR("com.test.a"), CFSTR("com.test.AUnset")};
+const ControlAccessInfo kBAccess = {0, 0, PreferenceScope::kCurrentUser, CFSTR("com.test.b"), CFSTR("com.test.BUnset")};
 
 struct RadioFixture : ChoiceFixture {
   CRadioButton a{&kRadioA, &kAIni, &kAConstraints, &kAAccess};

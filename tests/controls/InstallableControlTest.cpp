@@ -74,7 +74,7 @@ TEST_F(ControlFixture, HardDiskDisableOutlastsThePopupAndEveryReset) {
   static const ConstraintList disable[] = {firstField, nullptr};
   const ConstrainInfo constraints = {disable, nullptr, nullptr};
   const ListPopupIniData ini = {1, -1, keys};
-  const ControlAccessInfo access = {0, 0, kCFPreferencesCurrentUser, nullptr, CFSTR("com.test.DiskUnset")};
+  const ControlAccessInfo access = {0, 0, PreferenceScope::kCurrentUser, nullptr, CFSTR("com.test.DiskUnset")};
   CListControl popup(&kPopup1, &ini, &constraints, &access);
   CTextEditControl field(&kField1, &kTextIni, nullptr, nullptr, nullptr);
   CInstallableControl disk("VQHardDisk", &kHardDisk);

@@ -8,13 +8,13 @@
 namespace {
 
 const ControlAccessInfo kTextAccess = {kControlEditTextCFStringTag, kControlEditTextCFStringTag,
-                                       kCFPreferencesCurrentUser, CFSTR("com.test.text"), nullptr};
+                                       PreferenceScope::kCurrentUser, CFSTR("com.test.text"), nullptr};
 const ControlAccessInfo kPasswordAccess = {kControlEditTextPasswordCFStringTag, kControlEditTextPasswordCFStringTag,
-                                           kCFPreferencesCurrentUser, CFSTR("com.test.pw"), nullptr};
+                                           PreferenceScope::kCurrentUser, CFSTR("com.test.pw"), nullptr};
 
 // Printable ASCII only.
-const TextEditFilterData kAsciiFilter = {{0, {}}, {1, {{0x20, 0x7E}}}, nullptr, CFSTR("Bad Text")};
-const TextEditFilterData kSilentFilter = {{0, {}}, {1, {{0x20, 0x7E}}}, nullptr, nullptr};
+const TextEditFilterData kAsciiFilter = {{0, {}}, {1, {{0x20, 0x7E}}}, KeyScreen::kNone, CFSTR("Bad Text")};
+const TextEditFilterData kSilentFilter = {{0, {}}, {1, {{0x20, 0x7E}}}, KeyScreen::kNone, nullptr};
 
 // Presses the OK button of whatever modal window is in front, as a person acknowledging it.
 class PressOK : public UserActionSource {
@@ -200,17 +200,31 @@ TEST_F(TextFixture, DataSizeIsTheLengthOfTheTextTakenLast) {
   EXPECT_STREQ(field.GetStoredText(), "\xE6\x97\xA5\xE6\x9C\xAC");
 }
 
-ControlKeyFilterResult BlockEverything(ControlRef, std::int16_t*, std::int16_t*, EventModifiers*) {
-  return kControlKeyFilterBlockKey;
-}
+// One key filter serves every field: each screen control is screened by its own field's records,
+// and one whose field is gone takes every key.
+TEST_F(TextFixture, KeyFilterScreensEachFieldByItsOwnRecords) {
+  const TextEditIniData shortIni = {"", "", 0, 3};
+  const TextEditIniData longIni = {"", "", 0, 6};
+  const TextEditFilterData letters = {{1, {{'a', 'z'}}}, {}, KeyScreen::kWhole, nullptr};
+  const TextEditFilterData digits = {{1, {{'0', '9'}}}, {}, KeyScreen::kWhole, nullptr};
+  CTextEditControl first(&kField1, &shortIni, nullptr, &letters, &kTextAccess);
+  CTextEditControl second(&kField2, &longIni, nullptr, &digits, &kTextAccess);
+  Bind({&first, &second});
+  UserTypeText(Screen(kField1), "ab1cde");
+  UserTypeText(Screen(kField2), "1a2345678");
+  EXPECT_EQ(ScreenText(kField1), "abc");
+  EXPECT_EQ(ScreenText(kField2), "123456");
 
-TEST_F(TextFixture, KeyFilterScreensTypedKeys) {
-  const TextEditIniData ini = {"", "", 0, 255};
-  const TextEditFilterData filter = {{0, {}}, {0, {}}, BlockEverything, nullptr};
-  CTextEditControl field(&kField1, &ini, nullptr, &filter, &kTextAccess);
-  Bind({&field});
-  UserTypeText(Screen(kField1), "abc");
-  EXPECT_EQ(ScreenText(kField1), "");
+  {
+    // Binding again to the same screen control takes it over; then that field goes.
+    CTextEditControl taker(&kField2, &shortIni, nullptr, &digits, &kTextAccess);
+    ASSERT_TRUE(taker.InitializeCtrl(window, nullptr, FixtureBundle(), nullptr));
+  }
+  SetScreenText(kField2, "");
+  UserTypeText(Screen(kField2), "x9");
+  EXPECT_EQ(ScreenText(kField2), "x9");
+  UserTypeText(Screen(kField1), "z");
+  EXPECT_EQ(ScreenText(kField1), "abc");
 }
 
 TEST_F(TextFixture, LabelShowsItsKeyTranslatedOrAsItStands) {

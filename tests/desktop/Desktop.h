@@ -1,7 +1,8 @@
 // A private X server for one test, pdehost --gui on it, and a person's hands (xdotool) and eyes
 // (the X server's own view of its windows, the bell, screenshots). The server is Xvfb on a free
-// display, started and stopped by its PID; no window manager runs, so windows sit exactly where
-// the model puts them.
+// display, started and stopped by its PID. Unless a test asks for one, no window manager runs, so
+// windows sit exactly where the model puts them; with one (openbox), it hands out the keyboard
+// focus as on a desktop, for journeys made with the keyboard alone.
 #pragma once
 
 #include <X11/XKBlib.h>
@@ -17,8 +18,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,6 +35,22 @@ extern char** environ;
 namespace vqtest {
 
 using Clock = std::chrono::steady_clock;
+
+// A result pdehost wrote; a discarded value when it is not JSON.
+inline nlohmann::json ReadJSON(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The ticket without the entries that name the moment of printing.
+inline nlohmann::json Timeless(const nlohmann::json& ticket) {
+  nlohmann::json kept = nlohmann::json::array();
+  for (const nlohmann::json& entry : ticket) {
+    const std::string key = entry.value("key", "");
+    if (key.find("PrintDate") == std::string::npos && key.find("PrintTime") == std::string::npos) kept.push_back(entry);
+  }
+  return kept;
+}
 
 // Polls until the condition holds or the time is up; true when it held.
 inline bool WaitFor(const std::function<bool()>& condition,
@@ -154,7 +174,7 @@ inline int OnXError(Display*, XErrorEvent* error) {
 
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  explicit PrivateXServer(bool windowManager = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     server_ = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
@@ -172,9 +192,14 @@ class PrivateXServer {
     int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (XkbQueryExtension(display_, &opcode, &xkbEvent_, &error, &major, &minor))
       XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    if (windowManager && !StartWindowManager()) {
+      XCloseDisplay(display_);
+      display_ = nullptr;
+    }
   }
   ~PrivateXServer() {
     if (display_) XCloseDisplay(display_);
+    windowManager_.Stop();
     server_.Stop();
   }
   PrivateXServer(const PrivateXServer&) = delete;
@@ -220,14 +245,11 @@ class PrivateXServer {
       XWindowAttributes attributes;
       if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
       if (attributes.width <= 1 || attributes.height <= 1) continue;
-      char* name = nullptr;
-      XFetchName(display_, children[i], &name);
       windows.push_back(
-          {children[i], name ? name : "",
+          {children[i], NameOf(children[i]),
            Rect{std::int16_t(attributes.y), std::int16_t(attributes.x), std::int16_t(attributes.y + attributes.height),
                 std::int16_t(attributes.x + attributes.width)},
            attributes.override_redirect != 0});
-      if (name) XFree(name);
     }
     if (children) XFree(children);
     return windows;
@@ -265,6 +287,24 @@ class PrivateXServer {
     return status == AlreadyGrabbed;
   }
 
+  // Whether a shown window has this title (a window manager's frames hold their window inside).
+  bool ShowsWindowNamed(const std::string& title) {
+    std::function<bool(Window)> search = [&](Window window) {
+      XWindowAttributes attributes;
+      const bool viewable = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+      if (viewable && NameOf(window) == title) return true;
+      Window root, parent, *children = nullptr;
+      unsigned count = 0;
+      bool found = false;
+      if (viewable && XQueryTree(display_, window, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count && !found; ++i) found = search(children[i]);
+      if (children) XFree(children);
+      return found;
+    };
+    XSync(display_, False);
+    return search(DefaultRootWindow(display_));
+  }
+
   int CountMenus() {
     int menus = 0;
     for (const TopWindow& w : Windows()) menus += w.overrideRedirect;
@@ -272,7 +312,48 @@ class PrivateXServer {
   }
 
  private:
+  // The title as the window manager shows it: _NET_WM_NAME in UTF-8, else WM_NAME (which cannot
+  // hold every character of a title).
+  std::string NameOf(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display_, "UTF8_STRING", False), &type, &format, &items, &left,
+                           &data) == Success &&
+        data && format == 8)
+      name.assign(reinterpret_cast<char*>(data), items);
+    if (data) XFree(data);
+    if (!name.empty()) return name;
+    char* old = nullptr;
+    if (XFetchName(display_, window, &old) && old) {
+      name = old;
+      XFree(old);
+    }
+    return name;
+  }
+
+  // Started once the server answers; ready once it has said so on the root window.
+  bool StartWindowManager() {
+    windowManager_ = Child({"openbox", "--sm-disable"}, DesktopEnvironment(), "/dev/null", "/dev/null");
+    if (!windowManager_.started()) return false;
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    return WaitFor([&] {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, left = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type, &format,
+                         &items, &left, &data);
+      if (data) XFree(data);
+      return items > 0;
+    });
+  }
+
   Child server_;
+  Child windowManager_;
   std::string name_;
   Display* display_ = nullptr;
   int xkbEvent_ = -1;

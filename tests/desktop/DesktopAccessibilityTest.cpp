@@ -13,6 +13,7 @@
 #include "support/DialogTour.h"
 #include "support/LayoutCheck.h"
 #include "support/TempDir.h"
+#include "system/UserDatabase.h"
 
 namespace {
 
@@ -22,11 +23,12 @@ using vqtest::Child;
 constexpr const char* kInsideSession = "VQPDE_TEST_INSIDE_PRIVATE_SESSION";
 
 struct Seen {
-  std::string id, name, text;
+  std::string id, name, text, description;
   AtspiRole role;
   bool showing;
   bool checked;
   bool enabled;
+  bool focused;
   Rect frame;  // on the screen
 };
 
@@ -134,6 +136,7 @@ class Accessibility {
       Seen seen;
       seen.id = Property(child, "AccessibleId");
       seen.name = Property(child, "Name");
+      seen.description = Property(child, "Description");
       seen.role = ATSPI_ROLE_INVALID;
       if (GVariant* reply = Call(child, "org.a11y.atspi.Accessible", "GetRole", nullptr, "(u)")) {
         guint32 role = 0;
@@ -141,7 +144,7 @@ class Accessibility {
         seen.role = AtspiRole(role);
         g_variant_unref(reply);
       }
-      seen.showing = seen.checked = seen.enabled = false;
+      seen.showing = seen.checked = seen.enabled = seen.focused = false;
       if (GVariant* reply = Call(child, "org.a11y.atspi.Accessible", "GetState", nullptr, "(au)")) {
         GVariantIter* iter = nullptr;
         g_variant_get(reply, "(au)", &iter);
@@ -150,6 +153,7 @@ class Accessibility {
           if (index == ATSPI_STATE_SHOWING / 32) seen.showing = (word >> (ATSPI_STATE_SHOWING % 32)) & 1;
           if (index == ATSPI_STATE_CHECKED / 32) seen.checked = (word >> (ATSPI_STATE_CHECKED % 32)) & 1;
           if (index == ATSPI_STATE_ENABLED / 32) seen.enabled = (word >> (ATSPI_STATE_ENABLED % 32)) & 1;
+          if (index == ATSPI_STATE_FOCUSED / 32) seen.focused = (word >> (ATSPI_STATE_FOCUSED % 32)) & 1;
           ++index;
         }
         g_variant_iter_free(iter);
@@ -193,7 +197,11 @@ class DesktopAccessibilityTest : public ::testing::Test {
             Locks locks = Locks::Compared) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(Model().count(key)) << "the model never showed " << key;
-    const WindowView& model = Model().at(key);
+    Look(Model().at(key), picture, password, locks);
+  }
+  // The model's titles are English; in another language a button is only checked for a title.
+  void Look(const WindowView& model, const std::string& picture, const std::string& password = "",
+            Locks locks = Locks::Compared, bool english = true) {
     std::vector<Seen> seen;
     // The window is there once its controls are.
     ASSERT_TRUE(vqtest::WaitFor([&] {
@@ -242,7 +250,9 @@ class DesktopAccessibilityTest : public ::testing::Test {
       }
       if (found->role == ATSPI_ROLE_PUSH_BUTTON) {
         ++buttons;
-        EXPECT_EQ(found->name, c.title) << "the button " << c.name;
+        if (english) {
+          EXPECT_EQ(found->name, c.title) << "the button " << c.name;
+        }
         EXPECT_FALSE(found->name.empty()) << "the button " << c.name << " has no title";
       }
       if (found->role == ATSPI_ROLE_PASSWORD_TEXT) {
@@ -254,7 +264,8 @@ class DesktopAccessibilityTest : public ::testing::Test {
       }
     }
     EXPECT_GT(buttons, 0);
-    if (key.rfind("Print / printtype", 0) == 0) {
+    // The dialog with the print-type pane in front.
+    if (const ControlView* pane = vqtest::FindControl(model, "joup/1"); pane && pane->visible) {
       EXPECT_GE(fields, 6);  // pane chooser, job type, user ID, password, name source, name
       EXPECT_EQ(passwords, 1);
     }
@@ -272,7 +283,7 @@ class DesktopAccessibilityTest : public ::testing::Test {
   }
 
   // pdehost on a private X server of this test, its stores under store(), on the accessibility bus.
-  std::optional<Child> StartDialog() {
+  std::optional<Child> StartDialog(const std::vector<std::string>& more = {}) {
     server_.emplace();
     if (!server_->running()) {
       ADD_FAILURE() << "Xvfb did not start";
@@ -281,8 +292,11 @@ class DesktopAccessibilityTest : public ::testing::Test {
     hands_.emplace(*server_);
     a11y_.emplace();
     std::optional<Child> pdehost;
-    pdehost.emplace(std::vector<std::string>{std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store",
-                                             store().string(), "--out", (dir_.path() / "result.json").string()},
+    std::vector<std::string> argv = {
+        std::string(VQPDE_BINARY_DIR) + "/bin/pdehost", "--gui", "--store", store().string(), "--out",
+        (dir_.path() / "result.json").string()};
+    argv.insert(argv.end(), more.begin(), more.end());
+    pdehost.emplace(argv,
                     server_->DesktopEnvironment(
                         {{"NO_AT_BRIDGE", ""}, {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}}));
     if (!a11y_->FindApplication("pdehost")) {
@@ -374,10 +388,64 @@ TEST_F(DesktopAccessibilityTest, TheAdministratorsWindowToo) {
   std::optional<Child> pdehost = StartDialog();
   ASSERT_TRUE(pdehost);
   hands_->Pick(Model().at("Print / printtype"), "pane/1", 1, 2);
+  // The dialog as it is then: the account mode kept by an administrator, in the same window.
+  const WindowView adminDialog =
+      vqtest::TourWindows(vqtest::kAdminWindowTour, vqtest::AccountMode::AllUsers).at("Print / jba");
+  Look(adminDialog, "jba-pane-all-users.png");
+  // The locked account mode says why, to a screen reader as to the eye (its tooltip).
+  const std::string why =
+      std::string("only administrators (group ") + SystemAdministratorsGroup() + ") can change this";
+  std::string described;
+  EXPECT_TRUE(vqtest::WaitFor([&] {
+    for (const Seen& s : a11y_->WindowAt(adminDialog.bounds))
+      if (s.id == "jals/101") described = s.description;
+    return described == why;
+  })) << "jals/101 is described as \""
+      << described << "\"";
   hands_->Click(Model().at("Print / jba"), "jibt/102");
   Look("AuthenticationAdmin", "jba-admin-settings.png", vqtest::kSharedPassword);
   hands_->Click(Model().at("AuthenticationAdmin"), "aicb/1212");
   hands_->Click(Model().at("Print / jba"), "cncl/2");
+  EXPECT_EQ(pdehost->Wait(), 1);
+}
+
+// The panes and pdehost's own texts in Japanese, at the places the model gives them.
+TEST_F(DesktopAccessibilityTest, InJapaneseToo) {
+  if (!std::getenv(kInsideSession)) GTEST_SKIP() << "runs inside DesktopAccessibility.RunsInAPrivateSession";
+  std::optional<Child> pdehost = StartDialog({"--lang", "ja"});
+  ASSERT_TRUE(pdehost);
+  const WindowView& dialog = Model().at("Print / printtype");
+  hands_->Pick(dialog, "ssls/202", 1, 2);
+  hands_->Click(dialog, "spui/204");
+  hands_->Type("alice");
+  Look(dialog, "printtype-pane-ja.png", "", Locks::Compared, false);
+  hands_->Pick(dialog, "pane/1", 1, 2);
+  Look(Model().at("Print / jba"), "jba-pane-ja.png", "", Locks::Compared, false);
+  hands_->Click(Model().at("Print / jba"), "cncl/2");
+  EXPECT_EQ(pdehost->Wait(), 1);
+}
+
+// The keyboard's focus is the screen reader's: each Tab moves it, and the control that has it says so.
+TEST_F(DesktopAccessibilityTest, TheFocusIsAnnounced) {
+  if (!std::getenv(kInsideSession)) GTEST_SKIP() << "runs inside DesktopAccessibility.RunsInAPrivateSession";
+  std::optional<Child> pdehost = StartDialog();
+  ASSERT_TRUE(pdehost);
+  const WindowView& dialog = Model().at("Print / printtype");
+  ASSERT_TRUE(vqtest::WaitFor([&] { return server_->WindowAt(dialog.bounds).has_value(); }));
+  hands_->PointInto(dialog);
+  const auto focused = [&] {
+    std::string id;
+    for (const Seen& s : a11y_->WindowAt(dialog.bounds))
+      if (s.focused && !s.id.empty()) id = s.id;
+    return id;
+  };
+  // Backwards from nowhere: Print, then Cancel, then the help button of the pane.
+  for (const char* expected : {"prnt/1", "cncl/2", "hpbn/301"}) {
+    hands_->Key("shift+Tab");
+    EXPECT_TRUE(vqtest::WaitFor([&] { return focused() == expected; }))
+        << "the focus is on \"" << focused() << "\", not " << expected;
+  }
+  hands_->Key("Escape");
   EXPECT_EQ(pdehost->Wait(), 1);
 }
 

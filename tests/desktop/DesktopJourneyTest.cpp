@@ -19,6 +19,8 @@ namespace {
 
 using nlohmann::json;
 using vqtest::Child;
+using vqtest::ReadJSON;
+using vqtest::Timeless;
 
 const std::map<std::string, WindowView>& Model() {
   static const auto windows = vqtest::TourWindows(vqtest::kWindowTour);
@@ -30,21 +32,6 @@ const WindowView& ModelWindow(const std::string& key) {
   auto it = Model().find(key);
   EXPECT_NE(it, Model().end()) << "the model never showed " << key;
   return it == Model().end() ? none : it->second;
-}
-
-json ReadJSON(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
-}
-
-// The ticket without the entries that name the moment of printing.
-json Timeless(const json& ticket) {
-  json kept = json::array();
-  for (const json& entry : ticket) {
-    const std::string key = entry.value("key", "");
-    if (key.find("PrintDate") == std::string::npos && key.find("PrintTime") == std::string::npos) kept.push_back(entry);
-  }
-  return kept;
 }
 
 class DesktopJourneyTest : public ::testing::Test {
@@ -269,19 +256,41 @@ TEST_F(DesktopJourneyTest, HelpOpensItsPageWithTheDesktopsViewer) {
       std::ifstream err(errors);
       return std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     };
-    // A failed viewer is said while the dialog stays open; one that showed the page says nothing.
+    // A failed viewer is said, on stderr and in a message window over the dialog, which stays
+    // open; one that showed the page says nothing.
     if (c.said) {
       EXPECT_TRUE(vqtest::WaitFor([&] { return said().find(line) != std::string::npos; })) << said();
+      std::optional<vqtest::TopWindow> message;
+      ASSERT_TRUE(vqtest::WaitFor([&] {
+        for (const vqtest::TopWindow& w : server_.Windows())
+          if (w.name == dialog.title && !(w.bounds.left == dialog.bounds.left && w.bounds.top == dialog.bounds.top))
+            message = w;
+        return message.has_value();
+      })) << "no message window";
+      hands_.Xdotool({"mousemove", std::to_string((message->bounds.left + message->bounds.right) / 2),
+                      std::to_string((message->bounds.top + message->bounds.bottom) / 2)});
+      // A key that comes before the pointer's window has the focus is lost: pressed again until
+      // the window goes.
+      ASSERT_TRUE(vqtest::WaitFor([&] {
+        hands_.Key("Return");
+        return vqtest::WaitFor([&] { return !server_.WindowAt(message->bounds).has_value(); },
+                               std::chrono::milliseconds(500));
+      })) << "OK by Return did not close the message window";
     }
     hands_.Click(dialog, "cncl/2");
     ASSERT_EQ(pdehost.Wait(), 1);
     if (!c.said) {
       EXPECT_EQ(said().find(line), std::string::npos) << said();
     }
-    bool recorded = false;
+    bool recorded = false, told = false;
     const json person = ReadJSON(result());
-    for (const json& event : person["events"]) recorded |= event["event"] == "help";
+    for (const json& event : person["events"]) {
+      recorded |= event["event"] == "help";
+      told |= event["event"] == "message" &&
+              event.value("text", "").find("No program on this desktop can show the help page") != std::string::npos;
+    }
     EXPECT_TRUE(recorded);
+    EXPECT_EQ(told, c.said);
   }
 }
 

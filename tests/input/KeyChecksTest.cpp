@@ -5,7 +5,7 @@
 
 #include "events/EventLog.h"
 #include "input/KeyChecks.h"
-#include "support/Events.h"
+#include "support/KeyFields.h"
 #include "toolkit/Controls.h"
 #include "toolkit/UserActions.h"
 #include "toolkit/Windows.h"
@@ -14,59 +14,24 @@ namespace {
 
 // Printable ASCII and half-width katakana, as the pane tables admit them; the user-ID field of
 // the print-type pane has room for 8.
-const TextEditFilterData kNameFilter = {{2, {{0x20, 0x7E}, {0xA1, 0xDF}}}, {}, nullptr, nullptr};
+const TextEditFilterData kNameFilter = {{2, {{0x20, 0x7E}, {0xA1, 0xDF}}}, {}, KeyScreen::kLowByte, nullptr};
 // Also the double-byte lead code the toolkit gives for characters of a double-byte set.
-const TextEditFilterData kDoubleByteFilter = {{2, {{0x20, 0x7E}, {0x81, 0x81}}}, {}, nullptr, nullptr};
+const TextEditFilterData kDoubleByteFilter = {{2, {{0x20, 0x7E}, {0x81, 0x81}}}, {}, KeyScreen::kLowByte, nullptr};
+// Digits, cut back when full: the print-type password.
+const TextEditFilterData kPasswordFilter = {{1, {{'0', '9'}}}, {}, KeyScreen::kLowByte, nullptr, true};
 constexpr std::int32_t kNameMax = 8;
 constexpr std::int32_t kPasswordMax = 12;
 
-ControlKeyFilterResult NameFilter(ControlRef control, std::int16_t*, std::int16_t* charCode, EventModifiers* modifiers) {
-  return charEditBoxCheck(control, *charCode, kNameMax, kNameFilter, modifiers);
+ControlKeyFilterResult NameFilter(ControlRef control, std::int16_t*, std::int16_t* charCode,
+                                  EventModifiers* modifiers) {
+  return ScreenTypedKey(control, *charCode, modifiers, kNameMax, kNameFilter);
 }
 ControlKeyFilterResult PasswordFilter(ControlRef control, std::int16_t*, std::int16_t* charCode,
                                       EventModifiers* modifiers) {
-  return passwordEditBoxCheck(control, *charCode, kPasswordMax, modifiers);
+  return ScreenTypedKey(control, *charCode, modifiers, kPasswordMax, kPasswordFilter);
 }
 
-class KeyChecksTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const Rect bounds = {100, 100, 300, 400};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window_), noErr);
-    const Rect fieldBounds = {10, 10, 30, 200};
-    ASSERT_EQ(CreateControlOfKind(window_, &fieldBounds, kControlKindEditText, &field_), noErr);
-    ASSERT_EQ(CreateControlOfKind(window_, &fieldBounds, kControlKindPasswordText, &password_), noErr);
-    ShowWindow(window_);
-    TakeRecordedEvents();
-  }
-  void TearDown() override {
-    DisposeWindow(window_);
-    TakeRecordedEvents();
-  }
-
-  static void SetText(ControlRef field, std::string_view utf8, ResType tag = kControlEditTextCFStringTag) {
-    CFRef<CFStringRef> text(CFStringCreateWithUTF8(utf8));
-    CFStringRef ref = text.get();
-    ASSERT_EQ(SetControlData(field, kControlEditTextPart, tag, sizeof ref, &ref), noErr);
-  }
-  static std::string ClearText(ControlRef field, ResType tag) {
-    CFStringRef text = nullptr;
-    EXPECT_EQ(GetControlData(field, kControlEditTextPart, tag, sizeof text, &text, nullptr), noErr);
-    CFRef<CFStringRef> owned(text);
-    return CFStringGetUTF8(text);
-  }
-  static int Beeps() {
-    auto events = vqtest::TakeEventsAsJSON();
-    int beeps = 0;
-    for (const auto& e : events)
-      if (e["event"] == "beep") beeps += e.value("count", 1);
-    return beeps;
-  }
-
-  WindowRef window_ = nullptr;
-  ControlRef field_ = nullptr;
-  ControlRef password_ = nullptr;
-};
+using KeyChecksTest = vqtest::KeyFieldsTest;
 
 struct KeyCase {
   const char* name;
@@ -86,9 +51,9 @@ TEST_P(NameKeyCheck, ScreensTheKey) {
   SetText(field_, c.text);
   TakeRecordedEvents();
   EventModifiers modifiers = c.modifiers;
-  EXPECT_EQ(charEditBoxCheck(field_, std::int16_t(c.charCode), kNameMax, kNameFilter,
-                             c.nullModifiers ? nullptr : &modifiers),
-            c.result);
+  EXPECT_EQ(
+      ScreenTypedKey(field_, std::int16_t(c.charCode), c.nullModifiers ? nullptr : &modifiers, kNameMax, kNameFilter),
+      c.result);
   EXPECT_EQ(Beeps(), c.beeps);
   EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag), c.text);
 }
@@ -123,8 +88,8 @@ TEST_P(PasswordKeyCheck, AdmitsDigitsUpToTheLimit) {
   SetText(password_, c.text, kControlEditTextPasswordCFStringTag);
   TakeRecordedEvents();
   EventModifiers modifiers = c.modifiers;
-  EXPECT_EQ(passwordEditBoxCheck(password_, std::int16_t(c.charCode), kPasswordMax,
-                                 c.nullModifiers ? nullptr : &modifiers),
+  EXPECT_EQ(ScreenTypedKey(password_, std::int16_t(c.charCode), c.nullModifiers ? nullptr : &modifiers, kPasswordMax,
+                           kPasswordFilter),
             c.result);
   EXPECT_EQ(Beeps(), c.beeps);
 }
@@ -152,7 +117,8 @@ TEST_F(KeyChecksTest, FullPasswordFieldIsCutBackToItsLimit) {
   for (Case c : {Case{"123456789012", "123456789012"}, Case{"12345678901234", "123456789012"},
                  Case{"12345678901\xE6\x97\xA5", "12345678901"}}) {
     SetText(password_, c.held, kControlEditTextPasswordCFStringTag);
-    EXPECT_EQ(passwordEditBoxCheck(password_, '7', kPasswordMax, nullptr), kControlKeyFilterBlockKey) << c.held;
+    EXPECT_EQ(ScreenTypedKey(password_, '7', nullptr, kPasswordMax, kPasswordFilter), kControlKeyFilterBlockKey)
+        << c.held;
     EXPECT_EQ(ClearText(password_, kControlEditTextPasswordCFStringTag), c.kept) << c.held;
   }
 }
@@ -165,12 +131,18 @@ TEST_F(KeyChecksTest, InstalledFiltersScreenTypedKeys) {
             noErr);
 
   // é is refused; ｱ is admitted by its single-byte code but counts two, so "cdef" fills the 8.
-  UserTypeText(field_, "ab\xC3\xA9\xEF\xBD\xB1" "cdefghij");
-  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag), "ab\xEF\xBD\xB1" "cdef");
+  UserTypeText(field_,
+               "ab\xC3\xA9\xEF\xBD\xB1"
+               "cdefghij");
+  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag),
+            "ab\xEF\xBD\xB1"
+            "cdef");
   EXPECT_EQ(Beeps(), 5);
   UserPressKey(field_, kBackspaceCharCode);
   UserTypeText(field_, "z");
-  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag), "ab\xEF\xBD\xB1" "cdez");
+  EXPECT_EQ(ClearText(field_, kControlEditTextCFStringTag),
+            "ab\xEF\xBD\xB1"
+            "cdez");
 
   UserTypeText(password_, "12a34567890123");
   EXPECT_EQ(ClearText(password_, kControlEditTextPasswordCFStringTag), "123456789012");
@@ -180,8 +152,9 @@ TEST_F(KeyChecksTest, InstalledFiltersScreenTypedKeys) {
 // A double-byte character one byte short of the limit gets through the key check; the whole-text
 // check of the field refuses it later.
 TEST_F(KeyChecksTest, DoubleByteCharacterOneShortOfTheLimitPasses) {
-  ControlKeyFilterUPP filter = [](ControlRef control, std::int16_t*, std::int16_t* charCode, EventModifiers* modifiers) {
-    return charEditBoxCheck(control, *charCode, kNameMax, kDoubleByteFilter, modifiers);
+  ControlKeyFilterUPP filter = [](ControlRef control, std::int16_t*, std::int16_t* charCode,
+                                  EventModifiers* modifiers) {
+    return ScreenTypedKey(control, *charCode, modifiers, kNameMax, kDoubleByteFilter);
   };
   ASSERT_EQ(SetControlData(field_, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof filter, &filter), noErr);
   SetText(field_, "abcdefg");

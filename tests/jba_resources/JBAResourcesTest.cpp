@@ -49,7 +49,7 @@ OSType KindOf(const ControlRow& row) {
   if (dynamic_cast<CTextLabel*>(control.get()) || dynamic_cast<CStaticTextControl*>(control.get()))
     return kControlKindStaticText;
   if (dynamic_cast<CTextEditControl*>(control.get()))
-    return row.scrambled ? kControlKindPasswordText : kControlKindEditText;
+    return row.secret ? kControlKindPasswordText : kControlKindEditText;
   ADD_FAILURE() << Name(*row.id) << ": no screen control kind for its class";
   return 0;
 }

@@ -34,11 +34,18 @@ const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
                                              "/usr/lib/cups/backend/vqpde",
                                              "/usr/lib/vqpde/libvqplatform.so.1",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/MacOS/VQPDE",
+                                             "/usr/lib/vqpde/pdehost-gui.so",
+                                             "/usr/lib/vqpde/secret-service.so",
                                              "/usr/lib/vqpde/VQPDE.plugin/Contents/Info.plist",
                                              "/usr/share/vqpde/VQZOffice.ppd",
                                              "/usr/share/vqpde/secure-print.script.json",
                                              "/usr/libexec/vqpde/install-shared-store.sh",
+                                             "/usr/bin/vqpde-agent",
+                                             "/usr/lib/systemd/user/vqpde-agent.service",
+                                             "/usr/lib/systemd/user/graphical-session.target.wants/vqpde-agent.service",
+                                             "/etc/xdg/autostart/vqpde-agent.desktop",
                                              "/usr/share/man/man1/pdehost.1.gz",
+                                             "/usr/share/man/man1/vqpde-agent.1.gz",
                                              "/usr/share/doc/vqpde/copyright",
                                              "/usr/share/doc/vqpde/changelog.gz"};
 
@@ -265,6 +272,10 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
     EXPECT_NE((" " + options + " ").find(" " + key + "="), std::string::npos) << key << " in " << options;
   }
   EXPECT_EQ(server.Recorded(id, "data"), vqtest::Slurp(document));
+  // The installed desktop window loads: without a display it gets as far as asking for one.
+  const ProgramRun gui = RunProgram({"/usr/bin/pdehost", "--gui"}, "", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  EXPECT_EQ(gui.exitStatus, 2) << Describe(gui);
+  EXPECT_NE(gui.err.find("display"), std::string::npos) << Describe(gui);
 
   // Remove keeps what is stored for all users, for a reinstall; purge takes it too.
   // vqpde-dev goes with vqpde; having no configuration of its own, it is gone at once.

@@ -11,7 +11,6 @@
 #include "controls/TextEditControl.h"
 #include "panel/BasePrintPanel.h"
 #include "panel/PopupWindowInPanel.h"
-#include "prefs/CFPreferences.h"
 
 namespace {
 
@@ -33,28 +32,30 @@ const CheckBoxIniData checkIniData = {0, -1, nullptr};
 const RadioButtonIniData radioOnIniData = {1, -1, nullptr, nullptr};
 const RadioButtonIniData radioOffIniData = {0, -1, nullptr, nullptr};
 const TextEditIniData nameIniData = {"", "", 0, 8};
-const TextEditFilterData nameFilterData = {{1, {{0x20, 0x7E}}}, {1, {{0x20, 0x7E}}}, nullptr, nullptr};
+const TextEditFilterData nameFilterData = {{1, {{0x20, 0x7E}}}, {1, {{0x20, 0x7E}}}, KeyScreen::kNone, nullptr};
 const ConstraintList modeDisableTable[] = {nullptr, nullptr};
 const ConstrainInfo modeConstrainInfo = {modeDisableTable, nullptr, nullptr};
 const InstallableOptionConstrainInfo optionConstraints = {nullptr};
 
-ControlAccessInfo modeAccessInfo = {0, 0, nullptr, CFSTR("Mode"), CFSTR("ModeReference")};
-ControlAccessInfo nameAccessInfo = {FourCC("cfst"), FourCC("cfst"), nullptr, CFSTR("Name"), CFSTR("NameReference")};
-ControlAccessInfo passwordAccessInfo = {FourCC("pwcf"), FourCC("pwcf"), nullptr, CFSTR("Pw"), CFSTR("PwReference")};
-ControlAccessInfo labelAccessInfo = {FourCC("text"), FourCC("text"), nullptr, nullptr, nullptr};
+const ControlAccessInfo modeAccessInfo = {0, 0, PreferenceScope::kAnyUser, CFSTR("Mode"), CFSTR("ModeReference")};
+const ControlAccessInfo nameAccessInfo = {FourCC("cfst"), FourCC("cfst"), PreferenceScope::kCurrentUser, CFSTR("Name"),
+                                          CFSTR("NameReference")};
+const ControlAccessInfo passwordAccessInfo = {FourCC("pwcf"), FourCC("pwcf"), PreferenceScope::kCurrentUser,
+                                              CFSTR("Pw"), CFSTR("PwReference")};
+const ControlAccessInfo labelAccessInfo = {FourCC("text"), FourCC("text"), PreferenceScope::kNone, nullptr, nullptr};
 
 // clang-format off
 const ControlTable windowTable(
     {
         {.id = &kMode, .make = MakeControl<CListControl>, .iniData = &modeIniData,
-         .constrainInfo = &modeConstrainInfo, .accessInfo = &modeAccessInfo, .scope = PreferenceScope::kAnyUser},
+         .constrainInfo = &modeConstrainInfo, .accessInfo = &modeAccessInfo},
         {.id = &kCheck, .make = MakeControl<CCheckBoxControl>, .iniData = &checkIniData},
         {.id = &kRadioOn, .make = MakeControl<CRadioButton>, .iniData = &radioOnIniData, .inRadioGroup = true},
         {.id = &kRadioOff, .make = MakeControl<CRadioButton>, .iniData = &radioOffIniData, .inRadioGroup = true},
         {.id = &kName, .make = MakeControl<CTextEditControl>, .iniData = &nameIniData, .filterData = &nameFilterData,
-         .accessInfo = &nameAccessInfo, .scope = PreferenceScope::kCurrentUser},
+         .accessInfo = &nameAccessInfo},
         {.id = &kPassword, .make = MakeControl<CTextEditControl>, .iniData = &nameIniData,
-         .accessInfo = &passwordAccessInfo, .scope = PreferenceScope::kCurrentUser, .scrambled = true},
+         .accessInfo = &passwordAccessInfo, .secret = true},
         {.id = &kLabel, .make = MakeControl<CStaticTextControl>, .accessInfo = &labelAccessInfo,
          .titleKey = CFSTR("Label")},
         {.id = &kButton, .make = MakeControl<CBaseButton>},
@@ -63,7 +64,7 @@ const ControlTable windowTable(
 // clang-format on
 
 // A child window's table: a password field that is not built here, only named.
-const ControlTable childTable({{.id = &kChildPassword, .scrambled = true}});
+const ControlTable childTable({{.id = &kChildPassword, .secret = true}});
 
 class TablePanel : public CBasePrintPanel {
  public:
@@ -88,6 +89,8 @@ TEST(ControlTableTest, BuildsEachRowInOrderAsItsClassWithItsRecords) {
     EXPECT_EQ(controls[i]->GetConstrainInfo(), row.constrainInfo);
     EXPECT_EQ(controls[i]->GetAccessInfo(), row.accessInfo);
     EXPECT_EQ(controls[i]->GetOwnerPanel(), &panel);
+    // The same field that puts a row into the encode array keeps its value out of the preferences.
+    EXPECT_EQ(controls[i]->IsSecret(), row.secret);
   }
   EXPECT_NE(panel.BuiltControl<CListControl>(kMode), nullptr);
   EXPECT_NE(panel.BuiltControl<CCheckBoxControl>(kCheck), nullptr);
@@ -108,14 +111,7 @@ TEST(ControlTableTest, BuildsEachRowInOrderAsItsClassWithItsRecords) {
   EXPECT_EQ(panel.GetInstallableControlCount(), 1);
 }
 
-TEST(ControlTableTest, FillsEachAccessRecordWithItsRowsScopeWhileLoading) {
-  EXPECT_EQ(modeAccessInfo.prefUser, kCFPreferencesAnyUser);
-  EXPECT_EQ(nameAccessInfo.prefUser, kCFPreferencesCurrentUser);
-  EXPECT_EQ(passwordAccessInfo.prefUser, kCFPreferencesCurrentUser);
-  EXPECT_EQ(labelAccessInfo.prefUser, nullptr);
-}
-
-TEST(ControlTableTest, ScrambledRowsOfThePaneThenOfEachChildWindowMakeTheEncodeArray) {
+TEST(ControlTableTest, SecretRowsOfThePaneThenOfEachChildWindowMakeTheEncodeArray) {
   TablePanel pane(windowTable);
   TableChild child;
   pane.RunTimeAddNewWindow(&child);

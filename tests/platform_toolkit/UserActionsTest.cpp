@@ -211,3 +211,96 @@ TEST_F(TypingTest, WrongKindsAndIgnoredFields) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FocusName(WindowRef window) {
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(window, &focus);
+  ControlID id{0, 0};
+  if (!focus) return "none";
+  GetControlID(focus, &id);
+  return FormatControlID(id);
+}
+
+TEST_F(ToolkitTest, TabVisitsEveryControlThatCanActInReadingOrderAndShiftTabGoesBack) {
+  WindowRef window = ShownMain();
+  const std::vector<std::string> forward = {"popu/1", "chck/1", "radi/1", "edit/1", "pswd/1",
+                                            "edit/2", "cncl/1", "ok  /1", "popu/1"};
+  for (const std::string& expected : forward) {
+    ASSERT_EQ(UserPressWindowKey(window, kTabCharCode), noErr);
+    EXPECT_EQ(FocusName(window), expected);
+  }
+  // From a field, with shift held, back past the radio group (one stop) to the check box.
+  UserFocusField(Control(window, "edit", 1));
+  UserPressWindowKey(window, kTabCharCode, shiftKey);
+  EXPECT_EQ(FocusName(window), "radi/1");
+  UserPressKey(Control(window, "edit", 1), kTabCharCode, shiftKey);  // the field's own key
+  UserPressWindowKey(window, kTabCharCode, shiftKey);
+  EXPECT_EQ(FocusName(window), "chck/1");
+  // What cannot act is passed over.
+  DeactivateControl(Control(window, "edit", 1));
+  HideControl(Control(window, "pswd", 1));
+  UserFocusField(Control(window, "edit", 2));
+  UserPressWindowKey(window, kTabCharCode, shiftKey);
+  EXPECT_EQ(FocusName(window), "radi/1");
+}
+
+TEST_F(ToolkitTest, KeysActOnTheFocusedControl) {
+  WindowRef window = ShownMain();
+  ControlRef popup = Control(window, "popu", 1), box = Control(window, "chck", 1);
+  int hits = 0;
+  InstallEventHandler(GetControlEventTarget(Control(window, "ok  ", 1)), CountHit, 1, kHit, &hits, nullptr);
+  UserPressWindowKey(window, kTabCharCode);  // the popup, showing item 2
+  UserPressWindowKey(window, kDownArrowCharCode);
+  EXPECT_EQ(GetControlValue(popup), 3);
+  UserPressWindowKey(window, kDownArrowCharCode);  // no item after the last
+  EXPECT_EQ(GetControlValue(popup), 3);
+  UserPressWindowKey(window, kUpArrowCharCode);
+  UserPressWindowKey(window, kUpArrowCharCode);
+  EXPECT_EQ(GetControlValue(popup), 1);
+  UserPressWindowKey(window, ' ');  // a popup's menu is the front end's to open
+  EXPECT_EQ(GetControlValue(popup), 1);
+
+  UserPressWindowKey(window, kTabCharCode);
+  UserPressWindowKey(window, ' ');
+  EXPECT_EQ(GetControlValue(box), 1);
+  UserPressWindowKey(window, kDownArrowCharCode);  // arrows do nothing to a check box
+  EXPECT_EQ(GetControlValue(box), 1);
+
+  // In a radio group the arrows move to the next button and click it, wrapping around.
+  UserPressWindowKey(window, kTabCharCode);
+  UserPressWindowKey(window, kRightArrowCharCode);
+  EXPECT_EQ(FocusName(window), "radi/2");
+  EXPECT_EQ(GetControlValue(Control(window, "radi", 2)), 1);
+  UserPressWindowKey(window, kRightArrowCharCode);
+  EXPECT_EQ(FocusName(window), "radi/1");
+
+  // Return presses the default button wherever the focus is; keys in a field still type.
+  UserPressWindowKey(window, kReturnCharCode);
+  EXPECT_EQ(hits, 1);
+  UserFocusField(Control(window, "edit", 1));
+  UserPressWindowKey(window, 'x');
+  CFStringRef text = nullptr;
+  GetControlData(Control(window, "edit", 1), kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text,
+                 nullptr);
+  EXPECT_EQ(CFStringGetUTF8(text), "abcx");
+  CFRelease(text);
+}
+
+TEST_F(ToolkitTest, APaneClearingTheFocusLeavesAButtonTheKeyboardChose) {
+  WindowRef window = ShownMain();
+  for (int i = 0; i < 7; ++i) UserPressWindowKey(window, kTabCharCode);
+  EXPECT_EQ(FocusName(window), "cncl/1");
+  ClearKeyboardFocus(window);
+  EXPECT_EQ(FocusName(window), "cncl/1");
+  UserFocusField(Control(window, "edit", 1));
+  ClearKeyboardFocus(window);
+  EXPECT_EQ(FocusName(window), "none");
+  HideWindow(window);
+  Events();
+  EXPECT_EQ(UserPressWindowKey(window, kTabCharCode), userActionIgnoredErr);
+  EXPECT_EQ(Events()[0]["why"], "hidden");
+}
+
+}  // namespace

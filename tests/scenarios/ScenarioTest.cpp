@@ -12,11 +12,11 @@
 // 0 or 1; and "store_lacks": ["text", ...], texts that no file under the stores may contain
 // afterwards (a password that must never be kept in clear text).
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "JsonDiff.h"
 #include "PdehostRun.h"
@@ -96,13 +96,22 @@ TEST_P(Scenario, EndsAsExpected) {
     EXPECT_EQ(run.out, "") << "an error writes no result";
     return;
   }
-  EXPECT_EQ(run.err, "") << "nothing goes to standard error when the dialog ran";
   json actual;
   try {
     actual = json::parse(run.out);
   } catch (const json::parse_error& e) {
     FAIL() << "the result is not JSON: " << e.what() << "\n" << run.out;
   }
+  // Standard error holds one warning for each value that could not apply, and nothing else.
+  std::size_t warnings = 0;
+  for (const json& event : actual.value("events", json::array()))
+    warnings += event.value("event", "") == "warning" ||
+                (event.value("event", "") == "ignored" && event.contains("step") && event.value("why", "") != "ended");
+  std::istringstream lines(run.err);
+  std::size_t said = 0;
+  for (std::string line; std::getline(lines, line); ++said)
+    EXPECT_EQ(line.rfind("pdehost: warning: ", 0), 0u) << "on standard error when the dialog ran: " << line;
+  EXPECT_EQ(said, warnings) << "standard error:\n" << run.err;
   const std::string differences = JsonDifferences(expected.at("result"), actual);
   EXPECT_TRUE(differences.empty()) << "the result differs from " << name << ".expected.json:\n"
                                    << differences << "whole result:\n"

@@ -23,10 +23,11 @@ namespace vqtest {
 // as an administrator chose it (the stores then hold an administrators' password too).
 enum class AccountMode { EachUser, AllUsers };
 
-// The dialog of both panes for the sample PPD's printer, with its script, as pdehost opens it.
+// The dialog of both panes for the sample PPD's printer (or the PPD named), with its script, as
+// pdehost opens it.
 struct SampleDialog {
-  explicit SampleDialog(const std::string& script) {
-    options.ppdPath = std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd";
+  explicit SampleDialog(const std::string& script, const std::string& ppd = "") {
+    options.ppdPath = ppd.empty() ? std::string(VQPDE_SOURCE_DIR) + "/samples/VQZOffice.ppd" : ppd;
     options.printerID = "VQZ_Office";
     options.panes = {PaneName::PrintType, PaneName::JBA};
     options.bundlePath = VQPDE_BUNDLE_DIR;
@@ -45,15 +46,16 @@ struct SampleDialog {
   PMPrintSession session;
 };
 
-// Windows by name; the dialog as "Print / <pane in front>".
+// Windows by name; the dialog as "Print / <pane in front>". The sample PPD unless ppd names another.
 inline std::map<std::string, WindowView> TourWindows(const std::string& script,
-                                                     AccountMode mode = AccountMode::EachUser) {
+                                                     AccountMode mode = AccountMode::EachUser,
+                                                     const std::string& ppd = "") {
   TempDir store("tour");
   if (mode == AccountMode::AllUsers) SeedAllUsersMode(store.path().string(), kSharedPassword);
   StoresSetRootDirectory(store.path().string());
   std::map<std::string, WindowView> seen;
   {
-    SampleDialog sample(script);
+    SampleDialog sample(script, ppd);
     const std::vector<ScriptStep>& steps = sample.steps;
     RunPrintDialog(sample.options, sample.session, [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
       return std::make_unique<ScriptedUser>(steps, dialog, events, [&seen, &dialog] {

@@ -30,6 +30,10 @@ struct CFBundleObject : CFObject {
   // order and name: a dialog asks for the same interface definition for every window it opens,
   // and an installed bundle does not change under an open dialog.
   std::map<std::string, std::optional<std::pair<std::string, bool>>> resources;
+  // The localization order for the preferred language it was worked out for: every label of a
+  // window asks for it.
+  std::string orderLanguage;
+  std::vector<std::string> order;
 
   std::string Resources() const { return path + "/Contents/Resources"; }
 };
@@ -85,11 +89,15 @@ std::string InfoString(const CFBundleObject* b, CFStringRef key) {
 }
 
 // The .lproj folders to look in, best first: the chosen language's, then the development region's.
-std::vector<std::string> LocalizationOrder(const CFBundleObject* b) {
-  std::vector<std::string> order = LprojNamesForLanguage(CFBundleGetPreferredLanguage());
+const std::vector<std::string>& LocalizationOrder(CFBundleObject* b) {
+  std::string language = CFBundleGetPreferredLanguage();
+  if (!b->order.empty() && language == b->orderLanguage) return b->order;
+  std::vector<std::string> order = LprojNamesForLanguage(language);
   for (auto& name : LprojNamesForLanguage(b->developmentRegion))
     if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
-  return order;
+  b->order = std::move(order);
+  b->orderLanguage = std::move(language);
+  return b->order;
 }
 
 const StringsTable* Table(CFBundleObject* b, const std::string& file) {
@@ -217,7 +225,7 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringR
   if (!extension.empty()) file += "." + extension;
   std::string inner = folder.empty() ? file : folder + "/" + file;
 
-  const std::vector<std::string> order = LocalizationOrder(b);
+  const std::vector<std::string>& order = LocalizationOrder(b);
   std::string key;
   for (const auto& lproj : order) key += lproj + "/";
   key += "\n" + inner;

@@ -120,6 +120,12 @@ class Parser {
   bool Quoted(std::u16string& out) {
     ++p_;
     while (p_ < s_.size()) {
+      // Plain characters up to the next quote or escape go over in one piece.
+      const std::size_t plain = s_.find_first_of(u"\"\\", p_);
+      const std::size_t end = plain == std::u16string::npos ? s_.size() : plain;
+      out.append(s_, p_, end - p_);
+      p_ = end;
+      if (p_ >= s_.size()) break;
       char16_t c = s_[p_++];
       if (c == '"') return true;
       if (c != '\\') {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "core/CFObject.h"
 
@@ -121,6 +122,14 @@ bool UTF8ToUTF16(std::string_view utf8, std::u16string& out) {
   std::size_t at = 0;
   char32_t cp;
   while (at < utf8.size()) {
+    // Runs of ASCII, nearly every text here, go over without decoding.
+    std::size_t ascii = at;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    if (ascii > at) {
+      out.append(utf8.begin() + std::ptrdiff_t(at), utf8.begin() + std::ptrdiff_t(ascii));
+      at = ascii;
+      continue;
+    }
     if (!NextUTF8CodePoint(utf8, at, cp)) return false;
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -365,9 +374,20 @@ bool CFStringHasSuffix(CFStringRef string, CFStringRef suffix) {
   return s && p && s->units.ends_with(p->units);
 }
 
+namespace {
+
+struct ConstantHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+}  // namespace
+
 CFStringRef CFStringMakeConstantString(const char* utf8) {
   static std::mutex lock;
-  static auto* table = new std::map<std::string, CFStringObject*, std::less<>>();
+  // Hashed: the keys share long prefixes ("com.corvane.mrt.printsettings."), which an ordered
+  // table compares again at every step down, and every label of a window asks for several.
+  static auto* table = new std::unordered_map<std::string, CFStringObject*, ConstantHash, std::equal_to<>>();
   std::lock_guard<std::mutex> guard(lock);
   auto found = table->find(std::string_view(utf8));
   if (found != table->end()) return found->second;

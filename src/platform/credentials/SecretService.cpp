@@ -1,6 +1,7 @@
 // The Secret Service backend: one item per key and scope in the default collection, under a
 // schema of our own. The store-root setting is an attribute as well, so that a sandbox's entries
-// (pdehost --store, the tests) never meet the user's own.
+// (pdehost --store, the tests) never meet the user's own. Built as a module of its own
+// (SecretServiceModule.h), so only a process that asks the service maps libsecret and GLib.
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "credentials/CredentialBackends.h"
+#include "credentials/SecretServiceModule.h"
 #include "stores/StoreFiles.h"
 
 namespace {
@@ -25,18 +27,6 @@ const SecretSchema* Schema() {
       secret_schema_new("org.vqpde.Credential", SECRET_SCHEMA_NONE, "key", SECRET_SCHEMA_ATTRIBUTE_STRING, "scope",
                         SECRET_SCHEMA_ATTRIBUTE_STRING, "store", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
   return schema;
-}
-
-// The session bus the way GLib finds it, short of autolaunching a new one: a bus started only to
-// answer this question would hold nothing.
-std::string SessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-    std::string socket = std::string(runtime) + "/bus";
-    struct stat st{};
-    if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "unix:path=" + socket;
-  }
-  return {};
 }
 
 struct Probe {
@@ -159,14 +149,9 @@ auto Bounded(Call call) {
 
 // A service that stalled after answering the probe stays the chosen one, its calls failing at
 // once: moving to the vault halfway through would split a user's passwords over two stores.
-bool SecretServiceAnswers(std::string* why) {
+static bool SecretServiceAnswersAt(const std::string& address, std::string* why) {
   static std::mutex lock;
   static std::map<std::string, std::pair<bool, std::string>> answers;
-  std::string address = SessionBusAddress();
-  if (address.empty()) {
-    if (why) *why = "there is no D-Bus session bus";
-    return false;
-  }
   std::lock_guard<std::mutex> guard(lock);
   auto found = answers.find(address);
   if (found == answers.end()) {
@@ -232,4 +217,10 @@ bool SecretServiceRemove(StoreScope scope, const std::string& key) {
   bool failed = error != nullptr;
   if (error) g_error_free(error);
   return !failed;
+}
+
+extern "C" __attribute__((visibility("default"))) const SecretServiceModule* VqpdeSecretServiceModule() {
+  static const SecretServiceModule module{kSecretServiceModuleVersion, SecretServiceAnswersAt, SecretServiceStore,
+                                          SecretServiceFind, SecretServiceRemove};
+  return &module;
 }

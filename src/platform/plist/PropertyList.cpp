@@ -61,7 +61,9 @@ bool TextHasNul(plist_t node) {
 }
 
 // libplist hands out a dictionary key only through a call that asserts on a NUL inside it, and
-// offers no length for keys; its XML writer writes the key whole, so a NUL shows up there.
+// offers no length for keys; its XML writer writes the key whole, so a NUL shows up there. Only a
+// binary list can hold such a key: an XML one with a NUL byte is refused before libplist reads it,
+// and libplist refuses a reference to U+0000 itself.
 bool KeyHasNul(plist_t key) {
   char* xml = nullptr;
   std::uint32_t length = 0;
@@ -71,7 +73,14 @@ bool KeyHasNul(plist_t key) {
   return nul;
 }
 
-CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
+// What a tree is read with: where it came from decides which checks its texts need.
+struct Reading {
+  bool binary;
+  Refusal refusal = Refusal::None;
+};
+
+CFTypeRef FromNode(plist_t node, int depth, Reading& reading) {
+  Refusal& refusal = reading.refusal;
   if (depth > kMaxDepth) {
     refusal = Refusal::Depth;
     return nullptr;
@@ -100,7 +109,8 @@ CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
         return nullptr;
       }
       std::uint64_t length = 0;
-      return CFStringCreateWithCString(plist_get_string_ptr(node, &length), kCFStringEncodingUTF8);
+      const char* text = plist_get_string_ptr(node, &length);
+      return CFStringCreateWithUTF8(std::string_view(text, std::size_t(length)));
     }
     case PLIST_DATA: {
       std::uint64_t n = 0;
@@ -112,7 +122,7 @@ CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
     case PLIST_ARRAY: {
       CFMutableArrayRef a = CFArrayCreateMutable(0, &kCFTypeArrayCallBacks);
       for (std::uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
-        CFTypeRef item = FromNode(plist_array_get_item(node, i), depth + 1, refusal);
+        CFTypeRef item = FromNode(plist_array_get_item(node, i), depth + 1, reading);
         if (!item) {
           CFRelease(a);
           return nullptr;
@@ -131,7 +141,7 @@ CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
         plist_dict_next_item(node, it, nullptr, &value);
         if (!value) break;
         const plist_t keyNode = plist_dict_item_get_key(value);
-        if (!keyNode || KeyHasNul(keyNode)) {
+        if (!keyNode || (reading.binary && KeyHasNul(keyNode))) {
           refusal = Refusal::Nul;
           std::free(it);
           CFRelease(d);
@@ -141,7 +151,7 @@ CFTypeRef FromNode(plist_t node, int depth, Refusal& refusal) {
         plist_get_key_val(keyNode, &key);
         CFStringRef k = CFStringCreateWithCString(key ? key : "", kCFStringEncodingUTF8);
         std::free(key);
-        CFTypeRef v = FromNode(value, depth + 1, refusal);
+        CFTypeRef v = FromNode(value, depth + 1, reading);
         if (!k || !v) {
           if (refusal == Refusal::None) refusal = Refusal::Kind;
           CFRelease(k);
@@ -235,15 +245,15 @@ CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, s
   if (length > 0xFFFFFFFFu) return fail("property list too large");
   // An XML list never holds a NUL byte; libplist would read up to it in some places and past it in
   // others.
-  if (std::string_view(bytes, std::min<std::size_t>(length, 6)) != "bplist" && std::memchr(bytes, '\0', length))
-    return fail(RefusalText(Refusal::Nul));
+  const bool binary = std::string_view(bytes, std::min<std::size_t>(length, 6)) == "bplist";
+  if (!binary && std::memchr(bytes, '\0', length)) return fail(RefusalText(Refusal::Nul));
   plist_t root = nullptr;
   plist_from_memory(bytes, std::uint32_t(length), &root);
   PlistPtr holder(root);
   if (!root) return fail("not a property list");
-  Refusal refusal = Refusal::None;
-  CFTypeRef object = FromNode(root, 0, refusal);
-  if (!object) return fail(RefusalText(refusal));
+  Reading reading{binary};
+  CFTypeRef object = FromNode(root, 0, reading);
+  if (!object) return fail(RefusalText(reading.refusal));
   return object;
 }
 

@@ -8,7 +8,9 @@
 
 #include "core/CFBase.h"
 
-// A new object for the property list in the bytes, or null with a reason in *error.
+// A new object for the property list in the bytes, or null with a reason in *error. Its
+// dictionaries and arrays are mutable, so a caller that owns the result may change them in place
+// instead of copying them first.
 CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, std::string* error);
 // Reads a whole file; null with a reason naming the file in *error.
 CFTypeRef CFPropertyListCreateFromFile(const std::string& path, std::string* error);

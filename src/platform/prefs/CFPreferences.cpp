@@ -33,11 +33,23 @@ struct Location {
   StoreScope scope;
 };
 
+// A change not yet written. A null value removes the key.
+struct Change {
+  CFRef<CFStringRef> key;
+  CFRef<CFTypeRef> value;
+  // The key's value in the file as read (null: it had none), so a save can tell whether the
+  // change changes the file at all.
+  CFRef<CFTypeRef> before;
+};
+
 struct Domain {
   // What CopyValue answers: the file as last read, with the pending changes applied.
   CFRef<CFMutableDictionaryRef> values;
-  // Changes not yet written, in the order made; a null value removes its key.
-  std::vector<std::pair<CFRef<CFStringRef>, CFRef<CFTypeRef>>> pending;
+  // In the order made.
+  std::vector<Change> pending;
+  // The file as values was read from it or last written: while the file keeps this identity, a
+  // save writes values as they are and a synchronize has nothing to read again.
+  StoreFileIdentity file;
 };
 
 std::mutex domainsLock;
@@ -113,10 +125,13 @@ StoreFolder OpenFolder(const Location& location, StoreFolderOpen how) {
 // held it is set aside, and *unusable tells whether such a file is still in the way. A file that
 // cannot be read now (its mode, an I/O error) also counts as empty and stays in the way untouched:
 // its values are missing from this dialog, not lost.
-CFRef<CFMutableDictionaryRef> ReadStored(const StoreFileRef& file, bool locked, bool* unusable) {
+// *identity is what was read, and says nothing (matches no later state) unless the file was read
+// whole or is missing.
+CFRef<CFMutableDictionaryRef> ReadStored(const StoreFileRef& file, bool locked, bool* unusable,
+                                         StoreFileIdentity* identity) {
   *unusable = false;
   std::string bytes;
-  StoreReadResult read = StoreReadFile(file.folder, file.name, bytes);
+  StoreReadResult read = StoreReadFile(file.folder, file.name, bytes, StoreReadAccess::Anyone, identity);
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
   if (read == StoreReadResult::Unreadable || read == StoreReadResult::Refused) {
     *unusable = true;
@@ -124,40 +139,54 @@ CFRef<CFMutableDictionaryRef> ReadStored(const StoreFileRef& file, bool locked, 
   }
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> stored(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
+    // The list's own dictionary is mutable and ours alone: no copy of what may be thousands of
+    // entries.
     if (stored && CFGetTypeID(stored.get()) == CFDictionaryGetTypeID())
       return CFRef<CFMutableDictionaryRef>(
-          CFDictionaryCreateMutableCopy(static_cast<CFDictionaryRef>(stored.get())));
+          static_cast<CFMutableDictionaryRef>(const_cast<void*>(static_cast<const void*>(stored.release()))));
   }
+  *identity = StoreFileIdentity{};
   *unusable = !(locked && StoreSetFileAside(file.folder, file.name));
   return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
 }
 
 // Reads the file, under its lock when that is free at once (a dialog that only reads is never
 // held up by another process), when the directory is there; nothing is created for a read.
-CFRef<CFMutableDictionaryRef> Refresh(const Location& location) {
+CFRef<CFMutableDictionaryRef> Refresh(const Location& location, StoreFileIdentity* identity) {
   bool unusable = false;
   StoreFolder folder = OpenFolder(location, StoreFolderOpen::Existing);
-  if (!folder.opened()) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  if (!folder.opened()) {
+    *identity = StoreIdentifyFile(folder, location.name);  // of no file
+    return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
+  }
   // The shared files of anyone who is not an administrator are read, never written: not even a
   // lock file is made for them, nor a damaged file set aside.
   const bool writable = StoreScopeWritable(location.scope);
   StoreLock lock(folder, location.name + ".lock", location.fileMode, writable, StoreLockWait::TryOnce);
   const bool locked = lock.held() && writable;
-  return ReadStored(StoreFollowOwnLink(std::move(folder), location.name), locked, &unusable);
+  return ReadStored(StoreFollowOwnLink(std::move(folder), location.name), locked, &unusable, identity);
+}
+
+// The file's identity now, where a save would write it.
+StoreFileIdentity IdentifyStored(const Location& location) {
+  const StoreFileRef file = StoreFollowOwnLink(OpenFolder(location, StoreFolderOpen::Existing), location.name);
+  return StoreIdentifyFile(file.folder, file.name);
 }
 
 void ApplyPending(CFMutableDictionaryRef values, const Domain& domain) {
-  for (auto& [key, value] : domain.pending) {
-    if (value)
-      CFDictionarySetValue(values, key.get(), value.get());
+  for (const Change& change : domain.pending) {
+    if (change.value)
+      CFDictionarySetValue(values, change.key.get(), change.value.get());
     else
-      CFDictionaryRemoveValue(values, key.get());
+      CFDictionaryRemoveValue(values, change.key.get());
   }
 }
 
+bool SameValue(CFTypeRef a, CFTypeRef b) { return a == b || (a && b && CFEqual(a, b)); }
+
 Domain& Open(const Location& location) {
   auto [it, added] = domains.try_emplace(location.file);
-  if (added) it->second.values = Refresh(location);
+  if (added) it->second.values = Refresh(location, &it->second.file);
   return it->second;
 }
 
@@ -185,17 +214,19 @@ void CFPreferencesSetValue(CFStringRef key, CFTypeRef value, CFStringRef applica
 
   std::lock_guard<std::mutex> guard(domainsLock);
   Domain& domain = Open(*location);
+  Change* change = nullptr;
+  for (Change& made : domain.pending)
+    if (CFEqual(made.key.get(), ownKey.get())) change = &made;
+  if (!change) {
+    change = &domain.pending.emplace_back();
+    change->key = ownKey;
+    change->before = CFRef<CFTypeRef>::Retain(CFDictionaryGetValue(domain.values.get(), ownKey.get()));
+  }
   if (copy)
     CFDictionarySetValue(domain.values.get(), ownKey.get(), copy.get());
   else
     CFDictionaryRemoveValue(domain.values.get(), ownKey.get());
-  for (auto& change : domain.pending) {
-    if (CFEqual(change.first.get(), ownKey.get())) {
-      change.second = std::move(copy);
-      return;
-    }
-  }
-  domain.pending.emplace_back(std::move(ownKey), std::move(copy));
+  change->value = std::move(copy);
 }
 
 CFTypeRef CFPreferencesCopyValue(CFStringRef key, CFStringRef applicationID, CFStringRef userName,
@@ -213,7 +244,8 @@ namespace {
 // leaves it as it was.
 bool SaveDomain(const Location& location, Domain& domain) {
   if (domain.pending.empty()) {
-    domain.values = Refresh(location);
+    // Another dialog's save replaces the file, so an unchanged identity means nothing new to read.
+    if (!StoreFileUnchanged(domain.file, IdentifyStored(location))) domain.values = Refresh(location, &domain.file);
     return true;
   }
   if (!StoreScopeWritable(location.scope)) return false;
@@ -223,21 +255,34 @@ bool SaveDomain(const Location& location, Domain& domain) {
   if (!lock.held()) return false;
   const StoreFileRef file = StoreFollowOwnLink(std::move(folder), location.name);
   StoreRemoveStaleTemporaries(file.folder, file.name);
-  bool unusable = false;
-  CFRef<CFMutableDictionaryRef> merged = ReadStored(file, true, &unusable);
-  if (unusable) {
-    StoreNoteFailure(file.folder.PathOf(file.name) + ": cannot be used now; the values were not saved");
-    return false;
+  StoreFileIdentity identity = StoreIdentifyFile(file.folder, file.name);
+  CFRef<CFMutableDictionaryRef> merged;
+  bool changed = false;
+  if (StoreFileUnchanged(domain.file, identity)) {
+    // Nobody has written the file since it was read: the values are the file with the changes.
+    merged = domain.values;
+    for (const Change& change : domain.pending)
+      changed = changed || !SameValue(change.before.get(), change.value.get());
+  } else {
+    bool unusable = false;
+    merged = ReadStored(file, true, &unusable, &identity);
+    if (unusable) {
+      StoreNoteFailure(file.folder.PathOf(file.name) + ": cannot be used now; the values were not saved");
+      return false;
+    }
+    for (const Change& change : domain.pending)
+      changed = changed || !SameValue(CFDictionaryGetValue(merged.get(), change.key.get()), change.value.get());
+    ApplyPending(merged.get(), domain);
   }
-  CFRef<CFDictionaryRef> stored(CFDictionaryCreateCopy(merged.get()));
-  ApplyPending(merged.get(), domain);
   // A print with the values of the last one changes nothing, so nothing is written.
-  if (!CFEqual(stored.get(), merged.get())) {
+  if (changed) {
     std::string xml;
     if (!CFPropertyListWriteXML(merged.get(), xml) || !StoreReplaceFile(file.folder, file.name, xml, location.fileMode))
       return false;
+    identity = StoreIdentifyFile(file.folder, file.name);
   }
   domain.values = std::move(merged);
+  domain.file = identity;
   domain.pending.clear();
   return true;
 }

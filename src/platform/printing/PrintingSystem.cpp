@@ -1,17 +1,14 @@
 #include <cups/ppd.h>
-#include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "core/CFData.h"
 #include "core/CFNumber.h"
 #include "printing/PMPrinting.h"
+#include "printing/PPDFileCheck.h"
 #include "printing/PrintingHost.h"
 
 // libcups marks the whole PPD API deprecated; it is still the one parser the panes share.
@@ -117,74 +114,6 @@ void PMHostReleaseSession(PMPrintSession session) {
   Tickets().erase(session->ticket);
   delete session;
 }
-
-namespace {
-
-constexpr off_t kMaxPPDBytes = off_t(64) << 20;
-
-// The PPD text of a gzip file, or why it is not whole: libcups reads a stream cut short as if it
-// ended there.
-bool Inflate(const std::string& compressed, std::string& text, std::string& why) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return why = "cannot be decompressed", false;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  stream.avail_in = uInt(compressed.size());
-  char buffer[65536];
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
-    status = inflate(&stream, Z_NO_FLUSH);
-    text.append(buffer, sizeof buffer - stream.avail_out);
-    // A PPD is a few hundred kilobytes; a small file that inflates beyond this is a bomb.
-    if (text.size() > std::size_t(kMaxPPDBytes)) status = Z_MEM_ERROR;
-  }
-  inflateEnd(&stream);
-  if (status == Z_STREAM_END) return true;
-  why = status == Z_BUF_ERROR ? "the compressed file is cut short" : "the compressed file is damaged";
-  return false;
-}
-
-// The checks libcups leaves out in its relaxed reading: a file cut short (a compressed stream
-// that does not end, a quoted value that is never closed) would otherwise pass as a PPD with
-// whatever came before the cut.
-bool CheckWholePPD(const std::string& path, std::string& why) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return true;  // libcups names the reason
-  if (S_ISDIR(st.st_mode)) return why = "cannot be read (Is a directory)", false;
-  // A device or a pipe could be endless (/dev/zero) and is read twice here.
-  if (!S_ISREG(st.st_mode)) return why = "cannot be read (not a regular file)", false;
-  if (st.st_size > kMaxPPDBytes) return why = "is larger than 64 MiB, far beyond any PPD", false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string inflated;
-  const bool compressed = bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0x1F && std::uint8_t(bytes[1]) == 0x8B;
-  if (compressed && !Inflate(bytes, inflated, why)) return false;
-  const std::string& text = compressed ? inflated : bytes;
-  // Quotes delimit values; outside a value, a line "*%..." is a comment that may hold any.
-  bool quoted = false, lineStart = true;
-  std::size_t opened = 0, line = 1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!quoted && lineStart && c == '*' && i + 1 < text.size() && text[i + 1] == '%') {
-      while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
-      if (i < text.size() && text[i] == '\n') ++line;
-      continue;
-    }
-    lineStart = c == '\n' || c == '\r';
-    if (c == '\n') ++line;
-    if (c == '"') {
-      quoted = !quoted;
-      if (quoted) opened = line;
-    }
-  }
-  if (quoted)
-    return why = "line " + std::to_string(opened) + ": a quoted value is never closed (the file is cut short)", false;
-  return true;
-}
-
-}  // namespace
 
 bool PMHostSessionOpenPPD(PMPrintSession session, const std::string& path, std::string* error) {
   if (!session) return false;

@@ -163,14 +163,72 @@ StoreFolder StoreOpenFolder(StoreScope scope, std::initializer_list<std::string_
   return folder;
 }
 
+namespace {
+
+// The clock file times are taken from, read before the file is looked at: a write after the look
+// leaves a time at least this.
+timespec CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+bool Earlier(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+StoreFileIdentity IdentityOf(const struct stat& st, const timespec& lookedAt) {
+  StoreFileIdentity identity;
+  identity.exists = true;
+  identity.settled = Earlier(st.st_mtim, lookedAt);
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modified = st.st_mtim;
+  return identity;
+}
+
+StoreFileIdentity NoFile() {
+  StoreFileIdentity identity;
+  identity.settled = true;
+  return identity;
+}
+
+}  // namespace
+
+bool StoreFileUnchanged(const StoreFileIdentity& was, const StoreFileIdentity& now) {
+  if (!was.settled || was.exists != now.exists) return false;
+  return !was.exists || (was.device == now.device && was.inode == now.inode && was.size == now.size &&
+                         was.modified.tv_sec == now.modified.tv_sec && was.modified.tv_nsec == now.modified.tv_nsec);
+}
+
+StoreFileIdentity StoreIdentifyFile(const StoreFolder& folder, std::string_view name) {
+  if (!folder.opened()) return NoFile();
+  const timespec lookedAt = CoarseNow();
+  struct stat st {};
+  if (fstatat(folder.fd(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return NoFile();
+    return StoreFileIdentity{};  // unknown: matches nothing
+  }
+  return IdentityOf(st, lookedAt);
+}
+
 StoreReadResult StoreReadFile(const StoreFolder& folder, std::string_view name, std::string& bytes,
-                              StoreReadAccess access) {
+                              StoreReadAccess access, StoreFileIdentity* identity) {
   bytes.clear();
-  if (!folder.opened()) return StoreReadResult::Missing;
+  if (identity) *identity = StoreFileIdentity{};
+  if (!folder.opened()) {
+    if (identity) *identity = NoFile();
+    return StoreReadResult::Missing;
+  }
   const std::string file(name);
+  const timespec lookedAt = CoarseNow();
   int fd = openat(folder.fd(), file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ENOENT) return StoreReadResult::Missing;
+    if (errno == ENOENT) {
+      if (identity) *identity = NoFile();
+      return StoreReadResult::Missing;
+    }
     // A link where none may be, or a kind of file that cannot be opened as one.
     if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
       NoteRefusedFile(folder.PathOf(name));
@@ -188,6 +246,11 @@ StoreReadResult StoreReadFile(const StoreFolder& folder, std::string_view name, 
   } else if (access == StoreReadAccess::OwnerOnly && (st.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
     result = StoreReadResult::Failed;
   }
+  if (result == StoreReadResult::Read) {
+    if (identity) *identity = IdentityOf(st, lookedAt);
+    // Large files (a store of many printers) are read without growing the string as they come.
+    bytes.reserve(std::size_t(std::max<off_t>(st.st_size, 0)));
+  }
   char buffer[8192];
   while (result == StoreReadResult::Read) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -201,6 +264,7 @@ StoreReadResult StoreReadFile(const StoreFolder& folder, std::string_view name, 
   if (result != StoreReadResult::Read) {
     explicit_bzero(bytes.data(), bytes.size());
     bytes.clear();
+    if (identity) *identity = StoreFileIdentity{};
   }
   return result;
 }

@@ -67,10 +67,29 @@ enum class StoreReadResult { Read, Missing, Failed, Refused, Unreadable };
 // OwnerOnly is for files holding secrets: the file must also belong to this user, and looser
 // modes are tightened to 0600.
 enum class StoreReadAccess { Anyone, OwnerOnly };
+// What tells one state of a file from another without reading it: device, inode, size and
+// modification time. A save replaces the file (a new inode); any other write leaves a new time or
+// size. A file written within the clock tick in which it was looked at could be written again in
+// that tick unseen, so such an identity is not settled and vouches for nothing.
+struct StoreFileIdentity {
+  bool exists = false;
+  bool settled = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+};
+// True when was is settled and now names the same state: the file still holds what was read with
+// was, and need not be read again.
+bool StoreFileUnchanged(const StoreFileIdentity& was, const StoreFileIdentity& now);
+// The identity of the folder's entry of that name, as it is now, without following a link.
+StoreFileIdentity StoreIdentifyFile(const StoreFolder& folder, std::string_view name);
+
 // Reads the whole regular file; opening it never blocks. What passed through the read buffer, and
-// the bytes of a read that failed, are wiped.
+// the bytes of a read that failed, are wiped. identity, when given, receives the identity of what
+// was read (of no file when it is Missing).
 StoreReadResult StoreReadFile(const StoreFolder& folder, std::string_view name, std::string& bytes,
-                              StoreReadAccess access = StoreReadAccess::Anyone);
+                              StoreReadAccess access = StoreReadAccess::Anyone, StoreFileIdentity* identity = nullptr);
 // Whether the folder holds an entry of that name, of whatever kind.
 bool StoreFileExists(const StoreFolder& folder, std::string_view name);
 

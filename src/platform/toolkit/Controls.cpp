@@ -252,6 +252,22 @@ OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {
   return noErr;
 }
 
+OSStatus SetControlHelpTag(ControlRef control, CFStringRef text) {
+  OpaqueControlRef* c = LiveControl(control);
+  if (!c) return errUnknownControl;
+  c->helpTag = text ? CFStringGetUTF16(text) : std::u16string();
+  return noErr;
+}
+
+OSStatus CopyControlHelpTag(ControlRef control, CFStringRef* text) {
+  if (!text) return paramErr;
+  *text = nullptr;
+  OpaqueControlRef* c = LiveControl(control);
+  if (!c) return errUnknownControl;
+  if (!c->helpTag.empty()) *text = CFStringCreateWithUTF16(c->helpTag);
+  return noErr;
+}
+
 OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* title) {
   if (!title) return paramErr;
   *title = nullptr;
@@ -282,7 +298,9 @@ OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart
   OpaqueWindowPtr* w = LiveWindow(window);
   if (!w) return errInvalidWindowRef;
   if (part == kControlFocusNoPart) {
-    MoveFocus(w, nullptr);
+    // The panes clear the focus to take it out of a field; a button or popup that the person
+    // gave the focus by keyboard keeps it, or a radio click would lose their place.
+    if (w->focus && IsTextFieldKind(w->focus->kind)) MoveFocus(w, nullptr);
     return noErr;
   }
   OpaqueControlRef* c = LiveControl(control);

@@ -173,6 +173,10 @@ void SetControlMaximum(ControlRef control, std::int16_t maximum);
 OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title);
 // A new string for the caller.
 OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* title);
+// The help tag: a short text a desktop shows over the control, such as why it cannot be used
+// now. Null or empty removes it; a control without one copies null.
+OSStatus SetControlHelpTag(ControlRef control, CFStringRef text);
+OSStatus CopyControlHelpTag(ControlRef control, CFStringRef* text);
 // The command a push button sends its window when it is hit and nobody handles the hit.
 OSStatus SetControlCommandID(ControlRef control, MenuCommand command);
 OSStatus GetControlCommandID(ControlRef control, MenuCommand* command);
@@ -189,7 +193,8 @@ OSStatus GetControlDataSize(ControlRef control, ControlPartCode part, ResType ta
 // --- Keyboard focus ---------------------------------------------------------------------------
 
 // Only text fields (edit text, password) that are active and visible take the focus
-// (errCouldntSetFocus otherwise); kControlFocusNoPart clears it. A change is recorded as
+// (errCouldntSetFocus otherwise); kControlFocusNoPart clears it from a field. The person's
+// keyboard may also put it on a button or popup (UserActions.h). A change is recorded as
 // {"event":"focus","window":name,"control":"sig/id"} (control null when cleared).
 OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part);
 OSStatus ClearKeyboardFocus(WindowRef window);

@@ -324,3 +324,10 @@ std::string GetWindowNibName(WindowRef window) {
   OpaqueWindowPtr* w = LiveWindow(window);
   return w ? w->nibName : std::string();
 }
+
+OSStatus SetWindowNibName(WindowRef window, const std::string& name) {
+  OpaqueWindowPtr* w = LiveWindow(window);
+  if (!w) return paramErr;
+  w->nibName = name;
+  return noErr;
+}

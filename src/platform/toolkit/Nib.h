@@ -42,3 +42,6 @@ void DisposeNibReference(IBNibRef nib);
 OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* window);
 // The name the window was loaded under ("" for a window made with CreateNewWindow).
 std::string GetWindowNibName(WindowRef window);
+// Gives a window made in code such a name, so that events and views name it by what it is rather
+// than by its title, which may be translated or name a document. paramErr for a dead window.
+OSStatus SetWindowNibName(WindowRef window, const std::string& name);

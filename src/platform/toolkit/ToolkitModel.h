@@ -53,6 +53,7 @@ struct OpaqueControlRef {
   std::int16_t minimum = 0;
   std::int16_t maximum = 0;
   std::u16string title;
+  std::u16string helpTag;
   MenuCommand command = 0;
   // Text kinds.
   std::u16string text;

@@ -37,6 +37,20 @@ OSStatus SendHit(OpaqueControlRef* c, ControlPartCode part, EventModifiers modif
   return noErr;
 }
 
+// Whether the window takes a close or a key now: shown, and the running modal loop's if one runs.
+// Records the attempt when it does not.
+OSStatus CheckWindowTakesInput(OpaqueWindowPtr* w) {
+  const char* why = nullptr;
+  OpaqueWindowPtr* modal = ModalWindow();
+  if (!w->visible)
+    why = "hidden";
+  else if (modal && modal != w)
+    why = "modal";
+  if (!why) return noErr;
+  RecordEvent("ignored", {{"window", WindowDisplayName(w)}, {"why", why}});
+  return userActionIgnoredErr;
+}
+
 // Clicks without the input check, for the keys that press a window's buttons.
 OSStatus Press(OpaqueControlRef* c) {
   switch (c->kind) {
@@ -117,30 +131,104 @@ void ApplyEditingKey(OpaqueControlRef* c, std::uint16_t charCode) {
   }
 }
 
-// The next field after c in the window's tree order that can take the focus, wrapping around.
-OpaqueControlRef* NextField(OpaqueControlRef* c) {
-  std::vector<OpaqueControlRef*> fields;
+bool TakesFocusKind(OSType kind) {
+  return IsTextFieldKind(kind) || kind == kControlKindPushButton || kind == kControlKindCheckBox ||
+         kind == kControlKindRadioButton || kind == kControlKindPopupButton;
+}
+
+bool TakesFocus(const OpaqueControlRef* c) {
+  return TakesFocusKind(c->kind) && EffectivelyActive(c) && EffectivelyVisible(c);
+}
+
+// The control's place in its window's content.
+Rect FrameInWindow(const OpaqueControlRef* c) {
+  Rect frame = c->bounds;
+  for (const OpaqueControlRef* p = c->parent; p; p = p->parent) {
+    frame.top = std::int16_t(frame.top + p->bounds.top);
+    frame.bottom = std::int16_t(frame.bottom + p->bounds.top);
+    frame.left = std::int16_t(frame.left + p->bounds.left);
+    frame.right = std::int16_t(frame.right + p->bounds.left);
+  }
+  return frame;
+}
+
+bool InRadioGroup(const OpaqueControlRef* radio, const OpaqueControlRef* other) {
+  return other->kind == kControlKindRadioButton && other->parent == radio->parent;
+}
+
+// The controls that can take the focus in reading order: a control joins the row of the one
+// above it in the order when its middle lies within that one's height, and a row reads left to
+// right. A radio group keeps only the button holding the focus, else its chosen one, else its
+// first.
+std::vector<OpaqueControlRef*> FocusOrder(OpaqueWindowPtr* window) {
+  struct Stop {
+    OpaqueControlRef* control;
+    Rect frame;
+  };
+  std::vector<Stop> stops;
   auto collect = [&](auto&& self, OpaqueControlRef* node) -> void {
-    if (IsTextFieldKind(node->kind) && EffectivelyActive(node) && EffectivelyVisible(node)) fields.push_back(node);
+    if (node != window->root.get() && TakesFocus(node)) stops.push_back({node, FrameInWindow(node)});
     for (auto& child : node->children) self(self, child.get());
   };
-  collect(collect, c->window->root.get());
-  auto it = std::find(fields.begin(), fields.end(), c);
-  if (fields.empty() || it == fields.end()) return fields.empty() ? nullptr : fields.front();
-  ++it;
-  return it == fields.end() ? fields.front() : *it;
+  collect(collect, window->root.get());
+  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.frame.top < b.frame.top; });
+  for (std::size_t row = 0; row < stops.size();) {
+    std::size_t next = row + 1;
+    const Rect first = stops[row].frame;
+    while (next < stops.size() && (stops[next].frame.top + stops[next].frame.bottom) / 2 <= first.bottom) ++next;
+    std::stable_sort(stops.begin() + long(row), stops.begin() + long(next),
+                     [](const Stop& a, const Stop& b) { return a.frame.left < b.frame.left; });
+    row = next;
+  }
+  std::vector<OpaqueControlRef*> order;
+  for (const Stop& stop : stops) order.push_back(stop.control);
+  const auto groupStop = [&](const OpaqueControlRef* radio) -> const OpaqueControlRef* {
+    const OpaqueControlRef* chosen = nullptr;
+    for (const OpaqueControlRef* c : order)
+      if (InRadioGroup(radio, c)) {
+        if (c == window->focus) return c;
+        if (!chosen || (c->value && !chosen->value)) chosen = c;
+      }
+    return chosen;
+  };
+  std::erase_if(order,
+                [&](const OpaqueControlRef* c) { return c->kind == kControlKindRadioButton && groupStop(c) != c; });
+  return order;
+}
+
+// Moves the window's focus one stop on (or back), wrapping around.
+void Advance(OpaqueWindowPtr* window, bool backwards) {
+  const std::vector<OpaqueControlRef*> order = FocusOrder(window);
+  if (order.empty()) return;
+  auto it = std::find(order.begin(), order.end(), window->focus);
+  OpaqueControlRef* next = nullptr;
+  if (it == order.end())
+    next = backwards ? order.back() : order.front();
+  else if (backwards)
+    next = it == order.begin() ? order.back() : *(it - 1);
+  else
+    next = it + 1 == order.end() ? order.front() : *(it + 1);
+  MoveFocus(window, next);
+}
+
+bool PressesWindowButton(char32_t character) {
+  return character == kReturnCharCode || character == kEnterCharCode || character == kEscapeCharCode;
+}
+
+void PressWindowButton(OpaqueWindowPtr* window, char32_t character) {
+  OpaqueControlRef* button = character == kEscapeCharCode ? window->cancelButton : window->defaultButton;
+  if (button && CheckTakesInput(button) == noErr) Press(button);
 }
 
 // One key in a field that has taken the focus.
 void Key(OpaqueControlRef* c, char32_t character, EventModifiers modifiers) {
   OpaqueWindowPtr* window = c->window;
   if (character == kTabCharCode) {
-    if (OpaqueControlRef* next = NextField(c)) MoveFocus(window, next);
+    Advance(window, modifiers & shiftKey);
     return;
   }
-  if (character == kReturnCharCode || character == kEnterCharCode || character == kEscapeCharCode) {
-    OpaqueControlRef* button = character == kEscapeCharCode ? window->cancelButton : window->defaultButton;
-    if (button && CheckTakesInput(button) == noErr) Press(button);
+  if (PressesWindowButton(character)) {
+    PressWindowButton(window, character);
     return;
   }
   std::uint16_t code = CharCodeForTypedCharacter(character);
@@ -274,20 +362,58 @@ OSStatus UserPasteText(ControlRef field, std::string_view utf8) {
 OSStatus UserCloseWindow(WindowRef window) {
   OpaqueWindowPtr* w = LiveWindow(window);
   if (!w) return paramErr;
-  const char* why = nullptr;
-  OpaqueWindowPtr* modal = ModalWindow();
-  if (!w->visible)
-    why = "hidden";
-  else if (modal && modal != w)
-    why = "modal";
-  if (why) {
-    RecordEvent("ignored", {{"window", WindowDisplayName(w)}, {"why", why}});
-    return userActionIgnoredErr;
-  }
+  if (OSStatus status = CheckWindowTakesInput(w)) return status;
   EventRef event = nullptr;
   CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeNone, &event);
   SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
   SendEventToEventTarget(event, GetWindowEventTarget(window));
   ReleaseEvent(event);
   return noErr;
+}
+
+OSStatus UserPressWindowKey(WindowRef window, std::uint16_t charCode, EventModifiers modifiers) {
+  OpaqueWindowPtr* w = LiveWindow(window);
+  if (!w) return paramErr;
+  if (OSStatus status = CheckWindowTakesInput(w)) return status;
+  OpaqueControlRef* focus = w->focus && TakesFocus(w->focus) ? w->focus : nullptr;
+  if (focus && IsTextFieldKind(focus->kind)) {
+    Key(focus, charCode, modifiers);
+    return noErr;
+  }
+  if (charCode == kTabCharCode) {
+    Advance(w, modifiers & shiftKey);
+    return noErr;
+  }
+  if (PressesWindowButton(charCode)) {
+    PressWindowButton(w, charCode);
+    return noErr;
+  }
+  if (!focus || CheckTakesInput(focus) != noErr) return noErr;
+  const bool back = charCode == kUpArrowCharCode || charCode == kLeftArrowCharCode;
+  const bool arrow = back || charCode == kDownArrowCharCode || charCode == kRightArrowCharCode;
+  if (charCode == ' ' && focus->kind != kControlKindPopupButton) return Press(focus);
+  if (!arrow) return noErr;
+  if (focus->kind == kControlKindPopupButton) {
+    const int item = focus->value + (back ? -1 : 1);
+    if (item < 1 || item > int(focus->menu->items.size()) || item < focus->minimum || item > focus->maximum)
+      return noErr;
+    return UserPickPopupItem(focus, MenuItemIndex(item));
+  }
+  if (focus->kind != kControlKindRadioButton) return noErr;
+  std::vector<OpaqueControlRef*> group;
+  auto collect = [&](auto&& self, OpaqueControlRef* node) -> void {
+    if (InRadioGroup(focus, node) && TakesFocus(node)) group.push_back(node);
+    for (auto& child : node->children) self(self, child.get());
+  };
+  collect(collect, w->root.get());
+  std::stable_sort(group.begin(), group.end(), [](const OpaqueControlRef* a, const OpaqueControlRef* b) {
+    const Rect fa = FrameInWindow(a), fb = FrameInWindow(b);
+    return fa.top != fb.top ? fa.top < fb.top : fa.left < fb.left;
+  });
+  auto it = std::find(group.begin(), group.end(), focus);
+  if (group.size() < 2 || it == group.end()) return noErr;
+  OpaqueControlRef* next =
+      back ? (it == group.begin() ? group.back() : *(it - 1)) : (it + 1 == group.end() ? group.front() : *(it + 1));
+  MoveFocus(w, next);
+  return Press(next);
 }

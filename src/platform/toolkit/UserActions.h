@@ -20,12 +20,18 @@
 // command key held never inserts anything. Keys the field handles itself: backspace (8) and
 // forward delete (127) remove the selection or the unit before or after the insertion point;
 // the left and right arrows (28, 29) move the insertion point; up and down (30, 31) do nothing.
-// These go through the filter too. Tab (9) moves the focus to the next field of the window,
+// These go through the filter too. Tab (9) moves the focus on as UserPressWindowKey does,
 // Return (13) and Enter (3) press the window's default button and Escape (27) its cancel button,
 // without reaching the field or its filter. A text of several characters with any other control
 // character (U+0000 to U+001F) than the editing keys above, or a Return or Enter before its end,
 // is no keyboard's: it goes through the filter as a paste does and replaces the selection whole,
 // for the field's own checks to judge.
+//
+// Full keyboard access: besides the fields, every push button, check box, radio button and popup
+// that takes input can hold the focus. Tab goes to the next of them in reading order (rows top to
+// bottom, each row left to right), Tab with shiftKey to the previous one, wrapping around; a radio
+// group (the radio buttons of one parent control) is one stop, at its chosen button. The panes
+// still only ever set the focus into a field themselves.
 #pragma once
 
 #include <string_view>
@@ -53,3 +59,10 @@ OSStatus UserCloseWindow(WindowRef window);
 // Pastes: the command-key "v" goes through the key filter, and when it passes, the UTF-8 text
 // replaces the field's text, with the insertion point at its end.
 OSStatus UserPasteText(ControlRef field, std::string_view utf8);
+// A key pressed in the window, going to whatever holds its focus: in a field, as UserPressKey;
+// Tab and shift-Tab move the focus; space clicks a focused button, check box or radio button;
+// the arrow keys pick the previous or next item of a focused popup, and the previous or next
+// button of a radio group, which takes the focus and is clicked; Return and Enter press the
+// default button and Escape the cancel button, wherever the focus is. Other keys do nothing. A
+// window that is not shown, or not the running modal loop's, is ignored as for UserCloseWindow.
+OSStatus UserPressWindowKey(WindowRef window, std::uint16_t charCode, EventModifiers modifiers = 0);
