@@ -442,8 +442,9 @@ TEST_F(HeldJobs, OtherAccountsCanNeitherAnswerAJobNorReadItsPrivateEntries) {
 
   const PdehostRun answered = Answer(id, secure, as(owner), false, ownerStore);
   ASSERT_EQ(answered.exitStatus, 0) << answered.err;
-  const PdehostRun queued = RunPdehost({"--store", ownerStore, "--queue", kQueue, "--script", "-", "--", document_},
-                                       secure, as(owner), Client());
+  const PdehostRun queued =
+      vqtest::RunProgram({pdehost, "--store", ownerStore, "--queue", kQueue, "--script", "-", "--", document_}, secure,
+                         Client(), as(owner));
   ASSERT_EQ(queued.exitStatus, 0) << queued.err;
   const int direct = json::parse(queued.out)["job"]["id"].get<int>();
 
