@@ -41,13 +41,29 @@ install(TARGETS vqpde_backend RUNTIME DESTINATION ${VQPDE_INSTALL_BACKEND_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${VQPDE_INSTALL_DATA_DIR})
 # The bundle's PPD helpers for drivers' own panes: their C header, and a pkg-config file that
-# finds it and the bundle from wherever the installation was put.
-install(FILES ${PROJECT_SOURCE_DIR}/include/vqpde/ppd-helpers.h DESTINATION include/vqpde)
+# finds it and the bundle from wherever the installation was put. Only whoever builds a pane needs
+# them, so they make the development package; everything else is the main one.
+install(FILES ${PROJECT_SOURCE_DIR}/include/vqpde/ppd-helpers.h DESTINATION include/vqpde COMPONENT dev)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vqpde-ppd-helpers.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc DESTINATION lib/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/vqpde-ppd-helpers.pc DESTINATION lib/pkgconfig COMPONENT dev)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vqpde)
+# One cpack run makes both packages: vqpde from every install rule that names no component, and
+# vqpde-dev, which needs the same version of it.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified dev)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME vqpde)
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME vqpde-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+# The header includes <cups/ppd.h>.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "vqpde (= ${PROJECT_VERSION}), libcups2-dev")
+# Both share the summary line; the description below it says which is which.
+set(CPACK_COMPONENT_DEV_DESCRIPTION
+    "Development files for a printer driver's own pane: the C header of the\n\
+PPD constraint index, conflict test and popup-list helpers the\n\
+VQPDE.plugin bundle exports, and a pkg-config file that names the\n\
+bundle to load them from.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Print-dialog extension for office printers, with a print-dialog host")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -56,6 +72,7 @@ the libvqplatform library it runs on, and pdehost, which plays the\n\
 print dialog and submits the job to a CUPS queue; the vqpde CUPS\n\
 backend and vqpde-queue, with which a queue holds a job printed from\n\
 any application until its owner has given the panes' details.")
+set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
@@ -69,7 +86,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/${VQPDE_INSTALL_LIB_DIR})
 # What a first real print needs beside the package: a scheduler with its backends, the filters
 # that take PDF, and fonts for the panes' Asian languages.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-filters, fonts-noto-cjk")
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS "cups, cups-filters, fonts-noto-cjk")
 # The package makes the store shared by all users on the computer it is installed on, and purge
 # takes it away again.
 include(GNUInstallDirs)
@@ -78,8 +95,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postinst.in ${CMAKE_BINARY_DIR}/
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # conffiles: what the package puts in /etc (the agent's autostart entry) is the administrator's to
 # change, and kept over an upgrade.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
-                                       ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
+                                                   ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The licence and history a Debian system keeps for every package, in its own formats: a
@@ -91,4 +108,6 @@ add_custom_command(OUTPUT ${vqpde_doc_dir}/changelog.gz COMMAND gzip -9nf -k ${v
 add_custom_target(vqpde_changelog ALL DEPENDS ${vqpde_doc_dir}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${vqpde_doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${vqpde_doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vqpde-dev COMPONENT dev)
 include(CPack)

@@ -1,6 +1,7 @@
 // The README's first print, played exactly as the README writes it: its shell block, run by root
 // in a directory laid out as a checkout after scripts/run.sh (samples/, build/default/), starts a
-// server of its own, adds a file: queue from the sample PPD and prints the sample job twice.
+// server of its own, adds a file: queue from the sample PPD, prints the sample job twice, and
+// prints it once more with lp on a queue that holds it until pdehost --job answers.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -57,7 +58,16 @@ std::map<std::string, std::string> PrintTypeEntries(const json& result) {
   return entries;
 }
 
-TEST(FirstPrint, TheReadmeBlockPrintsTheSampleJobToAFileQueueTheSameTwice) {
+// The pane entries a job carries as attributes, by name.
+std::map<std::string, std::string> EntriesOf(ipp_t* job) {
+  std::map<std::string, std::string> entries;
+  for (ipp_attribute_t* a = ippFirstAttribute(job); a; a = ippNextAttribute(job))
+    if (ippGetName(a) && std::string(ippGetName(a)).starts_with("com.corvane.mrt.printsettings."))
+      entries[ippGetName(a)] = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+  return entries;
+}
+
+TEST(FirstPrint, TheReadmeBlockPrintsTheSampleJobToAFileQueueTheSameEachTimeAlsoFromLp) {
   if (const std::string why = vqtest::PrivateCupsd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   for (const char* needed : {"/etc/cups/cupsd.conf", "/usr/lib/cups/filter/texttopdf", "/usr/lib/cups/filter/pdftops"})
     ASSERT_TRUE(fs::exists(needed)) << needed << " is missing: scripts/setup.sh installs cups and cups-filters";
@@ -89,16 +99,39 @@ TEST(FirstPrint, TheReadmeBlockPrintsTheSampleJobToAFileQueueTheSameTwice) {
   std::ifstream(groupFile) >> session.group;
   ASSERT_EQ(run.exitStatus, 0) << run.failure << run.err << run.out;
 
-  // Two results, one per pdehost: printed, two jobs, the same print-type entries.
+  // Three results, one per pdehost, with vqpde-queue's one line between the second and the third:
+  // printed, three jobs, the same print-type entries.
   std::istringstream out(run.out);
-  json first, again;
+  json first, again, answered;
+  std::string queueTool;
   ASSERT_NO_THROW(out >> first >> again) << run.out;
-  EXPECT_TRUE(first.value("printed", false)) << first.dump();
-  EXPECT_TRUE(again.value("printed", false)) << again.dump();
+  out >> std::ws;
+  std::getline(out, queueTool);
+  EXPECT_NE(queueTool.find("VQZ_Asks now asks"), std::string::npos) << queueTool;
+  ASSERT_NO_THROW(out >> answered) << run.out;
+  for (const json* result : {&first, &again, &answered}) {
+    EXPECT_TRUE(result->value("printed", false)) << result->dump();
+    EXPECT_EQ(PrintTypeEntries(*result), PrintTypeEntries(first));
+  }
   EXPECT_NE(first["job"]["id"], again["job"]["id"]);
+  EXPECT_EQ(answered["printer"], "VQZ_Asks");
   EXPECT_EQ(PrintTypeEntries(first).size(), 5u) << first.dump();
-  EXPECT_EQ(PrintTypeEntries(first), PrintTypeEntries(again));
   EXPECT_EQ(PrintTypeEntries(first)["com.corvane.mrt.printsettings.PrintTypeUserNameTicketKey"], "alice");
+
+  // The job lp sent was held and printed with every entry of the ticket, which its driver reads;
+  // the held queue's printer, the file: queue, then took a job of the same document and finished it.
+  const vqtest::IppMessage held = vqtest::JobAttributesOn(port, answered["job"]["id"].get<int>());
+  ASSERT_TRUE(held);
+  EXPECT_EQ(vqtest::JobState(held.get()), IPP_JSTATE_COMPLETED)
+      << vqtest::JobString(held.get(), "job-printer-state-message");
+  std::map<std::string, std::string> ticket;
+  for (const json& entry : answered["ticket"]) ticket[entry["key"]] = entry["value"];
+  EXPECT_EQ(EntriesOf(held.get()), ticket);
+  const vqtest::IppMessage passedOn = vqtest::JobAttributesOn(port, answered["job"]["id"].get<int>() + 1);
+  ASSERT_TRUE(passedOn);
+  EXPECT_EQ(vqtest::JobString(passedOn.get(), "job-printer-uri").ends_with("/printers/VQZ_Office"), true);
+  EXPECT_EQ(vqtest::JobString(passedOn.get(), "job-name"), "first-print.txt");
+  EXPECT_EQ(vqtest::JobState(passedOn.get()), IPP_JSTATE_COMPLETED);
 
   // What the printer would have received: PostScript, from the file: device.
   std::string printed;

@@ -1,7 +1,7 @@
-// The Debian package as a user meets it: built from this source with cpack, checked by lintian,
-// installed with apt-get, its manual page and version, printing the sample through a CUPS queue
-// with the installed /usr/bin/pdehost as an ordinary account, removed (keeping the store shared by
-// all users) and purged without a trace.
+// The Debian packages as a user meets them: built from this source with cpack, checked by lintian,
+// installed with apt-get (the development package's header and pkg-config file as well), its manual page and version,
+// printing the sample through a CUPS queue with the installed /usr/bin/pdehost as an ordinary account, removed (keeping
+// the store shared by all users) and purged without a trace.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -51,16 +51,16 @@ const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
 
 std::string Describe(const ProgramRun& run) { return run.failure + run.out + run.err; }
 
-bool PackageInstalled() {
-  const ProgramRun query = RunProgram({"/usr/bin/dpkg-query", "-W", "-f=${Status}", "vqpde"});
+bool PackageInstalled(const std::string& name) {
+  const ProgramRun query = RunProgram({"/usr/bin/dpkg-query", "-W", "-f=${Status}", name});
   return query.exitStatus == 0 && query.out.find("installed") != std::string::npos &&
          query.out.find("not-installed") == std::string::npos;
 }
 
-// Every path the installed package owns, as dpkg lists it.
-std::vector<std::string> PackageFiles() {
+// Every path an installed package owns, as dpkg lists it.
+std::vector<std::string> PackageFiles(const std::string& name) {
   std::vector<std::string> files;
-  std::istringstream listed(RunProgram({"/usr/bin/dpkg-query", "-L", "vqpde"}).out);
+  std::istringstream listed(RunProgram({"/usr/bin/dpkg-query", "-L", name}).out);
   for (std::string line; std::getline(listed, line);)
     if (!line.empty() && line != "/.") files.push_back(line);
   return files;
@@ -73,8 +73,9 @@ std::string Apt(std::vector<std::string> args) {
   return run.exitStatus == 0 ? "" : Describe(run);
 }
 
-// Builds the package in a release tree of its own; the path of the .deb, or "" with the reason.
-std::string BuildPackage(std::string& why) {
+// Builds the packages in a release tree of its own: the paths of vqpde's and vqpde-dev's .deb, or
+// nothing with the reason.
+std::vector<std::string> BuildPackages(std::string& why) {
   const std::vector<std::vector<std::string>> steps = {
       {"/usr/bin/cmake", "-S", VQPDE_SOURCE_DIR, "-B", kPackageBuild, "-G", "Ninja",
        "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVQPDE_TESTS=OFF", "-DVQPDE_BENCH=OFF",
@@ -87,14 +88,20 @@ std::string BuildPackage(std::string& why) {
     const ProgramRun run = RunProgram(step);
     if (run.exitStatus != 0) {
       why = step[0] + " " + step[1] + ": " + Describe(run);
-      return "";
+      return {};
     }
   }
-  for (const auto& entry : std::filesystem::directory_iterator(kPackageBuild))
-    if (entry.path().extension() == ".deb" && entry.path().filename().string().starts_with("vqpde_"))
-      return entry.path().string();
-  why = "cpack made no vqpde_*.deb in " + kPackageBuild;
-  return "";
+  std::vector<std::string> packages;
+  for (const std::string prefix : {"vqpde_", "vqpde-dev_"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(kPackageBuild))
+      if (entry.path().extension() == ".deb" && entry.path().filename().string().starts_with(prefix))
+        packages.push_back(entry.path().string());
+    if (packages.empty() || !std::filesystem::path(packages.back()).filename().string().starts_with(prefix)) {
+      why = "cpack made no " + prefix + "*.deb in " + kPackageBuild;
+      return {};
+    }
+  }
+  return packages;
 }
 
 // Several checkouts on one machine run this test; one at a time installs the package.
@@ -120,18 +127,28 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   ASSERT_EQ(access("/usr/bin/man", X_OK), 0) << "man is missing (Debian package man-db)";
 
   std::string why;
-  const std::string package = BuildPackage(why);
-  ASSERT_NE(package, "") << why;
+  const std::vector<std::string> packages = BuildPackages(why);
+  ASSERT_EQ(packages.size(), 2u) << why;
+  const std::string& package = packages[0];
+  const std::string& development = packages[1];
   const ProgramRun fields = RunProgram({"/usr/bin/dpkg-deb", "-f", package, "Depends", "Recommends", "Maintainer"});
   EXPECT_NE(fields.out.find("libcups2"), std::string::npos) << "dependencies from shlibdeps: " << fields.out;
   EXPECT_NE(fields.out.find("Recommends: cups, cups-filters, fonts-noto-cjk"), std::string::npos) << fields.out;
   EXPECT_EQ(fields.out.find("@localhost"), std::string::npos) << fields.out;
+  const ProgramRun devFields = RunProgram({"/usr/bin/dpkg-deb", "-f", development, "Depends", "Version"});
+  std::string built = RunProgram({"/usr/bin/dpkg-deb", "-f", package, "Version"}).out;
+  if (!built.empty() && built.back() == '\n') built.pop_back();
+  EXPECT_NE(devFields.out.find("Depends: vqpde (= " + built + ")"), std::string::npos)
+      << "vqpde-dev needs the very same vqpde: " << devFields.out;
   // lintian's own exit status says whether it found an error; warnings are shown, not failed on.
-  const ProgramRun lintian = RunProgram({"/usr/bin/lintian", "--fail-on", "error", "--no-tag-display-limit", package});
+  const ProgramRun lintian =
+      RunProgram({"/usr/bin/lintian", "--fail-on", "error", "--no-tag-display-limit", package, development});
   EXPECT_EQ(lintian.exitStatus, 0) << lintian.out << lintian.err;
 
   MachineLock lock;
-  if (PackageInstalled()) GTEST_SKIP() << "a vqpde package is installed on this machine; the test leaves it alone";
+  for (const char* name : {"vqpde", "vqpde-dev"})
+    if (PackageInstalled(name))
+      GTEST_SKIP() << "a " << name << " package is installed on this machine; the test leaves it alone";
   // The machine's own store shared by all users (setup.sh makes one) waits aside, so that what
   // the package makes and purge takes away is the package's alone; it comes back afterwards.
   struct MachineStore {
@@ -147,11 +164,16 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
       std::filesystem::rename(aside, "/var/lib/vqpde", ignored);
     }
   } machineStore;
-  ASSERT_EQ(Apt({"install", package}), "");
+  ASSERT_EQ(Apt({"install", package, development}), "");
   struct Removal {
-    ~Removal() { Apt({"purge", "vqpde"}); }
+    // One at a time: apt-get does nothing at all when one of the names is already gone.
+    ~Removal() {
+      Apt({"purge", "vqpde-dev"});
+      Apt({"purge", "vqpde"});
+    }
   } removal;
-  EXPECT_TRUE(PackageInstalled());
+  EXPECT_TRUE(PackageInstalled("vqpde"));
+  EXPECT_TRUE(PackageInstalled("vqpde-dev"));
   for (const std::string& path : kInstalled) EXPECT_TRUE(std::filesystem::exists(path)) << path;
   EXPECT_TRUE(std::filesystem::is_directory("/var/lib/vqpde")) << "the package makes the store shared by all users";
   // CUPS runs a backend that only root may read and run as root.
@@ -159,13 +181,45 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   ASSERT_EQ(stat("/usr/lib/cups/backend/vqpde", &backend), 0);
   EXPECT_EQ(backend.st_mode & 07777, 0700u);
   EXPECT_EQ(backend.st_uid, 0u);
-  const std::vector<std::string> files = PackageFiles();
+  std::vector<std::string> files = PackageFiles("vqpde");
   for (const std::string& path : files) {
     if (std::filesystem::is_directory(path)) continue;
     EXPECT_NE(std::filesystem::path(path).parent_path(), "/usr/lib") << path << ": in the system's library directory";
+    EXPECT_FALSE(path.starts_with("/usr/include/") || path.find("/pkgconfig/") != std::string::npos)
+        << path << ": the development files are vqpde-dev's";
   }
+  // The development package as a pane's author uses it: pkg-config finds the header, which
+  // compiles, and names the installed bundle.
+  const ProgramRun cflags = RunProgram({"/usr/bin/pkg-config", "--cflags", "vqpde-ppd-helpers"});
+  EXPECT_EQ(cflags.exitStatus, 0) << Describe(cflags);
+  const ProgramRun bundle = RunProgram({"/usr/bin/pkg-config", "--variable=bundle", "vqpde-ppd-helpers"});
+  std::error_code unresolved;
+  EXPECT_EQ(std::filesystem::canonical(bundle.out.substr(0, bundle.out.find('\n')), unresolved),
+            "/usr/lib/vqpde/VQPDE.plugin/Contents/MacOS/VQPDE")
+      << Describe(bundle);
+  const ProgramRun compiled = RunProgram(
+      {"/bin/sh", "-c",
+       "echo '#include <vqpde/ppd-helpers.h>' | cc -fsyntax-only $(pkg-config --cflags vqpde-ppd-helpers) -x c -"});
+  EXPECT_EQ(compiled.exitStatus, 0) << Describe(compiled);
+  for (const std::string& path : PackageFiles("vqpde-dev")) files.push_back(path);
   EXPECT_TRUE(vqtest::Slurp("/usr/share/doc/vqpde/copyright")
                   .starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+
+  // File managers offer the desktop entry for PDF and PostScript ("Open With"), as GLib lists them
+  // for an account with no choices of its own.
+  vqtest::TempDir desktopUser("package-desktop");
+  const std::string desktopHome = desktopUser.path().string();
+  for (const char* type : {"application/pdf", "application/postscript"}) {
+    const ProgramRun mime = RunProgram({"/usr/bin/gio", "mime", type}, "",
+                                       {{"XDG_CONFIG_HOME", desktopHome + "/config"},
+                                        {"XDG_DATA_HOME", desktopHome + "/data"},
+                                        {"XDG_CONFIG_DIRS", "/etc/xdg"},
+                                        {"XDG_DATA_DIRS", "/usr/local/share:/usr/share"}});
+    const std::size_t recommended = mime.out.find("Recommended applications:");
+    EXPECT_NE(mime.out.find("vqpde-print.desktop", recommended == std::string::npos ? mime.out.size() : recommended),
+              std::string::npos)
+        << type << ": " << Describe(mime);
+  }
 
   const ProgramRun manual = RunProgram({"/usr/bin/man", "pdehost"}, "", {{"MANPAGER", "cat"}, {"MANWIDTH", "100"}});
   EXPECT_EQ(manual.exitStatus, 0) << Describe(manual);
@@ -224,13 +278,15 @@ TEST(DebianPackage, InstallsPrintsThroughCupsFromUsrBinAndRemovesCleanly) {
   EXPECT_NE(gui.err.find("display"), std::string::npos) << Describe(gui);
 
   // Remove keeps what is stored for all users, for a reinstall; purge takes it too.
+  // vqpde-dev goes with vqpde; having no configuration of its own, it is gone at once.
   ASSERT_EQ(Apt({"remove", "vqpde"}), "");
+  EXPECT_FALSE(PackageInstalled("vqpde-dev"));
   EXPECT_TRUE(fs::is_directory("/var/lib/vqpde")) << "remove keeps the store shared by all users";
   ASSERT_EQ(Apt({"purge", "vqpde"}), "");
-  EXPECT_FALSE(PackageInstalled());
+  EXPECT_FALSE(PackageInstalled("vqpde"));
   for (const std::string& path : files) EXPECT_FALSE(fs::exists(path) && !fs::is_directory(path)) << path;
-  for (const char* dir :
-       {"/usr/lib/vqpde", "/usr/share/vqpde", "/usr/share/doc/vqpde", "/usr/libexec/vqpde", "/var/lib/vqpde"})
+  for (const char* dir : {"/usr/lib/vqpde", "/usr/share/vqpde", "/usr/share/doc/vqpde", "/usr/share/doc/vqpde-dev",
+                          "/usr/include/vqpde", "/usr/libexec/vqpde", "/var/lib/vqpde"})
     EXPECT_FALSE(fs::exists(dir)) << dir;
 }
 

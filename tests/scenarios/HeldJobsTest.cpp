@@ -25,6 +25,7 @@
 #include "PdehostRun.h"
 #include "support/LocalAccount.h"
 #include "support/PrivateCupsd.h"
+#include "support/StagedInstall.h"
 
 namespace {
 
@@ -106,10 +107,20 @@ class HeldJobs : public ::testing::Test {
     return IppMessage(nullptr, ippDelete);
   }
 
+  // Another account (as) runs the installed pdehost, which it can reach wherever the build tree is.
   PdehostRun Answer(int id, const std::string& script, const std::function<bool()>& as = {}, bool socket = false,
                     const std::string& store = "") {
-    return RunPdehost({"--store", store.empty() ? store_ : store, "--job", std::to_string(id), "--script", "-"}, script,
-                      as, Client(socket));
+    return vqtest::RunProgram({as ? Installed().Program("pdehost") : PdehostPath(), "--store",
+                               store.empty() ? store_ : store, "--job", std::to_string(id), "--script", "-"},
+                              script, Client(socket), as);
+  }
+
+  // What other accounts run: the build as installed, where any account may read it (the checkout
+  // may sit in a directory only its owner can enter). Made once, by the first test that asks.
+  static const vqtest::StagedInstall& Installed() {
+    static const vqtest::StagedInstall installed;
+    EXPECT_EQ(installed.failure(), "");
+    return installed;
   }
 
   static PrivateCupsd* server_;
@@ -284,7 +295,8 @@ TEST_F(HeldJobs, SetupTwiceChangesNothingMoreAndUndoLeavesTheQueueAsItWas) {
 
   // Any user may ask.
   const vqtest::ProgramRun status =
-      vqtest::RunProgram({kQueueTool, "status"}, "", Client(), [] { return setgid(65534) == 0 && setuid(65534) == 0; });
+      vqtest::RunProgram({Installed().AdministratorProgram("vqpde-queue"), "status"}, "", Client(),
+                         [] { return setgid(65534) == 0 && setuid(65534) == 0; });
   EXPECT_EQ(status.exitStatus, 0) << status.err;
   EXPECT_NE(status.out.find("Floor: asks yes, protected yes, panes printtype, jba\n"), std::string::npos) << status.out;
 
@@ -327,7 +339,7 @@ TEST_F(HeldJobs, TheQueueToolsErrorsAreOneLineWithStatus2ForBadUseAnd3ForTheServ
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> argv = {kQueueTool};
+    std::vector<std::string> argv = {c.as ? Installed().AdministratorProgram("vqpde-queue") : kQueueTool};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const vqtest::ProgramRun run = vqtest::RunProgram(argv, "", c.env, c.as);
     EXPECT_EQ(run.exitStatus, c.status) << run.err << run.failure;
@@ -389,8 +401,9 @@ TEST_F(HeldJobs, OtherAccountsCanNeitherAnswerAJobNorReadItsPrivateEntries) {
   const std::string tag = std::to_string(getpid());
   vqtest::LocalAccount owner("vqpde-own-" + tag, ""), other("vqpde-oth-" + tag, "");
   ASSERT_TRUE(owner.made() && other.made());
-  const auto as = [](const vqtest::LocalAccount& account) {
-    return [&account] { return account.Become(PdehostPath()); };
+  const std::string pdehost = Installed().Program("pdehost");
+  const auto as = [&pdehost](const vqtest::LocalAccount& account) {
+    return [&account, &pdehost] { return account.Become(pdehost); };
   };
   auto storeOf = [&](const vqtest::LocalAccount& account) {
     const std::string store = work_.path() + "/store-" + account.name();
@@ -429,8 +442,9 @@ TEST_F(HeldJobs, OtherAccountsCanNeitherAnswerAJobNorReadItsPrivateEntries) {
 
   const PdehostRun answered = Answer(id, secure, as(owner), false, ownerStore);
   ASSERT_EQ(answered.exitStatus, 0) << answered.err;
-  const PdehostRun queued = RunPdehost({"--store", ownerStore, "--queue", kQueue, "--script", "-", "--", document_},
-                                       secure, as(owner), Client());
+  const PdehostRun queued =
+      vqtest::RunProgram({pdehost, "--store", ownerStore, "--queue", kQueue, "--script", "-", "--", document_}, secure,
+                         Client(), as(owner));
   ASSERT_EQ(queued.exitStatus, 0) << queued.err;
   const int direct = json::parse(queued.out)["job"]["id"].get<int>();
 

@@ -45,6 +45,28 @@ inline std::string JobString(ipp_t* job, const char* name) {
 }
 inline int JobState(ipp_t* job) { return ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0); }
 
+// One request to the server on 127.0.0.1:port; null when it did not answer.
+inline IppMessage RequestOn(int port, ipp_t* request, const std::string& resource = "/") {
+  http_t* http = httpConnect2("127.0.0.1", port, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (!http) {
+    ippDelete(request);
+    return IppMessage(nullptr, ippDelete);
+  }
+  IppMessage response(cupsDoRequest(http, request, resource.c_str()), ippDelete);
+  httpClose(http);
+  return response;
+}
+
+// Every attribute the server on 127.0.0.1:port keeps of the job, as root asks for them.
+inline IppMessage JobAttributesOn(int port, int jobID) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://127.0.0.1:" + std::to_string(port) + "/jobs/" + std::to_string(jobID);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+  return RequestOn(port, request);
+}
+
 class PrivateCupsd {
  public:
   // The largest request the server takes, document included.
@@ -140,25 +162,11 @@ class PrivateCupsd {
 
   // One request to this server; null when it did not answer.
   IppMessage Request(ipp_t* request, const std::string& resource = "/") const {
-    http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
-    if (!http) {
-      ippDelete(request);
-      return IppMessage(nullptr, ippDelete);
-    }
-    IppMessage response(cupsDoRequest(http, request, resource.c_str()), ippDelete);
-    httpClose(http);
-    return response;
+    return RequestOn(port_, request, resource);
   }
 
   // Every attribute cupsd keeps of the job.
-  IppMessage JobAttributes(int jobID) const {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const std::string uri = "ipp://127.0.0.1:" + std::to_string(port_) + "/jobs/" + std::to_string(jobID);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-    return Request(request);
-  }
+  IppMessage JobAttributes(int jobID) const { return JobAttributesOn(port_, jobID); }
 
   // Waits until the job has ended (completed, cancelled or aborted); its attributes then, or null
   // when it did not end within the time.

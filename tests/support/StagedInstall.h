@@ -31,6 +31,8 @@ class StagedInstall {
   const std::string& failure() const { return failure_; }
   // An installed program of bin/.
   std::string Program(const std::string& name) const { return (dir_.path() / "usr/bin" / name).string(); }
+  // An installed administrator's program of sbin/.
+  std::string AdministratorProgram(const std::string& name) const { return (dir_.path() / "usr/sbin" / name).string(); }
   // An installed sample of share/vqpde/.
   std::string Data(const std::string& name) const { return (dir_.path() / "usr/share/vqpde" / name).string(); }
 
