@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ExitError.h"
 #include "HandOff.h"
 #include "Jobs.h"
 #include "PaneEntries.h"
@@ -27,10 +28,8 @@ std::string Env(const char* name, const char* otherwise = "") {
   return value ? value : otherwise;
 }
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "ERROR: vqpde: %s\n", why.c_str());
-  return CUPS_BACKEND_FAILED;
-}
+// CUPS shows the message as the queue's reason and stops the queue.
+[[noreturn]] void Fail(const std::string& why) { throw ExitError(CUPS_BACKEND_FAILED, why); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,22 +39,22 @@ std::string ReadAll(const std::string& path) {
 }
 
 // Becomes the real backend, with the same arguments and environment but the real URI.
-int HandOff(const std::string& inner, char** argv) {
+[[noreturn]] void HandOff(const std::string& inner, char** argv) {
   const std::string program = Env("CUPS_SERVERBIN", "/usr/lib/cups") + "/backend/" + vqbackend::SchemeOf(inner);
   struct stat status {};
-  if (stat(program.c_str(), &status) != 0) return Fail("no backend for " + vqbackend::SchemeOf(inner) + " URIs");
+  if (stat(program.c_str(), &status) != 0) Fail("no backend for " + vqbackend::SchemeOf(inner) + " URIs");
   // What CUPS itself refuses to run.
   if (status.st_uid != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) || !S_ISREG(status.st_mode))
-    return Fail(program + " has insecure permissions");
+    Fail(program + " has insecure permissions");
   if (geteuid() == 0 && !vqbackend::RunsAsRoot(status.st_mode)) {
     const vqbackend::RunAccount account =
         vqbackend::RunAccountOf(ReadAll(Env("CUPS_SERVERROOT", "/etc/cups") + "/cups-files.conf"));
     const passwd* user = getpwnam(account.user.c_str());
     const group* grp = getgrnam(account.group.c_str());
-    if (!user || !grp) return Fail("no account " + account.user + ":" + account.group + " to run the backend as");
+    if (!user || !grp) Fail("no account " + account.user + ":" + account.group + " to run the backend as");
     const gid_t gid = grp->gr_gid;
     if (setgroups(1, &gid) != 0 || setgid(gid) != 0 || setuid(user->pw_uid) != 0)
-      return Fail(std::string("cannot become ") + account.user + " (" + std::strerror(errno) + ")");
+      Fail(std::string("cannot become ") + account.user + " (" + std::strerror(errno) + ")");
   }
   // argv[0] is the URI as CUPS shows it (without a password), DEVICE_URI the whole one.
   const std::string shown = vqbackend::InnerURI(argv[0]).value_or(inner);
@@ -65,12 +64,10 @@ int HandOff(const std::string& inner, char** argv) {
   args.push_back(nullptr);
   setenv("DEVICE_URI", inner.c_str(), 1);
   execv(program.c_str(), args.data());
-  return Fail("cannot run " + program + " (" + std::strerror(errno) + ")");
+  Fail("cannot run " + program + " (" + std::strerror(errno) + ")");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   // Device discovery: there is no device of ours to find; a queue is made ours by vqpde-queue.
   if (argc == 1) return CUPS_BACKEND_OK;
   if (argc < 6 || argc > 7) {
@@ -78,7 +75,7 @@ int main(int argc, char** argv) {
     return CUPS_BACKEND_FAILED;
   }
   const std::optional<std::string> inner = vqbackend::InnerURI(Env("DEVICE_URI"));
-  if (!inner) return Fail("the device URI is not vqpde: followed by the printer's own URI");
+  if (!inner) Fail("the device URI is not vqpde: followed by the printer's own URI");
 
   const std::vector<vqcups::Pane> panes = vqcups::PanesOfPPD(Env("PPD"));
   if (!panes.empty() && !vqcups::CarriesPaneEntries(argv[5], panes)) {
@@ -86,5 +83,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "WARNING: %s\n", vqcups::WaitingMessage(std::atoi(argv[1])).c_str());
     return CUPS_BACKEND_HOLD;
   }
-  return HandOff(*inner, argv);
+  HandOff(*inner, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const ExitError& e) {
+    std::fprintf(stderr, "ERROR: vqpde: %s\n", e.what());
+    return e.status();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ERROR: vqpde: %s\n", e.what());
+    return CUPS_BACKEND_FAILED;
+  }
 }

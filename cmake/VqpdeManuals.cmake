@@ -2,7 +2,7 @@
 # package installs has an entry "<program>:<section>" here; its page is installed compressed, as
 # Debian's man-db expects, and a test keeps its options in step with the program's --help.
 include(GNUInstallDirs)
-set(VQPDE_MANUALS pdehost:1 vqpde-queue:8)
+set(VQPDE_MANUALS pdehost:1 vqpde-queue:8 vqpde-agent:1)
 
 foreach(entry IN LISTS VQPDE_MANUALS)
   string(REPLACE ":" ";" parts ${entry})

@@ -14,6 +14,8 @@
 #include <optional>
 #include <thread>
 
+#include "Owned.h"
+
 namespace {
 
 // Device URIs whose host part is a network host the printer listens on. dnssd:// names a
@@ -36,10 +38,10 @@ std::optional<in_addr> LookUp(const std::string& host, double boundSeconds) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
+    const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    const Owned<addrinfo, freeaddrinfo> owned(found);
     std::optional<in_addr> address;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found)
-      address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    if (found) freeaddrinfo(found);
+    if (status == 0 && found) address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
     promise->set_value(address);
   }).detach();
   if (answer.wait_for(std::chrono::duration<double>(boundSeconds)) != std::future_status::ready) return std::nullopt;
@@ -48,8 +50,9 @@ std::optional<in_addr> LookUp(const std::string& host, double boundSeconds) {
 
 // The source address of the route to target; nullopt without a route.
 std::optional<in_addr> RouteSource(in_addr target) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!probe.valid()) return std::nullopt;
+  const int fd = probe.get();
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(9);  // discard; nothing is sent
@@ -60,7 +63,6 @@ std::optional<in_addr> RouteSource(in_addr target) {
   if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
       getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_addr.s_addr != INADDR_ANY)
     source = local.sin_addr;
-  close(fd);
   return source;
 }
 

@@ -40,11 +40,13 @@ bool Successful(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COM
 // first address gives the system's own reason.
 std::string WhyNoConnection(int msec) {
   const std::string summary = cupsLastErrorString();
-  http_addrlist_t* addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, std::to_string(ippPort()).c_str());
+  const Owned<http_addrlist_t, httpAddrFreeList> addresses(
+      httpAddrGetList(cupsServer(), AF_UNSPEC, std::to_string(ippPort()).c_str()));
   if (!addresses) return cupsLastErrorString();
   std::string reason = summary;
-  const int fd = ::socket(addresses->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd >= 0) {
+  const UniqueFd probe(::socket(addresses->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (probe.valid()) {
+    const int fd = probe.get();
     int error = 0;
     if (::connect(fd, &addresses->addr.addr, static_cast<socklen_t>(httpAddrLength(&addresses->addr))) != 0)
       error = errno;
@@ -54,9 +56,7 @@ std::string WhyNoConnection(int msec) {
       if (::poll(&wait, 1, msec) != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = 0;
     }
     if (error) reason = std::strerror(error);
-    ::close(fd);
   }
-  httpAddrFreeList(addresses);
   return reason;
 }
 
@@ -151,7 +151,7 @@ CupsFailure CupsConnection::Failure(const std::string& reason) const {
 IppMessage CupsConnection::Do(ipp_t* request, const std::string& resource, const std::string& requestName) {
   if (!http_) Connect();
   Begin(requestName);
-  IppMessage response(cupsDoRequest(http_.get(), request, resource.c_str()), ippDelete);
+  IppMessage response(cupsDoRequest(http_.get(), request, resource.c_str()));
   if (interrupted_ || timedOut_) throw Failure("");
   if (!response) throw Failure(cupsLastErrorString());
   if (!Successful(ippGetStatusCode(response.get()))) {

@@ -9,23 +9,27 @@
 
 #include <cups/cups.h>
 
-#include <memory>
-#include <stdexcept>
 #include <string>
 
-using IppMessage = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
+#include "ExitError.h"
+#include "Owned.h"
+
+using IppMessage = Owned<ipp_t, ippDelete>;
 
 // Why a conversation with the server ended without the answer asked for. The message is one
-// printable line: what the server said has gone through PrintableLine.
-class CupsFailure : public std::runtime_error {
+// printable line: what the server said has gone through PrintableLine. Callers mostly turn it into
+// a failure of their own words; one that reaches main() ends the program with kExitStatus, the
+// status each of the CUPS programs gives when the server could not be talked to.
+class CupsFailure : public ExitError {
  public:
+  static constexpr int kExitStatus = 3;
   enum class Kind {
     Unreachable,  // no connection came about
     NoAnswer,     // the bound ran out
     Interrupted,  // a signal of an InterruptWatch, on an interruptible connection
     Refused,      // the server answered with an error, or with no IPP message
   };
-  CupsFailure(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  CupsFailure(Kind kind, const std::string& message) : ExitError(kExitStatus, message), kind_(kind) {}
   Kind kind() const { return kind_; }
 
  private:
@@ -79,7 +83,7 @@ class CupsConnection {
   long long Moved() const;
 
   double timeout_;
-  std::unique_ptr<http_t, void (*)(http_t*)> http_{nullptr, httpClose};
+  Owned<http_t, httpClose> http_;
   std::string request_;
   bool interruptible_ = false;
   bool timedOut_ = false;

@@ -62,7 +62,7 @@ bool IsWaitingMessage(const std::string& message) { return message.starts_with(k
 std::optional<HeldJobInfo> LookUpJob(CupsConnection& connection, int jobID) {
   ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, jobID);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-  IppMessage response(nullptr, ippDelete);
+  IppMessage response;
   try {
     response = connection.Do(request, "/", "Get-Job-Attributes");
   } catch (const CupsFailure& e) {
@@ -76,7 +76,7 @@ std::optional<HeldJobInfo> LookUpJob(CupsConnection& connection, int jobID) {
   return job;
 }
 
-std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection) {
+ipp_t* UnfinishedJobsRequest() {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -86,25 +86,35 @@ std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection) {
       "job-id", "job-state", "job-originating-user-name", "job-name", "job-printer-state-message", "job-printer-uri"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
+  return request;
+}
+
+std::vector<HeldJobInfo> JobsOfResponse(ipp_t* response) {
   std::vector<HeldJobInfo> jobs;
-  IppMessage response(nullptr, ippDelete);
-  try {
-    response = connection.Do(request, "/", "Get-Jobs");
-  } catch (const CupsFailure& e) {
-    // A server without jobs of the caller's answers "not found".
-    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return jobs;
-    throw;
-  }
-  ipp_attribute_t* a = ippFirstAttribute(response.get());
+  ipp_attribute_t* a = ippFirstAttribute(response);
   while (a) {
     if (ippGetGroupTag(a) != IPP_TAG_JOB || !ippGetName(a)) {
-      a = ippNextAttribute(response.get());
+      a = ippNextAttribute(response);
       continue;
     }
-    HeldJobInfo job = ReadJob(response.get(), a, &a);
-    if (job.id > 0 && job.state == IPP_JSTATE_HELD && IsWaitingMessage(job.stateMessage))
-      jobs.push_back(std::move(job));
+    HeldJobInfo job = ReadJob(response, a, &a);
+    if (job.id > 0) jobs.push_back(std::move(job));
   }
+  return jobs;
+}
+
+std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection) {
+  IppMessage response;
+  try {
+    response = connection.Do(UnfinishedJobsRequest(), "/", "Get-Jobs");
+  } catch (const CupsFailure& e) {
+    // A server without jobs of the caller's answers "not found".
+    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {};
+    throw;
+  }
+  std::vector<HeldJobInfo> jobs = JobsOfResponse(response.get());
+  std::erase_if(
+      jobs, [](const HeldJobInfo& job) { return job.state != IPP_JSTATE_HELD || !IsWaitingMessage(job.stateMessage); });
   return jobs;
 }
 

@@ -44,6 +44,12 @@ std::optional<HeldJobInfo> LookUpJob(CupsConnection& connection, int jobID);
 // The caller's held jobs that wait for the panes (Get-Jobs with my-jobs), oldest first.
 std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection);
 
+// The Get-Jobs request of the caller's unfinished jobs that WaitingJobsOfCaller sends, and every
+// job of its response (carriesEntries is not known from it), for a caller that sends it its own
+// way and wants the jobs on their way to being held too.
+ipp_t* UnfinishedJobsRequest();
+std::vector<HeldJobInfo> JobsOfResponse(ipp_t* response);
+
 // Set-Job-Attributes with the entries as name values in their order and job-hold-until=no-hold in
 // the same request, so the job runs again from its first filter with them.
 void ReleaseWithEntries(CupsConnection& connection, int jobID, const std::vector<TicketEntry>& entries);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "Owned.h"
 #include "ServerText.h"
 
 namespace {
@@ -59,29 +60,27 @@ std::string Slurp(int fd) {
 }
 
 // A plain file of ours that no one else may change, opened without following a link.
-int OpenOwnFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return -1;
+UniqueFd OpenOwnFile(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) return fd;
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
-      (status.st_mode & 022) != 0 || status.st_nlink != 1) {
-    ::close(fd);
-    return -1;
-  }
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+      (status.st_mode & 022) != 0 || status.st_nlink != 1)
+    return UniqueFd();
   return fd;
 }
 
 // The cached copy's modification time when it is still what was downloaded, else 0.
 time_t CachedModification(const std::string& path) {
-  const int file = OpenOwnFile(path);
-  const int sum = OpenOwnFile(path + kSumSuffix);
+  UniqueFd file = OpenOwnFile(path);
+  UniqueFd sum = OpenOwnFile(path + kSumSuffix);
   Fingerprint now, then;
-  bool same = file >= 0 && sum >= 0 && Measure(file, &now);
+  bool same = file.valid() && sum.valid() && Measure(file.get(), &now);
   if (same)
-    same = std::sscanf(Slurp(sum).c_str(), kFingerprintFormat, &then.size, &then.modified, &then.changed,
+    same = std::sscanf(Slurp(sum.get()).c_str(), kFingerprintFormat, &then.size, &then.modified, &then.changed,
                        &then.changedNanoseconds, &then.inode) == 5;
-  if (file >= 0) ::close(file);
-  if (sum >= 0) ::close(sum);
+  file.reset();
+  sum.reset();
   if (same && now == then && now.modified > 0) return static_cast<time_t>(now.modified);
   // Gone or not ours to trust: fetched again.
   ::unlink(path.c_str());
@@ -233,18 +232,12 @@ PPDFile::PPDFile(CupsConnection& connection, const std::string& queue, const std
     TemporaryDir download(cached.empty() ? TemporaryBase() : cacheFolder);
     if (download.path().empty()) Refuse(std::string("cannot keep the queue's PPD (") + std::strerror(errno) + ")");
     const std::string file = download.path() + "/" + FileNamePart(queue) + ".ppd";
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) Refuse(std::string("cannot keep the queue's PPD (") + std::strerror(errno) + ")");
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) Refuse(std::string("cannot keep the queue's PPD (") + std::strerror(errno) + ")");
     time_t lastModified = 0;
-    bool fresh;
-    try {
-      fresh = Download(connection, resource, modified, fd, &lastModified);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
+    const bool fresh = Download(connection, resource, modified, fd.get(), &lastModified);
     if (!fresh) {
-      ::close(fd);
+      fd.reset();
       if (usable(cached)) {
         path_ = cached;
         return;
@@ -258,7 +251,7 @@ PPDFile::PPDFile(CupsConnection& connection, const std::string& queue, const std
     downloaded_ = true;
     if (lastModified > 0) {
       const timespec times[2] = {{lastModified, 0}, {lastModified, 0}};
-      ::futimens(fd, times);
+      ::futimens(fd.get(), times);
     }
     if (!cached.empty() && lastModified > 0 && ::rename(file.c_str(), cached.c_str()) == 0) {
       path_ = cached;
@@ -266,20 +259,20 @@ PPDFile::PPDFile(CupsConnection& connection, const std::string& queue, const std
       // simply fetched again next time.
       Fingerprint print;
       const std::string sum = download.path() + "/sum";
-      const int sumFd = ::open(sum.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      UniqueFd sumFd(::open(sum.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
       char text[128];
-      const int length = Measure(fd, &print)
+      const int length = Measure(fd.get(), &print)
                              ? std::snprintf(text, sizeof text, kFingerprintFormat, print.size, print.modified,
                                              print.changed, print.changedNanoseconds, print.inode)
                              : 0;
-      const bool written = sumFd >= 0 && length > 0 && WriteAll(sumFd, text, static_cast<std::size_t>(length));
-      if (sumFd >= 0) ::close(sumFd);
+      const bool written = sumFd.valid() && length > 0 && WriteAll(sumFd.get(), text, static_cast<std::size_t>(length));
+      sumFd.reset();
       if (written) ::rename(sum.c_str(), (cached + kSumSuffix).c_str());
-      ::close(fd);
+      fd.reset();
       usable(path_);
       return;
     }
-    ::close(fd);
+    fd.reset();
     path_ = file;
     temporaryDir_ = download.Release();
     usable(path_);

@@ -6,6 +6,8 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
 
+#include "Owned.h"
+
 namespace vqcups {
 
 namespace {
@@ -59,21 +61,21 @@ const char* PaneKeyword(Pane pane) { return pane == Pane::PrintType ? "printtype
 
 std::vector<Pane> PanesOfPPD(const std::string& ppdPath) {
   std::vector<Pane> panes;
-  ppd_file_t* ppd = ppdOpenFile(ppdPath.c_str());
+  const Owned<ppd_file_t, ppdClose> ppd(ppdOpenFile(ppdPath.c_str()));
   if (!ppd) return panes;
   const std::pair<const char*, Pane> attributes[] = {{"VQZPrintTypeSettings", Pane::PrintType},
                                                      {"VQZAccountingSettings", Pane::JobAccounting}};
   for (const auto& [attribute, pane] : attributes) {
-    const ppd_attr_t* set = ppdFindAttr(ppd, attribute, nullptr);
+    const ppd_attr_t* set = ppdFindAttr(ppd.get(), attribute, nullptr);
     if (set && set->value && *set->value) panes.push_back(pane);
   }
-  ppdClose(ppd);
   return panes;
 }
 
 bool CarriesPaneEntries(const std::string& options, const std::vector<Pane>& panes) {
   cups_option_t* parsed = nullptr;
   const int count = cupsParseOptions(options.c_str(), 0, &parsed);
+  const OwnedArray<cups_option_t, cupsFreeOptions> owned(count, parsed);
   bool carries = false;
   for (const PaneEntry& entry : paneEntries) {
     bool wanted = false;
@@ -83,7 +85,6 @@ bool CarriesPaneEntries(const std::string& options, const std::vector<Pane>& pan
       break;
     }
   }
-  cupsFreeOptions(count, parsed);
   return carries;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Owned.h"
 #include "PaneEntries.h"
 
 namespace vqcups {
@@ -121,19 +122,19 @@ std::string WithPolicyBlock(const std::string& conf, const std::map<std::string,
 
 namespace {
 
-// A temporary file that goes when the holder does.
+// A temporary file whose name goes with it; the descriptor closes first.
 struct TemporaryFile {
   TemporaryFile() : fd(cupsTempFd(path, sizeof path)) {
-    if (fd < 0)
+    if (!fd.valid())
       throw CupsFailure(CupsFailure::Kind::Refused,
                         std::string("cannot make a temporary file (") + std::strerror(errno) + ")");
   }
   ~TemporaryFile() {
-    close(fd);
+    fd.reset();
     unlink(path);
   }
   char path[1024];
-  int fd;
+  UniqueFd fd;
 };
 
 }  // namespace
@@ -141,13 +142,13 @@ struct TemporaryFile {
 std::string GetServerConfig(CupsConnection& connection) {
   TemporaryFile file;
   connection.Begin("reading the server's configuration");
-  const http_status_t status = cupsGetFd(connection.http(), kConfResource, file.fd);
+  const http_status_t status = cupsGetFd(connection.http(), kConfResource, file.fd.get());
   if (status != HTTP_STATUS_OK)
     throw connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
   std::string text;
-  lseek(file.fd, 0, SEEK_SET);
+  lseek(file.fd.get(), 0, SEEK_SET);
   char buffer[8192];
-  for (ssize_t got; (got = read(file.fd, buffer, sizeof buffer)) > 0;)
+  for (ssize_t got; (got = read(file.fd.get(), buffer, sizeof buffer)) > 0;)
     text.append(buffer, static_cast<std::size_t>(got));
   return text;
 }
@@ -155,15 +156,15 @@ std::string GetServerConfig(CupsConnection& connection) {
 void PutServerConfig(CupsConnection& connection, const std::string& conf) {
   TemporaryFile file;
   for (std::size_t done = 0; done < conf.size();) {
-    const ssize_t put = write(file.fd, conf.data() + done, conf.size() - done);
+    const ssize_t put = write(file.fd.get(), conf.data() + done, conf.size() - done);
     if (put <= 0)
       throw CupsFailure(CupsFailure::Kind::Refused,
                         std::string("cannot write a temporary file (") + std::strerror(errno) + ")");
     done += static_cast<std::size_t>(put);
   }
-  lseek(file.fd, 0, SEEK_SET);
+  lseek(file.fd.get(), 0, SEEK_SET);
   connection.Begin("replacing the server's configuration");
-  const http_status_t status = cupsPutFd(connection.http(), kConfResource, file.fd);
+  const http_status_t status = cupsPutFd(connection.http(), kConfResource, file.fd.get());
   if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK)
     throw connection.Failure(std::string("cannot replace the configuration (") + httpStatus(status) + ")");
 }

@@ -38,6 +38,8 @@ std::size_t ValidSequence(std::string_view bytes, char32_t* codePoint) {
   return length;
 }
 
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+
 std::string Escaped(char32_t c) {
   switch (c) {
     case '\n': return "\\n";
@@ -54,6 +56,21 @@ std::string Escaped(char32_t c) {
 
 }  // namespace
 
+std::string ControlsEscaped(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = ValidSequence(text.substr(at), &c);
+    if (length != 0 && IsControl(c))
+      line += Escaped(c);
+    else
+      line.append(text.substr(at, length == 0 ? 1 : length));
+    at += length == 0 ? 1 : length;
+  }
+  return line;
+}
+
 std::string PrintableLine(std::string_view text, std::size_t max) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
@@ -66,7 +83,7 @@ std::string PrintableLine(std::string_view text, std::size_t max) {
     std::string piece;
     if (length == 0)
       piece = kReplacement;
-    else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == '\\')
+    else if (IsControl(c) || c == '\\')
       piece = Escaped(c);
     else
       piece = std::string(text.substr(at, length));

@@ -1,4 +1,4 @@
-// Arbitrary bytes as a pdehost script: either the steps or one HostError naming what is wrong,
+// Arbitrary bytes as a pdehost script: either the steps or one ExitError naming what is wrong,
 // before any dialog opens; nothing else may escape, and a checked step holds only what the
 // dialog can take.
 #include "Script.h"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (step.text.size() > 4 * kMaxScriptTextUnits) std::abort();
       if (step.kind == ScriptStep::Kind::Pick && (step.item < 1 || step.item > 0x7FFF)) std::abort();
     }
-  } catch (const HostError& e) {
+  } catch (const ExitError& e) {
     const std::string what = e.what();
     if (what.empty() || what.find('\n') != std::string::npos) std::abort();
   }

@@ -78,7 +78,7 @@ bool SubmittedWell(ipp_t* response) { return response && ippGetStatusCode(respon
 std::string CheckedServerQueueName(const std::string& name, const std::string& what) {
   try {
     CheckPrinterID(name, what);
-  } catch (const HostError& e) {
+  } catch (const ExitError& e) {
     throw NotSubmitted(std::string("the CUPS server on ") + CupsServerName() + " names " + e.what());
   }
   return name;
@@ -88,7 +88,7 @@ bool IsQueueName(const std::string& name) {
   try {
     CheckPrinterID(name, "");
     return true;
-  } catch (const HostError&) {
+  } catch (const ExitError&) {
     return false;
   }
 }
@@ -101,11 +101,11 @@ bool IsIppNameText(const std::string& text) { return text.size() <= kIppNameMax 
 
 PrintDocument::PrintDocument(const std::string& path) : path_(path) {
   // Not blocking, so that a FIFO named by mistake is refused instead of waited on.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) throw HostError("document: cannot read " + path + " (" + std::strerror(errno) + ")");
+  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd_.valid()) throw HostError("document: cannot read " + path + " (" + std::strerror(errno) + ")");
   struct stat status {};
   std::string problem;
-  if (::fstat(fd_, &status) != 0)
+  if (::fstat(fd_.get(), &status) != 0)
     problem = "cannot read " + path + " (" + std::strerror(errno) + ")";
   else if (S_ISDIR(status.st_mode))
     problem = path + " is a directory";
@@ -115,17 +115,10 @@ PrintDocument::PrintDocument(const std::string& path) : path_(path) {
     problem = path + " is empty: there is nothing to print";
   unsigned char head[4096];
   ssize_t got = 0;
-  if (problem.empty() && (got = ::pread(fd_, head, sizeof head, 0)) < 0)
+  if (problem.empty() && (got = ::pread(fd_.get(), head, sizeof head, 0)) < 0)
     problem = "cannot read " + path + " (" + std::strerror(errno) + ")";
-  if (!problem.empty()) {
-    ::close(fd_);
-    throw HostError("document: " + problem);
-  }
+  if (!problem.empty()) throw HostError("document: " + problem);
   contentType_ = ContentTypeOf(head, static_cast<std::size_t>(got));
-}
-
-PrintDocument::~PrintDocument() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 std::string PrintDocument::JobName() const {
@@ -147,10 +140,9 @@ std::string DefaultQueueName(double timeout) {
     CupsConnection connection(timeout);
     connection.Begin("CUPS-Get-Default");
     // The user's own default (lpoptions, LPDEST, PRINTER) before the server's.
-    cups_dest_t* dest = cupsGetNamedDest(connection.http(), nullptr, nullptr);
-    if (!dest) throw connection.Failure(cupsLastErrorString());
-    name = dest->name;
-    cupsFreeDests(1, dest);
+    const OwnedArray<cups_dest_t, cupsFreeDests> dest(1, cupsGetNamedDest(connection.http(), nullptr, nullptr));
+    if (!dest.get()) throw connection.Failure(cupsLastErrorString());
+    name = dest[0].name;
   } catch (const CupsFailure& e) {
     throw NotSubmitted("the CUPS server on " + CupsServerName() + " names no default queue (" + e.what() + ")");
   }
@@ -168,17 +160,17 @@ std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeo
     return queues;
   }
   connection->Begin("CUPS-Get-Printers");
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(connection->http(), &dests);
-  for (int i = 0; i < count; ++i) {
+  cups_dest_t* got = nullptr;
+  const int count = cupsGetDests2(connection->http(), &got);
+  const OwnedArray<cups_dest_t, cupsFreeDests> dests(count, got);
+  for (int i = 0; i < dests.size(); ++i) {
     if (dests[i].instance || !IsQueueName(dests[i].name)) continue;
     bool withPanes = false;
     try {
       const PPDFile file(*connection, dests[i].name, DefaultPPDCacheFolder(), [&](const std::string& path) {
-        ppd_file_t* ppd = ppdOpenFile(path.c_str());
-        withPanes = ppd && (ppdFindAttr(ppd, "VQZPrintTypeSettings", nullptr) ||
-                            ppdFindAttr(ppd, "VQZAccountingSettings", nullptr));
-        ppdClose(ppd);
+        const Owned<ppd_file_t, ppdClose> ppd(ppdOpenFile(path.c_str()));
+        withPanes = ppd && (ppdFindAttr(ppd.get(), "VQZPrintTypeSettings", nullptr) ||
+                            ppdFindAttr(ppd.get(), "VQZAccountingSettings", nullptr));
         return ppd != nullptr;
       });
     } catch (const CupsFailure& e) {
@@ -193,7 +185,6 @@ std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeo
       if (dests[i].is_default) *defaultQueue = dests[i].name;
     }
   }
-  cupsFreeDests(count, dests);
   return queues;
 }
 
@@ -347,7 +338,7 @@ std::string CupsQueue::SendDocument(int jobID, const PrintDocument& document, co
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, jobName.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format.c_str());
   ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
-  const IppMessage owned(request, ippDelete);
+  const IppMessage owned(request);
 
   // The length goes ahead of the document, so a request cut off anywhere is never a whole one.
   CupsConnection& connection = *connection_;
@@ -380,7 +371,7 @@ std::string CupsQueue::SendDocument(int jobID, const PrintDocument& document, co
   }
   // The whole document is with the server; only its answer is left, and no signal cuts that.
   connection.SetInterruptible(false);
-  const IppMessage answer(cupsGetResponse(connection.http(), resource_.c_str()), ippDelete);
+  const IppMessage answer(cupsGetResponse(connection.http(), resource_.c_str()));
   if (connection.timedOut()) return connection.Failure("").what();
   if (!SubmittedWell(answer.get()))
     return std::string("Send-Document failed: ") + connection.Failure(cupsLastErrorString()).what();

@@ -7,27 +7,15 @@
 #include <cups/cups.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Connection.h"
 #include "HostError.h"
 #include "JobTicket.h"
+#include "Owned.h"
 #include "Result.h"
 #include "printing/PMPrinting.h"
-
-// The printing system would not take the job: exit status 3 (128 + the signal when one stopped
-// the sending), one line naming the queue and the server's own reason, and no result.
-class NotSubmitted : public std::runtime_error {
- public:
-  explicit NotSubmitted(const std::string& message, int exitStatus = kExitNotSubmitted)
-      : std::runtime_error(message), exitStatus_(exitStatus) {}
-  int exitStatus() const { return exitStatus_; }
-
- private:
-  int exitStatus_;
-};
 
 // The server's default queue, for a person who prints from the desktop without naming one.
 // Throws NotSubmitted when the server cannot be reached or names no default.
@@ -45,7 +33,6 @@ class PrintDocument {
  public:
   // Throws HostError when path is missing, unreadable, not a regular file or empty.
   explicit PrintDocument(const std::string& path);
-  ~PrintDocument();
   PrintDocument(const PrintDocument&) = delete;
   PrintDocument& operator=(const PrintDocument&) = delete;
 
@@ -55,11 +42,11 @@ class PrintDocument {
   // application/pdf, application/postscript, text/plain, or application/octet-stream for a
   // content the server is to type itself.
   const std::string& contentType() const { return contentType_; }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string contentType_;
 };
 

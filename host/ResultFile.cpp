@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "HostError.h"
+#include "Owned.h"
 
 namespace {
 
@@ -90,13 +91,10 @@ void CheckResultWritable(const std::string& path) {
   const Target target = Resolve(path);
   if (target.inPlace) {
     errno = 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) CannotWrite(path, errno ? errno : EACCES);
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid()) CannotWrite(path, errno ? errno : EACCES);
     // An empty write reaches the device: /dev/full refuses even that, /dev/null takes it.
-    const bool refused = ::write(fd, "", 0) < 0;
-    const int why = errno;
-    ::close(fd);
-    if (refused) CannotWrite(path, why);
+    if (::write(fd.get(), "", 0) < 0) CannotWrite(path, errno);
     return;
   }
   if (::access(target.directory.c_str(), W_OK | X_OK) != 0) CannotWrite(path, errno);
@@ -109,24 +107,20 @@ void CheckResultWritable(const std::string& path) {
 void WriteResultFile(const std::string& path, std::string_view bytes) {
   const Target target = Resolve(path);
   if (target.inPlace) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) CannotWrite(path, errno);
-    const bool written = WriteAll(fd, bytes);
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) CannotWrite(path, errno);
+    const bool written = WriteAll(fd.get(), bytes);
     const int why = errno;
-    if (::close(fd) != 0 && written) CannotWrite(path, errno);
+    if (!fd.Close() && written) CannotWrite(path, errno);
     if (!written) CannotWrite(path, why);
     return;
   }
-  const int dir = ::open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) CannotWrite(path, errno);
+  const UniqueFd dir(::open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) CannotWrite(path, errno);
   // mkostemp creates with O_EXCL: a name someone else took, a link included, is never opened.
   std::string temporary = target.directory + "/." + target.name + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int why = errno;
-    ::close(dir);
-    CannotWrite(path, why);
-  }
+  UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd.valid()) CannotWrite(path, errno);
   mode_t mode = target.mode;
   if (!target.keepMode) {
     const mode_t mask = ::umask(0);
@@ -134,18 +128,17 @@ void WriteResultFile(const std::string& path, std::string_view bytes) {
     mode = 0666 & ~mask;
   }
   const std::string temporaryName = temporary.substr(temporary.find_last_of('/') + 1);
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   int why = errno;
-  if (::close(fd) != 0 && ok) {
+  if (!fd.Close() && ok) {
     ok = false;
     why = errno;
   }
-  if (ok && ::renameat(dir, temporaryName.c_str(), dir, target.name.c_str()) != 0) {
+  if (ok && ::renameat(dir.get(), temporaryName.c_str(), dir.get(), target.name.c_str()) != 0) {
     ok = false;
     why = errno;
   }
-  if (!ok) ::unlinkat(dir, temporaryName.c_str(), 0);
-  if (ok) ::fsync(dir);
-  ::close(dir);
+  if (!ok) ::unlinkat(dir.get(), temporaryName.c_str(), 0);
+  if (ok) ::fsync(dir.get());
   if (!ok) CannotWrite(path, why);
 }

@@ -110,7 +110,7 @@ OSStatus ScriptedUser::PerformNextAction() {
   const ScriptStep& step = steps_[next_++];
   try {
     Perform(step, true);
-  } catch (const HostError& e) {
+  } catch (const ExitError& e) {
     pending_ = e;
     return kScriptFailed;
   }

@@ -45,5 +45,5 @@ class ScriptedUser : public DialogFrontEnd {
   UserActionSource* previous_;
   // A failure inside a modal loop cannot unwind through the bundle's code that runs the loop; it
   // ends the loop and is raised once the step that opened the loop returns.
-  std::optional<HostError> pending_;
+  std::optional<ExitError> pending_;
 };

@@ -22,6 +22,7 @@
 #include "HostError.h"
 #include "HostStrings.h"
 #include "Options.h"
+#include "Owned.h"
 #include "Result.h"
 #include "ResultFile.h"
 #include "Script.h"
@@ -61,12 +62,6 @@ const DesktopModule* gDesktop = nullptr;
 void SayOnDesktop(const std::string& text) {
   if (gDesktop) gDesktop->say(text);
 }
-
-// Owns the session for the length of the run.
-struct SessionHolder {
-  PMPrintSession session;
-  ~SessionHolder() { PMHostReleaseSession(session); }
-};
 
 int Run(int argc, char** argv) {
   HostOptions options;
@@ -115,17 +110,17 @@ int Run(int argc, char** argv) {
 
   if (!options.outPath.empty()) CheckResultWritable(options.outPath);
 
-  SessionHolder holder{PMHostCreateSession(options.printerID.c_str())};
+  const Owned<PMPrintSessionObject, PMHostReleaseSession> session(PMHostCreateSession(options.printerID.c_str()));
   std::optional<CupsQueue> queue;
   std::string documentFormat;
   if (document || heldJob) {
     queue.emplace(options.queue, options.timeout);
     queue->IdentifyClient();
-    queue->OpenPPD(holder.session);
+    queue->OpenPPD(session.get());
     if (document) documentFormat = queue->DocumentFormat(*document, options.documentFormat);
   } else {
     std::string error;
-    if (!PMHostSessionOpenPPD(holder.session, options.ppdPath, &error)) throw HostError("--ppd: " + error);
+    if (!PMHostSessionOpenPPD(session.get(), options.ppdPath, &error)) throw HostError("--ppd: " + error);
   }
   PrepareStoreRoot(options.storeRoot);
 
@@ -138,19 +133,19 @@ int Run(int argc, char** argv) {
       try {
         printed.job = queue->Submit(ticket, *document, jobName, documentFormat);
         return "";
-      } catch (const NotSubmitted& e) {
-        if (e.exitStatus() != kExitNotSubmitted) throw;
+      } catch (const ExitError& e) {
+        if (e.status() != kExitNotSubmitted) throw;
         std::cerr << "pdehost: " << e.what() << '\n';
         return HostText("The job was not printed: %1", {e.what()});
       }
     };
   HostResult result = desktop ? RunPrintDialog(
-                                    options, holder.session,
+                                    options, session.get(),
                                     [&](DialogActions& dialog, std::vector<RecordedEvent>& events) {
                                       return desktop->makeUser(dialog, events, options.bundlePath);
                                     },
                                     submitInWindow)
-                              : RunPrintDialog(options, holder.session, steps);
+                              : RunPrintDialog(options, session.get(), steps);
   if (heldJob && result.printed)
     result.job = heldJob->Answer(result.ticket);
   else if (heldJob && result.cancelled)
@@ -183,14 +178,14 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
-  } catch (const HostError& e) {
+  } catch (const ExitError& e) {
     std::cerr << "pdehost: " << e.what() << '\n';
-    SayOnDesktop(e.what());
-    return kExitError;
-  } catch (const NotSubmitted& e) {
-    std::cerr << "pdehost: " << e.what() << '\n';
-    if (e.exitStatus() == kExitNotSubmitted) SayOnDesktop(HostText("The job was not printed: %1", {e.what()}));
-    return e.exitStatus();
+    // An interrupt was the person's own doing: nothing to tell them.
+    if (e.status() == kExitError)
+      SayOnDesktop(e.what());
+    else if (e.status() == kExitNotSubmitted)
+      SayOnDesktop(HostText("The job was not printed: %1", {e.what()}));
+    return e.status();
   } catch (const std::bad_alloc&) {
     std::cerr << "pdehost: out of memory\n";
     return kExitError;

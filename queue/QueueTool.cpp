@@ -22,6 +22,8 @@
 
 namespace vqqueue {
 
+static_assert(kExitServer == CupsFailure::kExitStatus, "a server that fails the tool is status 3 either way");
+
 namespace {
 
 // cupsd restarts itself after its configuration is replaced; a change that needs the new
@@ -29,17 +31,17 @@ namespace {
 constexpr auto kReloadWait = std::chrono::seconds(30);
 
 [[noreturn]] void ServerFailure(const std::string& what) {
-  throw QueueError(kExitServer, "the CUPS server on " + CupsServerName() + ": " + what);
+  throw ExitError(kExitServer, "the CUPS server on " + CupsServerName() + ": " + what);
 }
 
-// The server's answer, or QueueError: status 2 for a queue it does not have, 3 for the rest.
+// The server's answer, or ExitError: status 2 for a queue it does not have, 3 for the rest.
 IppMessage Ask(CupsConnection& connection, ipp_t* request, const std::string& resource, const std::string& name,
                const std::string& queue = "") {
   try {
     return connection.Do(request, resource, name);
   } catch (const CupsFailure& e) {
     if (!queue.empty() && e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
-      throw QueueError(kExitBadUse, "no queue " + PrintableLine(queue) + " on " + CupsServerName());
+      throw ExitError(kExitBadUse, "no queue " + PrintableLine(queue) + " on " + CupsServerName());
     ServerFailure(e.what());
   }
 }
@@ -90,7 +92,7 @@ std::vector<QueueState> ReadQueues(CupsConnection& connection) {
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
   std::vector<QueueState> queues;
-  IppMessage response(nullptr, ippDelete);
+  IppMessage response;
   try {
     response = connection.Do(request, "/", "CUPS-Get-Printers");
   } catch (const CupsFailure& e) {
@@ -189,8 +191,8 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
   const QueueState state = ReadQueue(*connection, queue);
   const std::vector<vqcups::Pane> panes = PanesOfQueue(*connection, queue);
   if (panes.empty())
-    throw QueueError(kExitBadUse, "the PPD of " + PrintableLine(queue) +
-                                      " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
+    throw ExitError(kExitBadUse, "the PPD of " + PrintableLine(queue) +
+                                     " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
 
   // The device first: a server without our backend refuses it, and then nothing has changed. A
   // job held meanwhile carries no entries yet, so none is readable before the policy is in place.
@@ -213,14 +215,14 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
       remembered[queue] = state.policy.empty() || state.policy == vqcups::kPolicyName ? "default" : state.policy;
     PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered));
     if (protect) ModifyQueueWaiting(queue, "", vqcups::kPolicyName, true);
-  } catch (const QueueError&) {
+  } catch (const ExitError&) {
     // A queue that asks without protecting what its answers carry is worse than one that does not
     // ask: the device goes back as it was.
     if (!uri.empty()) {
       // The first failure is the one to report.
       try {
         ModifyQueueWaiting(queue, state.deviceURI, "", false);
-      } catch (const QueueError&) {
+      } catch (const ExitError&) {
       }
     }
     throw;

@@ -8,8 +8,9 @@
 #pragma once
 
 #include <ostream>
-#include <stdexcept>
 #include <string>
+
+#include "ExitError.h"
 
 namespace vqqueue {
 
@@ -18,16 +19,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitBadUse = 2;  // not root, unknown queue, a PPD that enables no pane, bad arguments
 inline constexpr int kExitServer = 3;  // the server cannot be reached or refused a change
 
-class QueueError : public std::runtime_error {
- public:
-  QueueError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
-  int status() const { return status_; }
-
- private:
-  int status_;
-};
-
-// Each writes what it did (or found) to out; throws QueueError.
+// Each writes what it did (or found) to out; throws ExitError with one of the statuses above.
 void SetUpQueue(const std::string& queue, std::ostream& out);
 void UndoQueue(const std::string& queue, std::ostream& out);
 void ShowStatus(const std::string& queue, std::ostream& out);  // queue "": every queue

@@ -20,28 +20,27 @@ int main(int argc, char** argv) {
   CLI::App* status = app.add_subcommand("status", "Say for each queue (or QUEUE) whether it asks and is protected");
   status->add_option("QUEUE", queue, "The queue");
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return vqqueue::kExitDone;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << app.version() << '\n';
-    return vqqueue::kExitDone;
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "vqpde-queue: " << e.what() << '\n';
-    return vqqueue::kExitBadUse;
-  }
-  try {
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+      std::cout << app.help();
+      return vqqueue::kExitDone;
+    } catch (const CLI::CallForVersion&) {
+      std::cout << app.version() << '\n';
+      return vqqueue::kExitDone;
+    } catch (const CLI::ParseError& e) {
+      throw ExitError(vqqueue::kExitBadUse, e.what());
+    }
     if (status->parsed()) {
       vqqueue::ShowStatus(queue, std::cout);
       return vqqueue::kExitDone;
     }
-    if (geteuid() != 0) throw vqqueue::QueueError(vqqueue::kExitBadUse, "changing a queue needs root");
+    if (geteuid() != 0) throw ExitError(vqqueue::kExitBadUse, "changing a queue needs root");
     if (setup->parsed())
       vqqueue::SetUpQueue(queue, std::cout);
     else
       vqqueue::UndoQueue(queue, std::cout);
-  } catch (const vqqueue::QueueError& e) {
+  } catch (const ExitError& e) {
     std::cerr << "vqpde-queue: " << e.what() << '\n';
     return e.status();
   } catch (const std::exception& e) {

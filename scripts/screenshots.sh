@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j4 --target pdehost test_desktop
+cmake --build --preset asan -j4 --target pdehost vqpde-agent test_desktop
 mkdir -p docs/images
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-VQPDE_SCREENSHOT_DIR="$PWD/docs/images" build/asan/tests/test_desktop --gtest_filter='DesktopAccessibility.*' 2>/dev/null |
+VQPDE_SCREENSHOT_DIR="$PWD/docs/images" build/asan/tests/test_desktop --gtest_filter='DesktopAccessibility.*:DesktopAgent.APersonAnswersAJobFromLpWithTheKeyboard' 2>/dev/null |
   grep -E '^\[ +(OK|FAILED|PASSED) +\]'
 ls docs/images/*.png

@@ -10,7 +10,7 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   openprinting-ppds cups-common
   libgtk-3-dev xdg-utils desktop-file-utils
-  xvfb xdotool xclip imagemagick at-spi2-core libatspi2.0-dev libx11-dev openbox fonts-noto-cjk
+  xvfb xdotool xclip imagemagick openbox xterm at-spi2-core libatspi2.0-dev libx11-dev fonts-noto-cjk
   cups-daemon cups-client iproute2
   # A real print: the backends (socket, ipp, lpd), the filters that take PDF, and the package checks.
   cups cups-filters lintian

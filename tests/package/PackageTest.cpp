@@ -40,7 +40,12 @@ const std::vector<std::string> kInstalled = {"/usr/bin/pdehost",
                                              "/usr/share/vqpde/VQZOffice.ppd",
                                              "/usr/share/vqpde/secure-print.script.json",
                                              "/usr/libexec/vqpde/install-shared-store.sh",
+                                             "/usr/bin/vqpde-agent",
+                                             "/usr/lib/systemd/user/vqpde-agent.service",
+                                             "/usr/lib/systemd/user/graphical-session.target.wants/vqpde-agent.service",
+                                             "/etc/xdg/autostart/vqpde-agent.desktop",
                                              "/usr/share/man/man1/pdehost.1.gz",
+                                             "/usr/share/man/man1/vqpde-agent.1.gz",
                                              "/usr/share/doc/vqpde/copyright",
                                              "/usr/share/doc/vqpde/changelog.gz"};
 

@@ -184,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--title: a job name is 1 to 255 bytes of UTF-8"},
         ErrorCase{"missingDocument", {"--queue", "VQZ_Office", "--", "${work}/none.pdf"}, "",
                   "document: cannot read ${work}/none.pdf (No such file or directory)"},
+        // A name that would forge a second line is shown on one.
+        ErrorCase{"documentNameWithLineBreak", {"--queue", "VQZ_Office", "--", "${work}/a\npdehost: printed"}, "",
+                  "document: cannot read ${work}/a\\npdehost: printed (No such file or directory)"},
         ErrorCase{"documentIsAFolder", {"--queue", "VQZ_Office", "${work}"}, "", "document: ${work} is a directory"},
         ErrorCase{"documentIsADevice", {"--queue", "VQZ_Office", "/dev/null"}, "",
                   "document: /dev/null is not a regular file"},
