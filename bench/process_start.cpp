@@ -49,6 +49,9 @@ const std::string& PPDFor(int which) { return which == 0 ? bench::kSamplePPD : T
 
 struct Run {
   double seconds = 0;
+  // User and system time of the process (wait4): what the program itself costs, which other work on
+  // a busy machine moves far less than the time to its end.
+  double cpuSeconds = 0;
   long maxRssKB = 0;
   int status = -1;
   std::string out;
@@ -74,6 +77,8 @@ Run RunProgram(std::vector<std::string> argv, bool keepOutput = false) {
     if (wait4(pid, &status, 0, &usage) == pid) {
       run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       run.maxRssKB = usage.ru_maxrss;
+      run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
   }
@@ -88,16 +93,19 @@ Run RunProgram(std::vector<std::string> argv, bool keepOutput = false) {
 // Both sides of a ratio, summed over the rounds.
 struct Sides {
   double seconds[2] = {0, 0};
+  double cpu[2] = {0, 0};
   double rss[2] = {0, 0};
   bool failed = false;
   void Add(int side, const Run& run, int expectedStatus = 0) {
     seconds[side] += run.seconds;
+    cpu[side] += run.cpuSeconds;
     rss[side] += double(run.maxRssKB);
     failed = failed || run.status != expectedStatus;
   }
   void Report(benchmark::State& state) const {
     const double rounds = double(state.iterations());
     state.counters["ratio"] = seconds[0] / seconds[1];
+    state.counters["cpu_ratio"] = cpu[1] > 0 ? cpu[0] / cpu[1] : 0;
     state.counters["rss_ratio"] = rss[0] / rss[1];
     state.counters["pdehost_ms"] = seconds[0] / rounds * 1e3;
     state.counters["floor_ms"] = seconds[1] / rounds * 1e3;

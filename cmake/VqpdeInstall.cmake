@@ -2,28 +2,31 @@
 #
 # Installed programs and the bundle find libvqplatform through a RUNPATH relative to their own
 # place, so an installation works under any prefix and the library stays out of the linker's
-# search path. vqpde_install_program(TARGET [DIR]) gives a program that RUNPATH and installs it
-# into DIR (default bin/; an administrator's tool goes to sbin/).
+# search path. The build tree has the same layout, so its programs carry that RUNPATH too: the one
+# CMake would give them there ends in an empty entry, which has the loader try every library in the
+# current directory (a dozen failed opens each) before the system's. vqpde_install_program(TARGET
+# [DIR]) gives a program that RUNPATH and installs it into DIR (default bin/; an administrator's
+# tool goes to sbin/).
 function(vqpde_install_program target)
   set(dir ${VQPDE_INSTALL_BIN_DIR})
   if(ARGC GREATER 1)
     set(dir ${ARGV1})
   endif()
   file(RELATIVE_PATH to_lib /${dir} /${VQPDE_INSTALL_LIB_DIR})
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}" BUILD_WITH_INSTALL_RPATH ON)
   target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
   install(TARGETS ${target} RUNTIME DESTINATION ${dir})
 endfunction()
 vqpde_install_program(pdehost)
 file(RELATIVE_PATH bundle_to_lib /${VQPDE_INSTALL_BUNDLE_DIR}/Contents/MacOS /${VQPDE_INSTALL_LIB_DIR})
-set_target_properties(VQPDE PROPERTIES INSTALL_RPATH "$ORIGIN/${bundle_to_lib}")
+set_target_properties(VQPDE PROPERTIES INSTALL_RPATH "$ORIGIN/${bundle_to_lib}" BUILD_WITH_INSTALL_RPATH ON)
 target_link_options(VQPDE PRIVATE -Wl,--enable-new-dtags)
 
 # The modules a program loads only when it needs them (the desktop window, the Secret Service
 # backend) find libvqplatform the same way.
 file(RELATIVE_PATH module_to_lib /${VQPDE_INSTALL_MODULE_DIR} /${VQPDE_INSTALL_LIB_DIR})
 foreach(module pdehost_gui vqplatform_secret_service)
-  set_target_properties(${module} PROPERTIES INSTALL_RPATH "$ORIGIN/${module_to_lib}")
+  set_target_properties(${module} PROPERTIES INSTALL_RPATH "$ORIGIN/${module_to_lib}" BUILD_WITH_INSTALL_RPATH ON)
   target_link_options(${module} PRIVATE -Wl,--enable-new-dtags)
 endforeach()
 install(TARGETS pdehost_gui vqplatform_secret_service LIBRARY DESTINATION ${VQPDE_INSTALL_MODULE_DIR})
