@@ -208,8 +208,10 @@ struct Dialog {
   // Earlier benchmarks leave their values behind as preferences, so a field is emptied first.
   static bool Retype(ControlRef field, const char* text) {
     CFIndex size = 0;
-    for (int key = 0; key < 256 && GetControlDataSize(field, kControlEditTextPart, kControlEditTextTextTag, &size) ==
-                                       noErr && size > 0; ++key)
+    for (int key = 0;
+         key < 256 && GetControlDataSize(field, kControlEditTextPart, kControlEditTextTextTag, &size) == noErr &&
+         size > 0;
+         ++key)
       if (UserPressKey(field, 8) != noErr) return false;
     return size == 0 && UserTypeText(field, text) == noErr;
   }

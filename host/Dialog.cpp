@@ -100,8 +100,7 @@ class PrintDialog : public DialogActions {
     InstallEventHandler(GetControlEventTarget(window_->cancelButton()), CancelHit, 1, &hit, this, nullptr);
     InstallEventHandler(GetControlEventTarget(window_->paneChooser()), ChooserHit, 1, &hit, this, nullptr);
     for (std::size_t i = 0; i < panes_.size(); ++i)
-      if (panes_[i]->Prologue() == 0)
-        window_->SetPaneSize(i, panes_[i]->horizontalSize(), panes_[i]->verticalSize());
+      if (panes_[i]->Prologue() == 0) window_->SetPaneSize(i, panes_[i]->horizontalSize(), panes_[i]->verticalSize());
     for (std::size_t i = 0; i < panes_.size(); ++i)
       if (panes_[i]->prologued())
         if (const OSStatus status = panes_[i]->Initialize(window_->userPane(i), session_); status != 0)

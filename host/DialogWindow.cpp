@@ -29,14 +29,16 @@ constexpr int kMessageLineHeight = 18;
 constexpr int kMessageUnitsPerLine = 52;
 
 void Check(OSStatus status, const char* what) {
-  if (status != noErr) throw std::runtime_error(std::string("the toolkit refused to ") + what + " (" + std::to_string(status) + ")");
+  if (status != noErr)
+    throw std::runtime_error(std::string("the toolkit refused to ") + what + " (" + std::to_string(status) + ")");
 }
 
 }  // namespace
 
 DialogWindow::DialogWindow(std::size_t paneCount) {
   const Rect bounds{60, 60, 460, 560};
-  Check(CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &bounds, &window_), "create the dialog");
+  Check(CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &bounds, &window_),
+        "create the dialog");
   try {
     // Events and the views name the dialog "Print" whatever its title says.
     SetWindowNibName(window_, "Print");
@@ -281,7 +283,8 @@ void DialogWindow::Layout() {
   const std::int16_t top = std::int16_t(bottom + kMargin);
   const Rect print{top, std::int16_t(width - kMargin - kButtonWidth), std::int16_t(top + kButtonHeight),
                    std::int16_t(width - kMargin)};
-  const Rect cancel{top, std::int16_t(print.left - kMargin - kButtonWidth), print.bottom, std::int16_t(print.left - kMargin)};
+  const Rect cancel{top, std::int16_t(print.left - kMargin - kButtonWidth), print.bottom,
+                    std::int16_t(print.left - kMargin)};
   SetControlBounds(printButton_, &print);
   SetControlBounds(cancelButton_, &cancel);
   SizeWindow(window_, width, std::int16_t(print.bottom + kMargin), false);

@@ -43,7 +43,8 @@ OSStatus Pane::Prologue() {
   OSType creator = 0;
   CFStringRef kind = nullptr;
   CFStringRef title = nullptr;
-  const OSStatus status = interface_->functions->Prologue(&context_, &creator, &kind, &title, &horizontalSize_, &verticalSize_);
+  const OSStatus status =
+      interface_->functions->Prologue(&context_, &creator, &kind, &title, &horizontalSize_, &verticalSize_);
   // The title is the dialog's to release; the kind is a constant of the pane.
   CFRef<CFStringRef> ownedTitle(title);
   if (title && CFGetTypeID(title) == CFStringGetTypeID()) title_ = CFStringGetUTF8(title);
@@ -76,7 +77,7 @@ OSStatus Pane::GetSummaryText(std::vector<SummaryLine>& summary) {
     auto text = [](CFArrayRef array, CFIndex index) {
       CFTypeRef value = CFArrayGetValueAtIndex(array, index);
       return value && CFGetTypeID(value) == CFStringGetTypeID() ? CFStringGetUTF8(static_cast<CFStringRef>(value))
-                                                               : std::string();
+                                                                : std::string();
     };
     summary.push_back({PaneNameText(name_), text(titles, i), text(values, i)});
   }

@@ -1,9 +1,9 @@
 #include "PaneBundle.h"
 
 #include "HostError.h"
-#include "pde/PDEPlugIn.h"
 #include "core/CFArray.h"
 #include "core/CFDictionary.h"
+#include "pde/PDEPlugIn.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ PaneBundle::PaneBundle(const std::string& path, const std::vector<PaneName>& pan
   CFRef<CFArrayRef> found(CFPlugInFindFactoriesForPlugInTypeInPlugIn(type.get(), plugIn_.get()));
   const auto* registered = static_cast<CFDictionaryRef>(
       CFBundleGetValueForInfoDictionaryKey(CFPlugInGetBundle(plugIn_.get()), CFSTR("CFPlugInFactories")));
-  for (CFIndex i = 0; found && registered && CFGetTypeID(registered) == CFDictionaryGetTypeID() &&
-                      i < CFArrayGetCount(found.get());
+  for (CFIndex i = 0;
+       found && registered && CFGetTypeID(registered) == CFDictionaryGetTypeID() && i < CFArrayGetCount(found.get());
        ++i) {
     auto factory = static_cast<CFUUIDRef>(CFArrayGetValueAtIndex(found.get(), i));
     CFRef<CFStringRef> key(CFUUIDCreateString(factory));
@@ -41,6 +41,6 @@ PaneBundle::PaneBundle(const std::string& path, const std::vector<PaneName>& pan
   }
   for (PaneName pane : panes)
     if (!factories_.count(pane))
-      throw HostError("--bundle: " + path + " has no dialog-extension factory " + FactoryFunction(pane) +
-                      " for the " + PaneNameText(pane) + " pane");
+      throw HostError("--bundle: " + path + " has no dialog-extension factory " + FactoryFunction(pane) + " for the " +
+                      PaneNameText(pane) + " pane");
 }

@@ -50,9 +50,7 @@ void WriteResultJSON(const HostResult& result, std::ostream& out) {
   out << "\n}\n";
 }
 
-void WriteResultCups(const HostResult& result, std::ostream& out) {
-  out << FormatCupsOptions(result.ticket) << '\n';
-}
+void WriteResultCups(const HostResult& result, std::ostream& out) { out << FormatCupsOptions(result.ticket) << '\n'; }
 
 void WriteWarnings(const HostResult& result, std::ostream& err) {
   const auto text = [](const nlohmann::ordered_json& json, const char* name) {

@@ -54,13 +54,12 @@ bool Contains(const std::vector<const char*>& names, const std::string& name) {
 
 int IntegerMember(const json& step, const char* member, int number, long long min, long long max) {
   const json& value = step.at(member);
-  if (!value.is_number_integer())
-    Fail(number, std::string("\"") + member + "\" must be an integer");
+  if (!value.is_number_integer()) Fail(number, std::string("\"") + member + "\" must be an integer");
   const bool tooLarge = value.is_number_unsigned() && value.get<unsigned long long>() > std::uint64_t(max);
   const long long n = tooLarge ? max : value.get<long long>();
   if (tooLarge || n < min || n > max)
-    Fail(number, std::string("\"") + member + "\" must be between " + std::to_string(min) + " and " +
-                     std::to_string(max));
+    Fail(number,
+         std::string("\"") + member + "\" must be between " + std::to_string(min) + " and " + std::to_string(max));
   return int(n);
 }
 
@@ -118,8 +117,8 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
     }
     default:
       if (!target.is_string() || !ParseScriptControl(target.get<std::string>(), parsed.control))
-        Fail(number, std::string("\"") + form->action +
-                         "\" must name a control as \"signature/number\", such as \"ssls/202\"");
+        Fail(number,
+             std::string("\"") + form->action + "\" must name a control as \"signature/number\", such as \"ssls/202\"");
       break;
   }
   switch (form->kind) {
@@ -137,8 +136,7 @@ ScriptStep ParseStep(const json& step, int number, const std::vector<PaneName>& 
       parsed.code = IntegerMember(step, "code", number, 0, 0xFFFF);
       if (step.contains("modifiers")) parsed.modifiers = IntegerMember(step, "modifiers", number, 0, 0xFFFF);
       break;
-    default:
-      break;
+    default: break;
   }
   return parsed;
 }

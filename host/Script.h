@@ -20,7 +20,7 @@ struct ScriptControl {
 struct ScriptStep {
   enum class Kind { Show, Pick, Click, Type, Key, Paste, Print, Cancel, Close };
   Kind kind = Kind::Print;
-  int number = 0;  // 1-based position in the script
+  int number = 0;                       // 1-based position in the script
   PaneName pane = PaneName::PrintType;  // show
   ScriptControl control;                // pick, click, type, key, paste
   int item = 0;                         // pick: 1-based

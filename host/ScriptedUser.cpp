@@ -144,9 +144,7 @@ void ScriptedUser::Perform(const ScriptStep& step, bool modal) {
       if (!dialog_.ShowPane(step.pane))
         RecordEvent("ignored", {{"step", step.number}, {"pane", PaneNameText(step.pane)}, {"why", "unavailable"}});
       return;
-    case Kind::Print:
-      status = UserClickControl(dialog_.PrintButton());
-      break;
+    case Kind::Print: status = UserClickControl(dialog_.PrintButton()); break;
     case Kind::Cancel: status = UserClickControl(modal ? modalCancel : dialog_.CancelButton()); break;
     case Kind::Close:
       // The dialog's close box ends it without printing and without a Cancel; an open window ends
@@ -159,7 +157,8 @@ void ScriptedUser::Perform(const ScriptStep& step, bool modal) {
       break;
     case Kind::Pick:
       status = UserPickPopupItem(FindControl(step, window), MenuItemIndex(step.item));
-      if (status == paramErr) Fail(step, "\"" + step.control.name + "\" is not a popup with an item " + std::to_string(step.item));
+      if (status == paramErr)
+        Fail(step, "\"" + step.control.name + "\" is not a popup with an item " + std::to_string(step.item));
       break;
     case Kind::Click:
       status = UserClickControl(FindControl(step, window));

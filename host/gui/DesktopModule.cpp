@@ -5,7 +5,7 @@
 
 extern "C" __attribute__((visibility("default"))) const DesktopModule* VqpdeDesktopModule() {
   // The module carries its own copy of the host's strings table, filled through useHostStrings.
-  static const DesktopModule module{kDesktopModuleVersion, OpenDesktop,      ChooseQueue,    SayOnDesktop,
+  static const DesktopModule module{kDesktopModuleVersion, OpenDesktop,       ChooseQueue,    SayOnDesktop,
                                     UseHostStrings,        ShowDesktopNotice, MakeDesktopUser};
   return &module;
 }

@@ -670,9 +670,9 @@ namespace {
 // GTK's own message window, for what is said outside the dialog's model: before the dialog opens,
 // or after it has ended.
 void RunDesktopMessage(GtkMessageType type, const std::string& text, const std::string& detail) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type,
-                                             type == GTK_MESSAGE_ERROR ? GTK_BUTTONS_OK : GTK_BUTTONS_CLOSE, "%s",
-                                             text.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type,
+                             type == GTK_MESSAGE_ERROR ? GTK_BUTTONS_OK : GTK_BUTTONS_CLOSE, "%s", text.c_str());
   if (!detail.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), PrintWindowTitle("", "").c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);

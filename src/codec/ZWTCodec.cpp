@@ -73,14 +73,16 @@ extern "C" std::int32_t ZWTBinToB64(const unsigned char* lpInData, std::int32_t 
   char* out = lpOutBuf;
   std::int32_t i = 0;
   for (; nInLen - i >= 3; i += 3) {
-    const std::uint32_t group = std::uint32_t(lpInData[i]) << 16 | std::uint32_t(lpInData[i + 1]) << 8 | lpInData[i + 2];
+    const std::uint32_t group =
+        std::uint32_t(lpInData[i]) << 16 | std::uint32_t(lpInData[i + 1]) << 8 | lpInData[i + 2];
     *out++ = B64CHR[group >> 18];
     *out++ = B64CHR[(group >> 12) & 0x3F];
     *out++ = B64CHR[(group >> 6) & 0x3F];
     *out++ = B64CHR[group & 0x3F];
   }
   if (const std::int32_t rest = nInLen - i; rest > 0) {
-    const std::uint32_t group = std::uint32_t(lpInData[i]) << 16 | (rest == 2 ? std::uint32_t(lpInData[i + 1]) << 8 : 0);
+    const std::uint32_t group =
+        std::uint32_t(lpInData[i]) << 16 | (rest == 2 ? std::uint32_t(lpInData[i + 1]) << 8 : 0);
     *out++ = B64CHR[group >> 18];
     *out++ = B64CHR[(group >> 12) & 0x3F];
     *out++ = rest == 2 ? B64CHR[(group >> 6) & 0x3F] : '=';

@@ -23,8 +23,7 @@ extern "C" {
 // Standard padded Base64 (RFC 4648) without line breaks and without a terminating NUL; needs
 // 4 * ceil(nInLen / 3) bytes. *nOutLen is only set on success.
 [[gnu::visibility("default")]] std::int32_t ZWTBinToB64(const unsigned char* lpInData, std::int32_t nInLen,
-                                                        char* lpOutBuf, std::int32_t* nOutLen,
-                                                        std::int32_t nOutMax);
+                                                        char* lpOutBuf, std::int32_t* nOutLen, std::int32_t nOutMax);
 
 // Decodes the NUL-terminated Base64 text lpInData, skipping blanks and control whitespace; needs
 // 3 * ceil(nInLen / 4) bytes, and no group starts at offset 4 * ceil(nInLen / 4) or beyond.

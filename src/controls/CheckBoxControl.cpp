@@ -10,8 +10,7 @@ CCheckBoxControl::CCheckBoxControl(const ControlID* controlID, const CheckBoxIni
 
 CCheckBoxControl::~CCheckBoxControl() = default;
 
-bool CCheckBoxControl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle,
-                                      ppd_file_t* ppd) {
+bool CCheckBoxControl::InitializeCtrl(WindowRef window, ControlRef paneControl, CFBundleRef bundle, ppd_file_t* ppd) {
   if (!FindScreenControl(window)) return false;
   if (!InitializeTitle(window, paneControl, bundle, ppd)) return false;
   AllocateValueBuffers(kChoiceValueSize);

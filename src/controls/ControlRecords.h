@@ -45,7 +45,7 @@ struct ControlAccessInfo {
 // iniValue is -1 in every table: no value has been shown yet, so the first showing counts as a
 // change and applies the constraints of what it shows.
 struct ListPopupIniData {
-  std::int32_t defaultValue;    // 1-based item number
+  std::int32_t defaultValue;  // 1-based item number
   std::int32_t iniValue;
   const CFStringRef* menuKeys;  // localized-string keys of the items, null-terminated
 };

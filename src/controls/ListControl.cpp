@@ -46,17 +46,13 @@ bool CListControl::InitializeMenu(CFBundleRef bundle) {
 
 bool CListControl::SetControlValueToUI() { return ShowChoiceBlock(controlRef_, value_.get()); }
 
-bool CListControl::SetExternalValueToUI(const void* block, std::int32_t) {
-  return ShowChoiceBlock(controlRef_, block);
-}
+bool CListControl::SetExternalValueToUI(const void* block, std::int32_t) { return ShowChoiceBlock(controlRef_, block); }
 
 void* CListControl::GetValueFromUI() { return ReadChoiceFromScreen(controlRef_, uiValue_.get()); }
 
 void* CListControl::GetValueFromControl() { return value_.get(); }
 
-bool CListControl::SetValueFromUIToControl() {
-  return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get());
-}
+bool CListControl::SetValueFromUIToControl() { return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get()); }
 
 std::int32_t CListControl::GetCurrentControlArrayNumber() {
   if (!controlRef_) return -1;

@@ -94,9 +94,7 @@ void* CRadioButton::GetValueFromUI() { return ReadChoiceFromScreen(controlRef_, 
 
 void* CRadioButton::GetValueFromControl() { return value_.get(); }
 
-bool CRadioButton::SetValueFromUIToControl() {
-  return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get());
-}
+bool CRadioButton::SetValueFromUIToControl() { return StoreChoiceFromUI(controlRef_, uiValue_.get(), value_.get()); }
 
 OSStatus CRadioButton::DoControlUpdateConstrain() { return ChoiceUpdatePass(); }
 

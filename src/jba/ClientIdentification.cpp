@@ -62,7 +62,8 @@ void FormatAddress(const char* text, char* address) {
     while (end < length && text[end] != '.') ++end;
     if (end - pos > 3) return;
     unsigned value = 0;
-    for (std::size_t i = pos; i < end && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + unsigned(text[i] - '0');
+    for (std::size_t i = pos; i < end && text[i] >= '0' && text[i] <= '9'; ++i)
+      value = value * 10 + unsigned(text[i] - '0');
     if (value > 255) return;
     char digits[3];
     std::snprintf(digits, sizeof digits, "%02X", value);
@@ -125,7 +126,8 @@ bool SetCFStringToTicketWithByteFilter(PMTicketRef ticket, CFStringRef value, CF
   if (capacity < 1) capacity = kTicketTextSize;
   if (capacity > kTicketTextSize) return false;
   char buffer[kTicketTextSize] = {};
-  if (!value || !CFStringGetCString(value, buffer, capacity, kCFStringEncodingUTF8)) return WriteEntry(ticket, key, "", locked);
+  if (!value || !CFStringGetCString(value, buffer, capacity, kCFStringEncodingUTF8))
+    return WriteEntry(ticket, key, "", locked);
 
   auto* bytes = reinterpret_cast<std::uint8_t*>(buffer);
   std::size_t n = strnlen(buffer, std::size_t(capacity));
@@ -135,7 +137,8 @@ bool SetCFStringToTicketWithByteFilter(PMTicketRef ticket, CFStringRef value, CF
     while (n > 0 && (bytes[n] & 0xC0) == 0x80) --n;
     std::memset(buffer + n, 0, sizeof buffer - n);
   }
-  if (std::all_of(bytes, bytes + n, [](std::uint8_t b) { return b == ' '; })) return WriteEntry(ticket, key, "", locked);
+  if (std::all_of(bytes, bytes + n, [](std::uint8_t b) { return b == ' '; }))
+    return WriteEntry(ticket, key, "", locked);
 
   const std::uint8_t low = lowest ? *lowest : 0x00;
   const std::uint8_t high = highest ? *highest : 0xFF;
@@ -232,7 +235,8 @@ bool PickAddress(CFHostRef host, CFHostInfoType typeInfo, const CFStreamError* e
   CFArrayRef addresses = CFHostGetAddressing(host, nullptr);
   const auto name = static_cast<CFStringRef>(info);
   if (!addresses || !name) return false;
-  std::vector<char> ascii(std::size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(name), kCFStringEncodingASCII)) + 1);
+  std::vector<char> ascii(
+      std::size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(name), kCFStringEncodingASCII)) + 1);
   if (!CFStringGetCString(name, ascii.data(), CFIndex(ascii.size()), kCFStringEncodingASCII)) return false;
 
   // The entry holds an IPv4 address, so an IPv4 address wins over any other the resolver lists
@@ -242,7 +246,8 @@ bool PickAddress(CFHostRef host, CFHostInfoType typeInfo, const CFStreamError* e
   for (CFIndex i = 0; i < CFArrayGetCount(addresses); ++i) {
     const auto address = static_cast<CFDataRef>(CFArrayGetValueAtIndex(addresses, i));
     char text[kNumericAddressSize];
-    if (SystemGetNumericAddress(CFDataGetBytePtr(address), std::size_t(CFDataGetLength(address)), text, sizeof text) != 0)
+    if (SystemGetNumericAddress(CFDataGetBytePtr(address), std::size_t(CFDataGetLength(address)), text, sizeof text) !=
+        0)
       continue;
     const bool isIPv4 = !std::strchr(text, ':');
     if (keptIPv4 && !isIPv4) continue;

@@ -36,8 +36,10 @@ OSStatus AboutWindow::RunModal(CFBundleRef bundle, CFStringRef messageKey) {
     key = CFStringGetUTF8(messageKey);
   }
   CFStringRef shown = nullptr;
-  if (text && GetControlData(text, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof shown, &shown,
-                             nullptr) == noErr && shown) {
+  if (text &&
+      GetControlData(text, kControlEditTextPart, kControlStaticTextCFStringTag, sizeof shown, &shown, nullptr) ==
+          noErr &&
+      shown) {
     shownText = CFStringGetUTF8(shown);
     CFRelease(shown);
   }

@@ -21,7 +21,7 @@ class AboutWindow : public TWindow {
   bool HandleCommand(MenuCommand command) override;
   // Shows the localized text of messageKey (the definition's own text when there is no key)
   // until OK; answers the status of hiding the window afterwards.
-  virtual OSStatus RunModal(CFBundleRef bundle, CFStringRef messageKey);                       // 14
+  virtual OSStatus RunModal(CFBundleRef bundle, CFStringRef messageKey);  // 14
 
   // The message window of the print-type interface definition, run modally once.
   static void Present(CFBundleRef bundle, CFStringRef messageKey);

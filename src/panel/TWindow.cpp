@@ -123,8 +123,8 @@ OSStatus TWindow::HandleEvent(EventHandlerCallRef call, EventRef event) {
     if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
         noErr)
       return eventNotHandledErr;
-    bool handled = kind == kEventCommandProcess ? HandleCommand(command.commandID)
-                                                : UpdateCommandStatus(command.commandID);
+    bool handled =
+        kind == kEventCommandProcess ? HandleCommand(command.commandID) : UpdateCommandStatus(command.commandID);
     return handled ? noErr : eventNotHandledErr;
   }
   if (eventClass != kEventClassWindow) return eventNotHandledErr;
@@ -156,17 +156,14 @@ OSStatus TWindow::HandleEvent(EventHandlerCallRef call, EventRef event) {
       }
       return eventNotHandledErr;
     }
-    case kEventWindowClose:
-      Close();
-      return noErr;
+    case kEventWindowClose: Close(); return noErr;
     case kEventWindowGetIdealSize: {
       Point size = GetIdealSize();
       if (size.h == 0 || size.v == 0) return eventNotHandledErr;
       SetEventParameter(event, kEventParamDimensions, typeQDPoint, sizeof size, &size);
       return noErr;
     }
-    default:
-      return eventNotHandledErr;
+    default: return eventNotHandledErr;
   }
 }
 

@@ -76,8 +76,8 @@ OSStatus PaneCallbacks<Pane>::Initialize(PMPDEContext context, PMPDEFlags*, PMPD
   for (const ControlID& entry : scrambled)
     AddControlToEncodeArray(pane, entry.signature, entry.id, pane->encodeArray.get());
 
-  // The printer's PPD is the pane's only source for its resource set and installable options;
-  // libcups marks its PPD calls deprecated in favour of a destination API that has neither.
+    // The printer's PPD is the pane's only source for its resource set and installable options;
+    // libcups marks its PPD calls deprecated in favour of a destination API that has neither.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   ppd_file_t* ppd = nullptr;

@@ -47,9 +47,16 @@ PlugInResult PlugInInterface<Pane>::QueryInterface(void* instance, CFUUIDBytes i
       return kPlugInOutOfMemory;
     }
     using Callbacks = PaneCallbacks<Pane>;
-    *functions = {Retain,           Release,         GetAPIVersion,   Callbacks::Prologue,
-                  Callbacks::Initialize, Callbacks::Sync, Callbacks::GetSummaryText, Callbacks::Open,
-                  Callbacks::Close,      Callbacks::Terminate};
+    *functions = {Retain,
+                  Release,
+                  GetAPIVersion,
+                  Callbacks::Prologue,
+                  Callbacks::Initialize,
+                  Callbacks::Sync,
+                  Callbacks::GetSummaryText,
+                  Callbacks::Open,
+                  Callbacks::Close,
+                  Callbacks::Terminate};
     object->functions = functions;
     object->refCount = 1;
     *interface = object;

@@ -13,8 +13,8 @@ ppd_option_t* FindOption(ppd_file_t* ppd, const char* option) {
 
 }  // namespace
 
-OSStatus GetUIListFromPPD(ppd_file_t* ppd, const PPDConstraintIndex* index, const char* option,
-                          CFMutableArrayRef array, std::int16_t* count) {
+OSStatus GetUIListFromPPD(ppd_file_t* ppd, const PPDConstraintIndex* index, const char* option, CFMutableArrayRef array,
+                          std::int16_t* count) {
   const CFStringEncoding encoding = PPDTextEncoding(ppd);
   ppd_option_t* found = FindOption(ppd, option);
   if (!array || !found || found->num_choices <= 0) return 0;

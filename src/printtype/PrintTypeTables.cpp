@@ -30,17 +30,20 @@ const CFStringRef printTypeMenuKeys[] = {CFSTR("Job Type None"), CFSTR("Job Type
 
 // A normal job needs none of the secure or sample details.
 const ControlID* const printTypeNoneDisableList[] = {
-    &printTypeUserNameCtrlID,   &printTypeUserNameTextCtrlID, &printTypePasswordCtrlID,
-    &printTypePasswordTextCtrlID, &documentNameListCtrlID,    &documentNameCtrlID,
-    &documentNameTextCtrlID,    &restoredocunameTextCtrlID,   nullptr};
+    &printTypeUserNameCtrlID,     &printTypeUserNameTextCtrlID, &printTypePasswordCtrlID,
+    &printTypePasswordTextCtrlID, &documentNameListCtrlID,      &documentNameCtrlID,
+    &documentNameTextCtrlID,      &restoredocunameTextCtrlID,   nullptr};
 // A sample job prints one copy and holds the rest at the printer; it has no password.
-const ControlID* const printTypeSampleDisableList[] = {&printTypePasswordCtrlID, &printTypePasswordTextCtrlID,
-                                                       nullptr};
+const ControlID* const printTypeSampleDisableList[] = {&printTypePasswordCtrlID, &printTypePasswordTextCtrlID, nullptr};
 const ConstraintList printTypeDisableTable[] = {printTypeNoneDisableList, nullptr, printTypeSampleDisableList};
 
-const ControlID* const printTypeNoneUpdateList[] = {
-    &printTypeUserNameCtrlID, &printTypePasswordCtrlID,     &documentNameCtrlID,          &printTypeUserNameTextCtrlID,
-    &printTypePasswordTextCtrlID, &documentNameTextCtrlID, nullptr};
+const ControlID* const printTypeNoneUpdateList[] = {&printTypeUserNameCtrlID,
+                                                    &printTypePasswordCtrlID,
+                                                    &documentNameCtrlID,
+                                                    &printTypeUserNameTextCtrlID,
+                                                    &printTypePasswordTextCtrlID,
+                                                    &documentNameTextCtrlID,
+                                                    nullptr};
 const ControlID* const printTypeHeldJobUpdateList[] = {&printTypeUserNameCtrlID, &printTypePasswordCtrlID,
                                                        &printTypeUserNameTextCtrlID, &printTypePasswordTextCtrlID,
                                                        nullptr};
@@ -71,9 +74,9 @@ constexpr InputFilterData kDigits = {1, {{0x30, 0x39}}};
 
 // --- Hard disk ---------------------------------------------------------------------------------
 
-const ControlID* const hardDiskMissingDisableList[] = {&printTypeListCtrlID,       &printTypeUserNameCtrlID,
-                                                       &printTypePasswordCtrlID,   &restoredocunameTextCtrlID,
-                                                       &printtypeTextCtrlID,       nullptr};
+const ControlID* const hardDiskMissingDisableList[] = {&printTypeListCtrlID,     &printTypeUserNameCtrlID,
+                                                       &printTypePasswordCtrlID, &restoredocunameTextCtrlID,
+                                                       &printtypeTextCtrlID,     nullptr};
 const InstallableOptionChoiceRow hardDiskChoiceTable[] = {
     {"True", nullptr},
     {"False", hardDiskMissingDisableList},

@@ -96,8 +96,7 @@ TEST(ZWTEncryptTest, XorsEachByteWithTheKeyByteOfItsPosition) {
     Bytes in = ToBytes(text);
     Bytes out(in.size());
     std::int32_t outLen = kUntouched;
-    ASSERT_EQ(ZWTEncrypt(in.data(), std::int32_t(in.size()), out.data(), &outLen, std::int32_t(out.size())), 0)
-        << text;
+    ASSERT_EQ(ZWTEncrypt(in.data(), std::int32_t(in.size()), out.data(), &outLen, std::int32_t(out.size())), 0) << text;
     EXPECT_EQ(outLen, std::int32_t(in.size()));
     EXPECT_EQ(out, Scrambled(in)) << text;
 
@@ -136,8 +135,8 @@ TEST_P(Base64, EncodesAndDecodesTheStandardForm) {
   char text[64];
   std::memset(text, '#', sizeof text);
   std::int32_t outLen = kUntouched;
-  ASSERT_EQ(ZWTBinToB64(reinterpret_cast<const unsigned char*>(c.bin.data()), std::int32_t(c.bin.size()), text,
-                        &outLen, std::int32_t(c.b64.size())),
+  ASSERT_EQ(ZWTBinToB64(reinterpret_cast<const unsigned char*>(c.bin.data()), std::int32_t(c.bin.size()), text, &outLen,
+                        std::int32_t(c.b64.size())),
             0);
   ASSERT_EQ(std::string(text, outLen), c.b64);
   EXPECT_EQ(text[outLen], '#');  // no terminating NUL
@@ -200,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"groupStraddlesDeclaredLength", "YWJjYWJj", 2, "abc"},
                       // Characters outside the alphabet decode as all ones, unreported.
                       DecodeCase{"outsideAlphabet", "*A==", -1, "\xFC"},
-                      DecodeCase{"highByte", "\xC3" "A==", -1, "\xFC"}),
+                      DecodeCase{"highByte",
+                                 "\xC3"
+                                 "A==",
+                                 -1, "\xFC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CodecExportTest, BundleExportsTheCodecWithCLinkage) {

@@ -208,8 +208,8 @@ TEST_F(ControlFixture, PasswordGoesToTheCredentialStoreAndAnOlderPreferenceIsSti
   CredentialStoreRemoveText(key, kCFPreferencesCurrentUser);
   CFPreferencesSetValue(key, CFSTR("4321"), kCFPreferencesAnyApplication, kCFPreferencesCurrentUser,
                         kCFPreferencesCurrentHost);
-  ASSERT_TRUE(CFPreferencesSynchronize(kCFPreferencesAnyApplication, kCFPreferencesCurrentUser,
-                                       kCFPreferencesCurrentHost));
+  ASSERT_TRUE(
+      CFPreferencesSynchronize(kCFPreferencesAnyApplication, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
   ASSERT_TRUE(password.GetValueToPreference());
   EXPECT_STREQ(password.GetStoredText(), "4321");
 

@@ -13,8 +13,7 @@ const ControlID* const kFirstField[] = {&kField1, nullptr};
 const ControlID* const kSecondField[] = {&kField2, nullptr};
 const ControlID* const kChildAndMissing[] = {&kNowhere, &kChildField, &kField2, nullptr};
 
-CFStringRef const kMenuKeys[] = {CFSTR("PDE Title"), CFSTR("No Such Key"), CFSTR("Job Authentication Title"),
-                                 nullptr};
+CFStringRef const kMenuKeys[] = {CFSTR("PDE Title"), CFSTR("No Such Key"), CFSTR("Job Authentication Title"), nullptr};
 
 // Item 1 disables both fields, item 2 nothing, item 3 the first field and hides the second.
 const ConstraintList kPopupDisable[] = {kBothFields, nullptr, kFirstField};

@@ -61,8 +61,8 @@ TEST_P(InstallableTest, MarkedChoiceDisablesItsList) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, InstallableTest,
                          ::testing::Values(InstallableCase{"True", 1000, 1001, 0},
-                                           InstallableCase{"False", 1000, 1001, 1},
-                                           InstallableCase{"Fa", 0, 0, 0}, InstallableCase{nullptr, 0, 0, 0}),
+                                           InstallableCase{"False", 1000, 1001, 1}, InstallableCase{"Fa", 0, 0, 0},
+                                           InstallableCase{nullptr, 0, 0, 0}),
                          [](const auto& info) { return std::string(info.param.choice ? info.param.choice : "none"); });
 
 TEST_F(ControlFixture, HardDiskDisableOutlastsThePopupAndEveryReset) {

@@ -124,16 +124,15 @@ TEST_P(TextCheckTest, ChecksLengthAndRanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextCheckTest,
-    ::testing::Values(CheckCase{"longest", 1, 32, std::string(32, 'a'), true},
-                      CheckCase{"one_too_long", 1, 32, std::string(33, 'a'), false},
-                      CheckCase{"empty_passes_whatever_minimum", 1, 32, "", true},
-                      CheckCase{"too_short", 3, 32, "ab", false},
-                      CheckCase{"double_byte_counts_two", 0, 3, "\xE6\x97\xA5\xE6\x9C\xAC", false},
-                      CheckCase{"outside_the_ranges", 0, 32, "ab\xC3\xA9", false},
-                      CheckCase{"cut_text_still_too_long", 0, 55, std::string(60, 'a'), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, TextCheckTest,
+                         ::testing::Values(CheckCase{"longest", 1, 32, std::string(32, 'a'), true},
+                                           CheckCase{"one_too_long", 1, 32, std::string(33, 'a'), false},
+                                           CheckCase{"empty_passes_whatever_minimum", 1, 32, "", true},
+                                           CheckCase{"too_short", 3, 32, "ab", false},
+                                           CheckCase{"double_byte_counts_two", 0, 3, "\xE6\x97\xA5\xE6\x9C\xAC", false},
+                                           CheckCase{"outside_the_ranges", 0, 32, "ab\xC3\xA9", false},
+                                           CheckCase{"cut_text_still_too_long", 0, 55, std::string(60, 'a'), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextFixture, RejectionWithoutMessageKeyIsSilent) {
   const TextEditIniData ini = {"", "", 0, 2};

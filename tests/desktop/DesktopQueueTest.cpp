@@ -195,7 +195,8 @@ TEST(DesktopDefaultQueueTest, ADefaultQueueWithABadNameIsRefused) {
       for (const vqtest::TopWindow& w : server.Windows())
         if (w.name == "Print") message = w;
       return message.has_value();
-    })) << c.name << ": no message window";
+    })) << c.name
+        << ": no message window";
     // Keys go to the window under the pointer.
     hands.Xdotool({"mousemove", std::to_string((message->bounds.left + message->bounds.right) / 2),
                    std::to_string((message->bounds.top + message->bounds.bottom) / 2)});

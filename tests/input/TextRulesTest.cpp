@@ -26,8 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"asciiThenIdeograph", "A\xE6\x97\xA5", 3},
                       LengthCase{"halfWidthKatakana", "\xEF\xBD\xB1", 2},
                       // Outside the BMP: two units, two each.
-                      LengthCase{"surrogatePair", "\xF0\x9F\x98\x80", 4},
-                      LengthCase{"invalidUtf8", "ab\xFF", 0}, LengthCase{"truncatedSequence", "a\xE6\x97", 0}),
+                      LengthCase{"surrogatePair", "\xF0\x9F\x98\x80", 4}, LengthCase{"invalidUtf8", "ab\xFF", 0},
+                      LengthCase{"truncatedSequence", "a\xE6\x97", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LengthRuleTest, NullCountsZero) { EXPECT_EQ(GetControlLength(nullptr), 0); }
@@ -68,8 +68,8 @@ TEST(CopyCutTest, KeepsTheFirstUnits) {
     CFIndex max;
     std::u16string kept;
   };
-  for (const Case& c : {Case{u"abcdef", 3, u"abc"}, Case{u"ab", 50, u"ab"}, Case{u"abc", 0, u""},
-                        Case{u"abc", -1, u""}, Case{u"", 5, u""},
+  for (const Case& c : {Case{u"abcdef", 3, u"abc"}, Case{u"ab", 50, u"ab"}, Case{u"abc", 0, u""}, Case{u"abc", -1, u""},
+                        Case{u"", 5, u""},
                         // A pair the cut would split is left out whole.
                         Case{u"ab\U0001F600", 3, u"ab"}, Case{u"ab\U0001F600", 4, u"ab\U0001F600"}}) {
     CFRef<CFStringRef> s(CFStringCreateWithUTF16(c.text));
@@ -110,20 +110,19 @@ const TextEditFilterData kOnlyZeroPairs = FilterWithText({{0, 0}, {0, 0}});
 const TextEditFilterData kReversed = FilterWithText({{0x7E, 0x20}});
 const TextEditFilterData kKanaAndIdeographs = FilterWithText({{0x3000, 0x30FF}, {0x4E00, 0x9FFF}});
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ValidateInput,
-    ::testing::Values(ValidateCase{"printableAscii", kPrintable, u"abc", true},
-                      ValidateCase{"latinOutside", kPrintable, u"ab\u00E9", false},
-                      ValidateCase{"emptyIsValid", kPrintable, u"", true},
-                      ValidateCase{"countZeroRefusesText", kNone, u"a", false},
-                      ValidateCase{"countZeroAdmitsEmpty", kNone, u"", true},
-                      ValidateCase{"zeroPairsSkipped", kDigitsAndZeroPairs, u"0123", true},
-                      ValidateCase{"zeroPairsAdmitNoLetter", kDigitsAndZeroPairs, u"12a", false},
-                      ValidateCase{"onlyZeroPairs", kOnlyZeroPairs, u"1", false},
-                      ValidateCase{"reversedRange", kReversed, u"a", false},
-                      ValidateCase{"doubleByte", kKanaAndIdeographs, u"\u65E5\u3042", true},
-                      ValidateCase{"firstUnitOutside", kKanaAndIdeographs, u"a\u65E5", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ValidateInput,
+                         ::testing::Values(ValidateCase{"printableAscii", kPrintable, u"abc", true},
+                                           ValidateCase{"latinOutside", kPrintable, u"ab\u00E9", false},
+                                           ValidateCase{"emptyIsValid", kPrintable, u"", true},
+                                           ValidateCase{"countZeroRefusesText", kNone, u"a", false},
+                                           ValidateCase{"countZeroAdmitsEmpty", kNone, u"", true},
+                                           ValidateCase{"zeroPairsSkipped", kDigitsAndZeroPairs, u"0123", true},
+                                           ValidateCase{"zeroPairsAdmitNoLetter", kDigitsAndZeroPairs, u"12a", false},
+                                           ValidateCase{"onlyZeroPairs", kOnlyZeroPairs, u"1", false},
+                                           ValidateCase{"reversedRange", kReversed, u"a", false},
+                                           ValidateCase{"doubleByte", kKanaAndIdeographs, u"\u65E5\u3042", true},
+                                           ValidateCase{"firstUnitOutside", kKanaAndIdeographs, u"a\u65E5", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidateInputTest, ReadsNoMoreThanTwentyRanges) {
   TextEditFilterData f{};

@@ -39,9 +39,9 @@ class ClientIdentificationTest : public ::testing::Test {
   void SetUp() override {
     session_ = PMHostCreateSession("Office_Printer");
     ticket_ = PMHostSessionGetTicket(session_);
-    machineInfo_ = std::filesystem::temp_directory_path() /
-                   ("vqpde-clientinfo-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    machineInfo_ =
+        std::filesystem::temp_directory_path() / ("vqpde-clientinfo-" + std::to_string(getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     SetMachineInfo("PRETTY_HOSTNAME='Front Desk'\n");
     seams_.machineInfoPath = machineInfo_.string();
     seams_.hostName = [this](std::string& name) {
@@ -170,20 +170,40 @@ const std::string k40 = "Accounting-Department-Color-Printer-0040";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MachineNameFilter,
-    ::testing::Values(
-        FilterCase{"possessive", "Anna\xE2\x80\x99s Mac \xE2\x80\x99\xE2\x80\x99", "Anna___s Mac ______"},
-        FilterCase{"otherMultiByteKept", "B\xC3\xBC" "ro \xE6\x97\xA5", "B\xC3\xBC" "ro \xE6\x97\xA5"},
-        FilterCase{"controlBytes", "Tab\there\x01\x1F\x7F", "Tab_here__\x7F"},
-        FilterCase{"fortyAsciiKeepsThirtyTwo", k40, k40.substr(0, 32)},
-        FilterCase{"sixtyThreeBytesFit", std::string(63, 'm'), std::string(32, 'm')},
-        FilterCase{"sixtyFourAsciiBytes", std::string(64, 'm'), ""},
-        FilterCase{"sixtyFourUtf8Bytes", [] { std::string s; for (int i = 0; i < 32; ++i) s += "\xC3\xA9"; return s; }(), ""},
-        FilterCase{"cutBetweenCharacters", [] { std::string s; for (int i = 0; i < 11; ++i) s += "\xE6\x97\xA5"; return s; }(),
-                   [] { std::string s; for (int i = 0; i < 10; ++i) s += "\xE6\x97\xA5"; return s; }()},
-        FilterCase{"apostropheAcrossTheCut", std::string(31, 'a') + "\xE2\x80\x99" "s", std::string(31, 'a')},
-        FilterCase{"blanksOnly", "      ", ""},
-        FilterCase{"blanksBeforeTheCut", std::string(32, ' ') + "tail", ""},
-        FilterCase{"empty", "", ""}),
+    ::testing::Values(FilterCase{"possessive", "Anna\xE2\x80\x99s Mac \xE2\x80\x99\xE2\x80\x99", "Anna___s Mac ______"},
+                      FilterCase{"otherMultiByteKept",
+                                 "B\xC3\xBC"
+                                 "ro \xE6\x97\xA5",
+                                 "B\xC3\xBC"
+                                 "ro \xE6\x97\xA5"},
+                      FilterCase{"controlBytes", "Tab\there\x01\x1F\x7F", "Tab_here__\x7F"},
+                      FilterCase{"fortyAsciiKeepsThirtyTwo", k40, k40.substr(0, 32)},
+                      FilterCase{"sixtyThreeBytesFit", std::string(63, 'm'), std::string(32, 'm')},
+                      FilterCase{"sixtyFourAsciiBytes", std::string(64, 'm'), ""},
+                      FilterCase{"sixtyFourUtf8Bytes",
+                                 [] {
+                                   std::string s;
+                                   for (int i = 0; i < 32; ++i) s += "\xC3\xA9";
+                                   return s;
+                                 }(),
+                                 ""},
+                      FilterCase{"cutBetweenCharacters",
+                                 [] {
+                                   std::string s;
+                                   for (int i = 0; i < 11; ++i) s += "\xE6\x97\xA5";
+                                   return s;
+                                 }(),
+                                 [] {
+                                   std::string s;
+                                   for (int i = 0; i < 10; ++i) s += "\xE6\x97\xA5";
+                                   return s;
+                                 }()},
+                      FilterCase{"apostropheAcrossTheCut",
+                                 std::string(31, 'a') + "\xE2\x80\x99"
+                                                        "s",
+                                 std::string(31, 'a')},
+                      FilterCase{"blanksOnly", "      ", ""},
+                      FilterCase{"blanksBeforeTheCut", std::string(32, ' ') + "tail", ""}, FilterCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientIdentificationTest, ByteFilterCapacities) {
@@ -192,7 +212,8 @@ TEST_F(ClientIdentificationTest, ByteFilterCapacities) {
   CFRef<CFStringRef> long300(CFStringCreateWithUTF8(std::string(300, 'x')));
   EXPECT_FALSE(SetCFStringToTicketWithByteFilter(ticket_, CFSTR("x"), CFSTR("refused"), false, &lowest, &highest, 257));
   EXPECT_EQ(Entry("refused"), "<missing>");
-  ASSERT_TRUE(SetCFStringToTicketWithByteFilter(ticket_, CFSTR("Caf\u00e9"), CFSTR("narrow"), false, &lowest, &highest, 0));
+  ASSERT_TRUE(
+      SetCFStringToTicketWithByteFilter(ticket_, CFSTR("Caf\u00e9"), CFSTR("narrow"), false, &lowest, &highest, 0));
   EXPECT_EQ(Entry("narrow"), "Caf__") << "capacity 0 means 256; bytes above the highest become underscores";
   ASSERT_TRUE(SetCFStringToTicketWithByteFilter(ticket_, long300.get(), CFSTR("tooLong"), false, &lowest, &highest, 0));
   EXPECT_EQ(Entry("tooLong"), "");
@@ -263,19 +284,17 @@ TEST_P(AddressEntry, HexadecimalFormOfTheIPv4Address) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddressEntry,
-    ::testing::Values(AddressCase{"privateNetwork", {IPv4("192.168.1.10")}, 0, "IC0A8010A"},
-                      AddressCase{"singleDigitsPadded", {IPv4("10.0.0.1")}, 0, "I0A000001"},
-                      AddressCase{"allOnes", {IPv4("255.255.255.255")}, 0, "IFFFFFFFF"},
-                      AddressCase{"IPv4Last", {IPv6("2001:db8::1"), IPv4("172.16.5.4")}, 0, "IAC100504"},
-                      AddressCase{"lastOfSeveralIPv4", {IPv4("10.0.0.1"), IPv4("10.0.0.2")}, 0, "I0A000002"},
-                      AddressCase{"IPv6LastAfterIPv4", {IPv4("172.16.5.4"), IPv6("2001:db8:85a3::8a2e:370:7334")}, 0,
-                                  "IAC100504"},
-                      AddressCase{"IPv6Only", {IPv6("2001:db8:85a3::8a2e:370:7334")}, 0, ""},
-                      AddressCase{"shortIPv6Only", {IPv6("::1")}, 0, ""},
-                      AddressCase{"unconvertibleLast", {IPv4("10.0.0.1"), std::vector<std::uint8_t>(8, 0xFF)}, 0,
-                                  "I0A000001"},
-                      AddressCase{"noAddresses", {}, 0, ""},
-                      AddressCase{"resolverError", {IPv4("10.0.0.1")}, EAI_NONAME, ""}),
+    ::testing::Values(
+        AddressCase{"privateNetwork", {IPv4("192.168.1.10")}, 0, "IC0A8010A"},
+        AddressCase{"singleDigitsPadded", {IPv4("10.0.0.1")}, 0, "I0A000001"},
+        AddressCase{"allOnes", {IPv4("255.255.255.255")}, 0, "IFFFFFFFF"},
+        AddressCase{"IPv4Last", {IPv6("2001:db8::1"), IPv4("172.16.5.4")}, 0, "IAC100504"},
+        AddressCase{"lastOfSeveralIPv4", {IPv4("10.0.0.1"), IPv4("10.0.0.2")}, 0, "I0A000002"},
+        AddressCase{"IPv6LastAfterIPv4", {IPv4("172.16.5.4"), IPv6("2001:db8:85a3::8a2e:370:7334")}, 0, "IAC100504"},
+        AddressCase{"IPv6Only", {IPv6("2001:db8:85a3::8a2e:370:7334")}, 0, ""},
+        AddressCase{"shortIPv6Only", {IPv6("::1")}, 0, ""},
+        AddressCase{"unconvertibleLast", {IPv4("10.0.0.1"), std::vector<std::uint8_t>(8, 0xFF)}, 0, "I0A000001"},
+        AddressCase{"noAddresses", {}, 0, ""}, AddressCase{"resolverError", {IPv4("10.0.0.1")}, EAI_NONAME, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientIdentificationTest, NameThatIsNotAsciiIsNotResolved) {
@@ -342,10 +361,10 @@ TEST_F(ClientIdentificationTest, WaitEndedByAnotherSourceDropsTheAnswer) {
   // refused, and then a third stops the loop.
   bool nestedAnswer = true;
   const CFRunLoopTimerContext nested{0, &nestedAnswer, nullptr, nullptr};
-  CFRef<CFRunLoopTimerRef> ask(CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.01, 0, 0, 0,
-                                                    AskAgain, &nested));
-  CFRef<CFRunLoopTimerRef> stop(CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.05, 0, 0, 0,
-                                                     StopTheLoop, nullptr));
+  CFRef<CFRunLoopTimerRef> ask(
+      CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.01, 0, 0, 0, AskAgain, &nested));
+  CFRef<CFRunLoopTimerRef> stop(
+      CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.05, 0, 0, 0, StopTheLoop, nullptr));
   CFRunLoopAddTimer(CFRunLoopGetCurrent(), ask.get(), kCFRunLoopDefaultMode);
   CFRunLoopAddTimer(CFRunLoopGetCurrent(), stop.get(), kCFRunLoopDefaultMode);
   auto out = std::make_unique<char[]>(kClientAddressSize);

@@ -23,9 +23,9 @@ class FakeControl : public CBaseControl {
 #define FAKE_BOOL(signature, name) \
   bool signature override { return Note(#name); }
 #define FAKE_STATUS(signature, name) \
-  OSStatus signature override {    \
-    Note(#name);                   \
-    return 0;                      \
+  OSStatus signature override {      \
+    Note(#name);                     \
+    return 0;                        \
   }
 #define FAKE_VOID(signature, name) \
   void signature override { Note(#name); }

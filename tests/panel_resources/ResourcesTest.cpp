@@ -121,13 +121,13 @@ TEST_F(AccountBundleTest, ResourceSetCheck) {
   } cases[] = {
       {"A-B", PaneKind::kJobAccounting, true},
       {"A-B", PaneKind::kPrintType, true},
-      {"A-B-C", PaneKind::kJobAccounting, true},   // JBA_B-C.htm
-      {"A-B-C", PaneKind::kPrintType, false},      // no SelectJobType_B-C.htm
-      {"-B", PaneKind::kJobAccounting, true},      // VQPrintJBA_.nib
+      {"A-B-C", PaneKind::kJobAccounting, true},  // JBA_B-C.htm
+      {"A-B-C", PaneKind::kPrintType, false},     // no SelectJobType_B-C.htm
+      {"-B", PaneKind::kJobAccounting, true},     // VQPrintJBA_.nib
       {"-B", PaneKind::kPrintType, false},
-      {"Z-B", PaneKind::kJobAccounting, false},    // no interface definition
-      {"A-Z", PaneKind::kJobAccounting, false},    // no help page
-      {"Help-B", PaneKind::kJobAccounting, false}, // the definition must be at the top level
+      {"Z-B", PaneKind::kJobAccounting, false},     // no interface definition
+      {"A-Z", PaneKind::kJobAccounting, false},     // no help page
+      {"Help-B", PaneKind::kJobAccounting, false},  // the definition must be at the top level
       {"AB", PaneKind::kJobAccounting, false},
       {"../Resources/VQPrintJBA_A-B", PaneKind::kJobAccounting, false},
       {"A-../JBA_B", PaneKind::kJobAccounting, false},

@@ -127,16 +127,15 @@ TEST_P(BoundsChanged, CallsResizedOrMoved) {
   EXPECT_EQ(log_, GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BoundsChanged,
-    ::testing::Values(BoundsCase{"sizeOnly", kWindowBoundsChangeSizeChanged, noErr, {"Resized"}},
-                      BoundsCase{"originOnly", kWindowBoundsChangeOriginChanged, noErr, {"Moved"}},
-                      BoundsCase{"bothIsAResize",
-                                 kWindowBoundsChangeSizeChanged | kWindowBoundsChangeOriginChanged,
-                                 noErr,
-                                 {"Resized"}},
-                      BoundsCase{"neither", kWindowBoundsChangeUserDrag, eventNotHandledErr, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BoundsChanged,
+                         ::testing::Values(BoundsCase{"sizeOnly", kWindowBoundsChangeSizeChanged, noErr, {"Resized"}},
+                                           BoundsCase{"originOnly", kWindowBoundsChangeOriginChanged, noErr, {"Moved"}},
+                                           BoundsCase{"bothIsAResize",
+                                                      kWindowBoundsChangeSizeChanged | kWindowBoundsChangeOriginChanged,
+                                                      noErr,
+                                                      {"Resized"}},
+                                           BoundsCase{"neither", kWindowBoundsChangeUserDrag, eventNotHandledErr, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TWindowTest, TheToolkitsOwnMovesReachTheWrapper) {
   NotingWindow wrapper(&log_, kBounds);

@@ -193,9 +193,11 @@ TEST_F(BundleTest, ResourceNamesNeverLeaveTheBundle) {
     const char* type;
     const char* folder;
   } cases[] = {
-      {"../Info", "plist", nullptr},       {"..", nullptr, nullptr},         {".", nullptr, nullptr},
-      {"Guide", "htm", "../Resources/Help"}, {"Guide", "htm", "Help/../Help"}, {"Guide", "htm", "/Help"},
-      {"Panel", "/nib", nullptr},          {"", "nib", nullptr},             {"Help/Guide", "htm", nullptr},
+      {"../Info", "plist", nullptr},    {"..", nullptr, nullptr},
+      {".", nullptr, nullptr},          {"Guide", "htm", "../Resources/Help"},
+      {"Guide", "htm", "Help/../Help"}, {"Guide", "htm", "/Help"},
+      {"Panel", "/nib", nullptr},       {"", "nib", nullptr},
+      {"Help/Guide", "htm", nullptr},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Resource(c.name, c.type, c.folder), "") << c.name << " " << (c.folder ? c.folder : "");

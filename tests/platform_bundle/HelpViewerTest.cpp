@@ -50,8 +50,7 @@ TEST_F(HelpViewerTest, RefusedAndMissingPagesOpenNothing) {
       {CFSTR("No Such Book"), CFSTR("Guide.htm"), kAHNotFound},
       {nullptr, CFSTR("Guide.htm"), kAHBadName},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(AHGotoPage(c.book, c.page, nullptr), c.status) << CFStringGetUTF8(c.page);
+  for (const auto& c : cases) EXPECT_EQ(AHGotoPage(c.book, c.page, nullptr), c.status) << CFStringGetUTF8(c.page);
   EXPECT_TRUE(TakeRecordedEvents().empty());
   EXPECT_TRUE(opened_.empty());
 }

@@ -34,7 +34,8 @@ class PlugInLoaderTest : public ::testing::Test {
   }
 
   FixtureInstance* Create(const char* factory, const char* type) {
-    return static_cast<FixtureInstance*>(CFPlugInInstanceCreate(kCFAllocatorDefault, Uuid(factory).get(), Uuid(type).get()));
+    return static_cast<FixtureInstance*>(
+        CFPlugInInstanceCreate(kCFAllocatorDefault, Uuid(factory).get(), Uuid(type).get()));
   }
 
   CFRef<CFPlugInRef> plugIn_;
@@ -50,7 +51,8 @@ TEST_F(PlugInLoaderTest, FindsFactoriesOfAType) {
   EXPECT_EQ(CFArrayGetCount(inPlugIn.get()), 2);
   CFRef<CFArrayRef> other(CFPlugInFindFactoriesForPlugInType(Uuid(kFixtureOtherType).get()));
   EXPECT_EQ(CFArrayGetCount(other.get()), 0);
-  EXPECT_TRUE(CFEqual(CFBundleGetIdentifier(CFPlugInGetBundle(plugIn_.get())), CFSTR("com.corvane.test.FixturePlugIn")));
+  EXPECT_TRUE(
+      CFEqual(CFBundleGetIdentifier(CFPlugInGetBundle(plugIn_.get())), CFSTR("com.corvane.test.FixturePlugIn")));
 
   CFRef<CFPlugInRef> again(CFPlugInCreateWithPath(VQPDE_FIXTURE_PLUGIN, nullptr));
   EXPECT_EQ(again.get(), plugIn_.get());

@@ -32,10 +32,10 @@ TEST_P(StringsFileParse, ReadsEveryPair) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringsFileParse,
     ::testing::Values(
-        ParseCase{"empty", "", {}},
-        ParseCase{"commentsOnly", "/* a */ // b\n", {}},
+        ParseCase{"empty", "", {}}, ParseCase{"commentsOnly", "/* a */ // b\n", {}},
         ParseCase{"pairs", "\"a\" = \"1\";\n\"b\"=\"2\";", {{u"a", u"1"}, {u"b", u"2"}}},
-        ParseCase{"escapes", R"("k" = "q\" b\\ n\n t\t r\r o\101 u\U00e9\u65E5 x\'";)",
+        ParseCase{"escapes",
+                  R"("k" = "q\" b\\ n\n t\t r\r o\101 u\U00e9\u65E5 x\'";)",
                   {{u"k", u"q\" b\\ n\n t\t r\r oA u\u00e9\u65e5 x'"}}},
         ParseCase{"commentInsideValueIsText", "\"k\" = \"/* not a comment */\";", {{u"k", u"/* not a comment */"}}},
         ParseCase{"bareWordsAndKeyAlone", "Key = Value.1;\n\"Alone\";", {{u"Key", u"Value.1"}, {u"Alone", u"Alone"}}},

@@ -34,18 +34,17 @@ TEST_P(Utf8Conversion, DecodesStrictly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Conversion,
-    ::testing::Values(Utf8Case{"empty", "", true, u""}, Utf8Case{"ascii", "abc", true, u"abc"},
-                      Utf8Case{"latin", "\xC3\xA9", true, u"\u00E9"},
-                      Utf8Case{"ideograph", "\xE6\x97\xA5", true, u"\u65E5"},
-                      Utf8Case{"surrogatePair", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
-                      Utf8Case{"truncated", "\xE6\x97", false, u""},
-                      Utf8Case{"overlong", "\xC0\xAF", false, u""},
-                      Utf8Case{"encodedSurrogate", "\xED\xA0\x80", false, u""},
-                      Utf8Case{"beyondUnicode", "\xF4\x90\x80\x80", false, u""},
-                      Utf8Case{"strayContinuation", "a\x80", false, u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Conversion,
+                         ::testing::Values(Utf8Case{"empty", "", true, u""}, Utf8Case{"ascii", "abc", true, u"abc"},
+                                           Utf8Case{"latin", "\xC3\xA9", true, u"\u00E9"},
+                                           Utf8Case{"ideograph", "\xE6\x97\xA5", true, u"\u65E5"},
+                                           Utf8Case{"surrogatePair", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
+                                           Utf8Case{"truncated", "\xE6\x97", false, u""},
+                                           Utf8Case{"overlong", "\xC0\xAF", false, u""},
+                                           Utf8Case{"encodedSurrogate", "\xED\xA0\x80", false, u""},
+                                           Utf8Case{"beyondUnicode", "\xF4\x90\x80\x80", false, u""},
+                                           Utf8Case{"strayContinuation", "a\x80", false, u""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StringTest, UnpairedSurrogateCannotBecomeUtf8Bytes) {
   const UniChar lone[] = {u'a', 0xD800};
@@ -66,8 +65,8 @@ TEST(StringTest, GetCStringRefusesTooSmallBuffer) {
 }
 
 TEST(StringTest, LegacyEncodingsDecodeThroughIconv) {
-  const std::uint8_t macRoman[] = {0x8E};          // e acute
-  const std::uint8_t windows[] = {0x80};           // euro sign
+  const std::uint8_t macRoman[] = {0x8E};              // e acute
+  const std::uint8_t windows[] = {0x80};               // euro sign
   const std::uint8_t shiftJis[] = {0x93, 0xFA, 0xB1};  // ideograph "day", half-width katakana A
   CFRef<CFStringRef> a(CFStringCreateWithBytes(macRoman, 1, kCFStringEncodingMacRoman));
   CFRef<CFStringRef> b(CFStringCreateWithBytes(windows, 1, kCFStringEncodingWindowsLatin1));

@@ -138,7 +138,9 @@ TEST_P(CredentialStoreTest, EmptyTextsAndEmbeddedNulsComeBackWhole) {
   const UniChar withNul[] = {u'1', 0, u'2'};
   CFRef<CFStringRef> text(CFStringCreateWithCharacters(withNul, 3));
   ASSERT_TRUE(CredentialStoreSetText(kOtherKey, text.get(), kCFPreferencesCurrentUser));
-  EXPECT_EQ(Find(kOtherKey), std::string("1\0" "2", 3));
+  EXPECT_EQ(Find(kOtherKey), std::string("1\0"
+                                         "2",
+                                         3));
 }
 
 TEST_P(CredentialStoreTest, RemoveLeavesNothingAndMayBeRepeated) {
@@ -336,8 +338,8 @@ TEST_F(VaultTest, FilesArePrivateToTheirOwnerOrSharedForAllUsers) {
 
 TEST_F(VaultTest, LooserModesAreTightenedBeforeUse) {
   ASSERT_TRUE(Store(kUserKey, "123456"));
-  fs::permissions(VaultDir(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
-                                  fs::perms::others_exec);
+  fs::permissions(VaultDir(),
+                  fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(VaultDir() / "vault.key", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   fs::permissions(VaultDir() / "vault.plist", fs::perms::all);
   EXPECT_EQ(Find(kUserKey), "123456");
@@ -498,12 +500,10 @@ TEST(CredentialBackendNames, ParseTheThreeSettings) {
     const char* name;
     bool known;
     CredentialBackend backend;
-  } cases[] = {{"automatic", true, kCredentialBackendAutomatic},
-               {"secret-service", true, kCredentialBackendSecretService},
-               {"vault", true, kCredentialBackendVault},
-               {"Vault", false, kCredentialBackendAutomatic},
-               {"none", false, kCredentialBackendAutomatic},
-               {"", false, kCredentialBackendAutomatic}};
+  } cases[] = {
+      {"automatic", true, kCredentialBackendAutomatic}, {"secret-service", true, kCredentialBackendSecretService},
+      {"vault", true, kCredentialBackendVault},         {"Vault", false, kCredentialBackendAutomatic},
+      {"none", false, kCredentialBackendAutomatic},     {"", false, kCredentialBackendAutomatic}};
   for (auto& c : cases) {
     CredentialBackend parsed = kCredentialBackendAutomatic;
     EXPECT_EQ(CredentialBackendFromName(c.name, &parsed), c.known) << c.name;

@@ -150,16 +150,16 @@ constexpr auto kSharedFile = kPrivateFile | fs::perms::group_read | fs::perms::g
 
 INSTANTIATE_TEST_SUITE_P(
     Scopes, PreferencesScopeTest,
-    ::testing::Values(
-        ScopeCase{"currentUserCurrentHost", kCFPreferencesCurrentUser, kCFPreferencesCurrentHost,
-                  "current-user/preferences/ByHost/com.corvane.mrt.vqpde.test.<host>.plist", kPrivateDir,
-                  kPrivateFile},
-        ScopeCase{"currentUserAnyHost", kCFPreferencesCurrentUser, kCFPreferencesAnyHost,
-                  "current-user/preferences/com.corvane.mrt.vqpde.test.plist", kPrivateDir, kPrivateFile},
-        ScopeCase{"anyUserCurrentHost", kCFPreferencesAnyUser, kCFPreferencesCurrentHost,
-                  "any-user/preferences/ByHost/com.corvane.mrt.vqpde.test.<host>.plist", kSharedDir, kSharedFile},
-        ScopeCase{"anyUserAnyHost", kCFPreferencesAnyUser, kCFPreferencesAnyHost,
-                  "any-user/preferences/com.corvane.mrt.vqpde.test.plist", kSharedDir, kSharedFile}),
+    ::testing::Values(ScopeCase{"currentUserCurrentHost", kCFPreferencesCurrentUser, kCFPreferencesCurrentHost,
+                                "current-user/preferences/ByHost/com.corvane.mrt.vqpde.test.<host>.plist", kPrivateDir,
+                                kPrivateFile},
+                      ScopeCase{"currentUserAnyHost", kCFPreferencesCurrentUser, kCFPreferencesAnyHost,
+                                "current-user/preferences/com.corvane.mrt.vqpde.test.plist", kPrivateDir, kPrivateFile},
+                      ScopeCase{"anyUserCurrentHost", kCFPreferencesAnyUser, kCFPreferencesCurrentHost,
+                                "any-user/preferences/ByHost/com.corvane.mrt.vqpde.test.<host>.plist", kSharedDir,
+                                kSharedFile},
+                      ScopeCase{"anyUserAnyHost", kCFPreferencesAnyUser, kCFPreferencesAnyHost,
+                                "any-user/preferences/com.corvane.mrt.vqpde.test.plist", kSharedDir, kSharedFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreferencesTest, ScopesAndHostsAreSeparateDomains) {
@@ -236,8 +236,8 @@ TEST_F(PreferencesTest, SynchronizeBringsInWhatAnotherProcessWrote) {
   ASSERT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesCurrentHost));
   EXPECT_EQ(CopyString(CFSTR("shared")), "mine");
   EXPECT_EQ(CopyString(CFSTR("other")), "written by the other process");
-  EXPECT_EQ(FileEntries(ByHostFile()), (std::map<std::string, std::string>{
-                                           {"shared", "mine"}, {"other", "written by the other process"}}));
+  EXPECT_EQ(FileEntries(ByHostFile()),
+            (std::map<std::string, std::string>{{"shared", "mine"}, {"other", "written by the other process"}}));
 }
 
 TEST_F(PreferencesTest, TwoProcessesWritingAtOnceKeepEveryKey) {

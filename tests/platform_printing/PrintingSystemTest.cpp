@@ -85,8 +85,9 @@ TEST(PrintingSystemTest, TicketKeepsFirstWriteOrderAndReplacesInPlace) {
   ASSERT_EQ(PMTicketSetCString(ticket, client, CFSTR("k.user"), "alice", false), kPMNoError);
   ASSERT_EQ(PMTicketSetCString(ticket, client, CFSTR("k.empty"), "", false), kPMNoError);
   ASSERT_EQ(PMTicketSetCString(ticket, CFSTR("other"), CFSTR("k.jobType"), "3", false), kPMNoError);
-  EXPECT_EQ(Rows(ticket), (std::vector<std::string>{"k.jobType=3 by other", "k.user=alice by com.corvane.mrt.AccountKind",
-                                                    "k.empty= by com.corvane.mrt.AccountKind"}));
+  EXPECT_EQ(Rows(ticket),
+            (std::vector<std::string>{"k.jobType=3 by other", "k.user=alice by com.corvane.mrt.AccountKind",
+                                      "k.empty= by com.corvane.mrt.AccountKind"}));
 }
 
 TEST(PrintingSystemTest, TicketWritesThatFail) {

@@ -15,8 +15,8 @@
 #include "core/CFData.h"
 #include "host/CFHost.h"
 #include "runloop/CFRunLoop.h"
-#include "system/Resolver.h"
 #include "support/SocketAddresses.h"
+#include "system/Resolver.h"
 #include "system/SystemSeams.h"
 
 namespace {

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrettyNameCase{"trailingBlanksDropped", "PRETTY_HOSTNAME=Lab Mac   \n", "Lab Mac"},
         PrettyNameCase{"quotedBlanksKept", "PRETTY_HOSTNAME=\"  \"\n", "  "},
         PrettyNameCase{"crlf", "PRETTY_HOSTNAME=Desk\r\nCHASSIS=vm\r\n", "Desk"},
-        PrettyNameCase{"amongOtherKeys", "# set by hostnamectl\nCHASSIS=desktop\n  PRETTY_HOSTNAME = 'Print Room'\nDEPLOYMENT=prod\n",
+        PrettyNameCase{"amongOtherKeys",
+                       "# set by hostnamectl\nCHASSIS=desktop\n  PRETTY_HOSTNAME = 'Print Room'\nDEPLOYMENT=prod\n",
                        "Print Room"},
         PrettyNameCase{"lastAssignmentWins", "PRETTY_HOSTNAME=first\nPRETTY_HOSTNAME=second\n", "second"},
         PrettyNameCase{"commentedOut", "#PRETTY_HOSTNAME=hidden\n", std::nullopt},
@@ -58,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
 class MachineNameTest : public SeamsFixture {
  protected:
   std::string WriteMachineInfo(const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("vqpde-machine-info-" + std::to_string(getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const auto path =
+        std::filesystem::temp_directory_path() / ("vqpde-machine-info-" + std::to_string(getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::ofstream(path, std::ios::binary) << text;
     written_.push_back(path);
     return path.string();
@@ -200,15 +201,14 @@ TEST_P(GregorianDates, BreakDownAndBuildBack) {
   EXPECT_NEAR(d.second, c.local.second, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GregorianDates,
-    ::testing::Values(DateCase{"referenceDate", 0, {2001, 1, 1, 0, 0, 0}},
-                      DateCase{"morningInFebruary", 3600, {2009, 2, 3, 9, 5, 7}},
-                      DateCase{"lastFractionOfTheYear", -5 * 3600, {2008, 12, 31, 23, 59, 59.7}},
-                      DateCase{"leapDay", 9 * 3600, {2024, 2, 29, 12, 30, 0.25}},
-                      DateCase{"beforeTheReferenceDate", 0, {1999, 12, 31, 23, 59, 59.5}},
-                      DateCase{"halfHourZone", 5.5 * 3600, {2010, 3, 1, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GregorianDates,
+                         ::testing::Values(DateCase{"referenceDate", 0, {2001, 1, 1, 0, 0, 0}},
+                                           DateCase{"morningInFebruary", 3600, {2009, 2, 3, 9, 5, 7}},
+                                           DateCase{"lastFractionOfTheYear", -5 * 3600, {2008, 12, 31, 23, 59, 59.7}},
+                                           DateCase{"leapDay", 9 * 3600, {2024, 2, 29, 12, 30, 0.25}},
+                                           DateCase{"beforeTheReferenceDate", 0, {1999, 12, 31, 23, 59, 59.5}},
+                                           DateCase{"halfHourZone", 5.5 * 3600, {2010, 3, 1, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GregorianDateTest, KnownMomentsInUtc) {
   // 2009-02-03T09:05:07Z is 1233651907 seconds after 1970.

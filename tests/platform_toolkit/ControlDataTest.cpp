@@ -36,7 +36,8 @@ TEST_P(TextDataSize, CountsLikeThePrinter) {
   EXPECT_EQ(size, GetParam().size);
   char buffer[255];
   CFIndex actual = 0;
-  ASSERT_EQ(GetControlData(field, kControlEditTextPart, kControlEditTextTextTag, sizeof buffer, buffer, &actual), noErr);
+  ASSERT_EQ(GetControlData(field, kControlEditTextPart, kControlEditTextTextTag, sizeof buffer, buffer, &actual),
+            noErr);
   EXPECT_EQ(actual, GetParam().size);
   EXPECT_EQ(std::string(buffer, std::size_t(actual)), GetParam().bytes);
 }
@@ -44,8 +45,7 @@ TEST_P(TextDataSize, CountsLikeThePrinter) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextDataSize,
     ::testing::Values(SizeCase{"empty", "", 0, ""}, SizeCase{"ascii", "abc", 3, "abc"},
-                      SizeCase{"latin", "\xC3\xA9", 1, "\xE9"},
-                      SizeCase{"ideograph", "\xE6\x97\xA5", 2, "\x65\xE5"},
+                      SizeCase{"latin", "\xC3\xA9", 1, "\xE9"}, SizeCase{"ideograph", "\xE6\x97\xA5", 2, "\x65\xE5"},
                       SizeCase{"ideographicSpace", "\xE3\x80\x80", 2, std::string("\x30\x00", 2)},
                       SizeCase{"asciiThenIdeograph", "A\xE6\x97\xA5", 3, "A\x65\xE5"},
                       SizeCase{"halfWidthKatakana", "\xEF\xBD\xB1", 2, "\xFF\x71"},
@@ -58,7 +58,8 @@ TEST_F(ToolkitTest, TextDataIntoASmallBufferReportsTheWholeSize) {
   SetText(field, std::string(300, 'x'));
   char buffer[255];
   CFIndex actual = 0;
-  ASSERT_EQ(GetControlData(field, kControlEditTextPart, kControlEditTextTextTag, sizeof buffer, buffer, &actual), noErr);
+  ASSERT_EQ(GetControlData(field, kControlEditTextPart, kControlEditTextTextTag, sizeof buffer, buffer, &actual),
+            noErr);
   EXPECT_EQ(actual, 300);
   EXPECT_EQ(buffer[254], 'x');
 }
@@ -76,7 +77,10 @@ TEST_F(ToolkitTest, PasswordFieldKeepsItsClearTextBehindAMask) {
   EXPECT_EQ(GetText(password, kControlEditTextPasswordCFStringTag), "12");
 
   // Bytes cut in the middle of a double-byte unit drop that unit.
-  SetText(password, "1\xE6\x97\xA5" "2", kControlEditTextPasswordCFStringTag);
+  SetText(password,
+          "1\xE6\x97\xA5"
+          "2",
+          kControlEditTextPasswordCFStringTag);
   const char cut[] = {'1', '\x65'};
   ASSERT_EQ(SetControlData(password, kControlEditTextPart, kControlEditTextPasswordTag, 2, cut), noErr);
   EXPECT_EQ(GetText(password, kControlEditTextPasswordCFStringTag), "1");

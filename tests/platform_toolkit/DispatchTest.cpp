@@ -118,8 +118,9 @@ TEST_F(ToolkitTest, HandlerGetsItsUserDataAndOnlyItsEventTypes) {
 
 OSStatus ReadCommand(EventHandlerCallRef, EventRef event, void* data) {
   HICommand command{};
-  EXPECT_EQ(GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command),
-            noErr);
+  EXPECT_EQ(
+      GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command),
+      noErr);
   *static_cast<MenuCommand*>(data) = command.commandID;
   return noErr;
 }

@@ -37,12 +37,12 @@ TEST_P(IgnoredInput, ChangesNothingAndIsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IgnoredInput,
-    ::testing::Values(
-        IgnoreCase{"inactive", [](WindowRef w) { DeactivateControl(Control(w, "chck", 1)); }, "inactive"},
-        IgnoreCase{"hidden", [](WindowRef w) { HideControl(Control(w, "chck", 1)); }, "hidden"},
-        IgnoreCase{"parentInactive", [](WindowRef w) { DeactivateControl(Control(w, "pane", 1)); }, "inactive"},
-        IgnoreCase{"parentHidden", [](WindowRef w) { HideControl(Control(w, "pane", 1)); }, "hidden"},
-        IgnoreCase{"windowHidden", [](WindowRef w) { HideWindow(w); }, "hidden"}),
+    ::testing::Values(IgnoreCase{"inactive", [](WindowRef w) { DeactivateControl(Control(w, "chck", 1)); }, "inactive"},
+                      IgnoreCase{"hidden", [](WindowRef w) { HideControl(Control(w, "chck", 1)); }, "hidden"},
+                      IgnoreCase{"parentInactive", [](WindowRef w) { DeactivateControl(Control(w, "pane", 1)); },
+                                 "inactive"},
+                      IgnoreCase{"parentHidden", [](WindowRef w) { HideControl(Control(w, "pane", 1)); }, "hidden"},
+                      IgnoreCase{"windowHidden", [](WindowRef w) { HideWindow(w); }, "hidden"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolkitTest, InsideAnInactiveParentAControlCountsAsInactive) {
@@ -103,7 +103,8 @@ class TypingTest : public ToolkitTest {
     window_ = ShownMain();
     field_ = Control(window_, "edit", 1);
     ControlKeyFilterUPP filter = LoggingFilter;
-    ASSERT_EQ(SetControlData(field_, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof filter, &filter), noErr);
+    ASSERT_EQ(SetControlData(field_, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof filter, &filter),
+              noErr);
   }
   void TearDown() override {
     gFilterLog = nullptr;

@@ -9,10 +9,10 @@
 
 #include "../panel/FakeControl.h"
 #include "bundle/CFBundle.h"
+#include "credentials/CredentialStore.h"
 #include "pde/PDEPlugIn.h"
 #include "plugin/PaneContext.h"
 #include "plugin/PlugInInterface.h"
-#include "credentials/CredentialStore.h"
 #include "printing/PrintingHost.h"
 #include "stores/StoreRoot.h"
 #include "support/TempDir.h"

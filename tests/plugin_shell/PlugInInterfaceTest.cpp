@@ -170,11 +170,11 @@ TEST_P(PlugInInterfaceTest, ReleaseOfNullOrExhaustedInstanceChangesNothing) {
   f->Release(instance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panes, PlugInInterfaceTest,
-    ::testing::Values(PaneFactory{"jba", VQPDEPluginFactoryJBA, VQPDE_FACTORY_UUID_JBA},
-                      PaneFactory{"printType", VQPDEPluginFactoryPrintType, VQPDE_FACTORY_UUID_PRINTTYPE}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Panes, PlugInInterfaceTest,
+                         ::testing::Values(PaneFactory{"jba", VQPDEPluginFactoryJBA, VQPDE_FACTORY_UUID_JBA},
+                                           PaneFactory{"printType", VQPDEPluginFactoryPrintType,
+                                                       VQPDE_FACTORY_UUID_PRINTTYPE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Through the real loader, as the print dialog loads the bundle.
 TEST(PlugInLoaderTest, BothFactoriesLoadThroughTheBundlesRegistration) {
@@ -191,8 +191,8 @@ TEST(PlugInLoaderTest, BothFactoriesLoadThroughTheBundlesRegistration) {
     EXPECT_EQ(CFPlugInInstanceCreate(kCFAllocatorDefault, factory.get(), UUID(kPDEPaneInterfaceIDString).get()),
               nullptr);
 
-    void* instance = CFPlugInInstanceCreate(kCFAllocatorDefault, factory.get(),
-                                            UUID(kPDEPrinterDriverTypeIDString).get());
+    void* instance =
+        CFPlugInInstanceCreate(kCFAllocatorDefault, factory.get(), UUID(kPDEPrinterDriverTypeIDString).get());
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(CFPlugInGetInstanceCountForFactory(factory.get()), 1);
     void* out = instance;
@@ -200,8 +200,8 @@ TEST(PlugInLoaderTest, BothFactoriesLoadThroughTheBundlesRegistration) {
               kPlugInNoInterface);
     EXPECT_EQ(out, nullptr);
 
-    ASSERT_EQ(FunctionsOf(instance)->QueryInterface(
-                  instance, CFUUIDGetUUIDBytes(UUID(kPDEPaneInterfaceIDString).get()), &out),
+    ASSERT_EQ(FunctionsOf(instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(UUID(kPDEPaneInterfaceIDString).get()),
+                                                    &out),
               0);
     auto* pane = static_cast<PMPlugInHeaderInterface*>(out);
     PMPlugInAPIVersion version{};
@@ -222,7 +222,8 @@ TEST(BundleExportsTest, ExactlyTheNamesOfTheExportMap) {
   bool global = false;
   for (std::string line; std::getline(map, line);) {
     std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"(^\s*(global|local)\s*:)"))) global = m[1] == "global";
+    if (std::regex_search(line, m, std::regex(R"(^\s*(global|local)\s*:)")))
+      global = m[1] == "global";
     else if (global && std::regex_search(line, m, std::regex(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*;)")))
       intended.insert(m[1]);
   }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "PPDFixture.h"
 #include "ppd/PPDCompatible.h"
 #include "toolkit/Toolkit.h"
-#include "PPDFixture.h"
 
 namespace {
 
@@ -44,17 +44,16 @@ TEST_P(PPDCompatible, LooksForTheModelNameAmongTheItems) {
   EXPECT_EQ(CheckPPDCompatible(ppd_.get(), popup_), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, PPDCompatible,
-    ::testing::Values(ModelCase{"found", {"Other", "Marking"}, 2, 0},
-                      ModelCase{"onlyItem", {"Marking"}, 1, 0},
-                      ModelCase{"caseMatters", {"marking"}, 1, kPPDNotCompatible},
-                      ModelCase{"wholeTextOnly", {"Marking Pro", "Mark"}, 2, kPPDNotCompatible},
-                      // Items past the control's maximum are not among the choices.
-                      ModelCase{"pastTheMaximum", {"Other", "Marking"}, 1, kPPDNotCompatible},
-                      ModelCase{"maximumPastTheItems", {"Other"}, 5, kPPDNotCompatible},
-                      ModelCase{"noItems", {}, 0, kPPDNotCompatible}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Items, PPDCompatible,
+                         ::testing::Values(ModelCase{"found", {"Other", "Marking"}, 2, 0},
+                                           ModelCase{"onlyItem", {"Marking"}, 1, 0},
+                                           ModelCase{"caseMatters", {"marking"}, 1, kPPDNotCompatible},
+                                           ModelCase{"wholeTextOnly", {"Marking Pro", "Mark"}, 2, kPPDNotCompatible},
+                                           // Items past the control's maximum are not among the choices.
+                                           ModelCase{"pastTheMaximum", {"Other", "Marking"}, 1, kPPDNotCompatible},
+                                           ModelCase{"maximumPastTheItems", {"Other"}, 5, kPPDNotCompatible},
+                                           ModelCase{"noItems", {}, 0, kPPDNotCompatible}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PPDCompatibleTest, NoPPDOrPopupIsNotCompatible) {
   PPDHandle ppd = OpenFixture("Marking.ppd");

@@ -41,7 +41,8 @@ TEST_P(Builders, IndexTheSecondOptionAgainstTheFirst) {
   ASSERT_TRUE(ppd);
   PPDConstraintIndex index;
   GetParam().builder(ppd.get(), &index, GetParam().constraint);
-  EXPECT_EQ(Entries(ppd.get(), index), std::multiset<std::string>(GetParam().entries.begin(), GetParam().entries.end()));
+  EXPECT_EQ(Entries(ppd.get(), index),
+            std::multiset<std::string>(GetParam().entries.begin(), GetParam().entries.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,21 +50,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Punch has None, X, Y: only X and Y are keys. Tray's Auto sits at index 0 and Off is not
         // usable, so only Tray1 and Tray2 are pointed at.
-        BuilderCase{"bothChoicesAbsent", xConst2Hash_O1O2, 0,
-                    {"Punch:X -> Tray:Tray1", "Punch:X -> Tray:Tray2", "Punch:Y -> Tray:Tray1", "Punch:Y -> Tray:Tray2"}},
+        BuilderCase{
+            "bothChoicesAbsent",
+            xConst2Hash_O1O2,
+            0,
+            {"Punch:X -> Tray:Tray1", "Punch:X -> Tray:Tray2", "Punch:Y -> Tray:Tray1", "Punch:Y -> Tray:Tray2"}},
         // MediaType's Plain (index 0) and False are left out of the keys.
-        BuilderCase{"firstChoiceOnly", xConst2Hash_O1C1O2, 1,
+        BuilderCase{"firstChoiceOnly",
+                    xConst2Hash_O1C1O2,
+                    1,
                     {"MediaType:Transparency -> Duplex:DuplexNoTumble", "MediaType:Labels -> Duplex:DuplexNoTumble"}},
         BuilderCase{"secondChoiceOnly", xConst2Hash_O1O2C2, 2, {"MediaType:Transparency -> Staple:Back"}},
         // A named first choice counts even at index 0.
         BuilderCase{"bothChoicesAtIndexZero", xConst2Hash_O1C1O2C2, 3, {"Punch:X -> Tray:Auto"}},
         // Options and choices match whatever their case; the key keeps the line's spelling.
-        BuilderCase{"bothChoicesSpelledOtherwise", xConst2Hash_O1C1O2C2, 4,
-                    {"Duplex:duplextumble -> MediaType:Transparency"}},
+        BuilderCase{
+            "bothChoicesSpelledOtherwise", xConst2Hash_O1C1O2C2, 4, {"Duplex:duplextumble -> MediaType:Transparency"}},
         BuilderCase{"unknownFirstOption", xConst2Hash_O1C1O2C2, 5, {}},
         BuilderCase{"unknownFirstChoice", xConst2Hash_O1C1O2, 6, {}},
         // With both choices absent the key takes the PPD's spelling of the option.
-        BuilderCase{"optionSpelledOtherwise", xConst2Hash_O1O2, 7,
+        BuilderCase{"optionSpelledOtherwise",
+                    xConst2Hash_O1O2,
+                    7,
                     {"Duplex:DuplexNoTumble -> Staple:Back", "Duplex:DuplexTumble -> Staple:Back"}},
         BuilderCase{"secondChoiceSpelledOtherwise", xConst2Hash_O1O2C2, 8, {"mediatype:labels -> Staple:Back"}},
         BuilderCase{"numberPastTheList", xConst2Hash_O1O2, 9, {}},

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ppd/PPDConstraints.h"
 #include "PPDFixture.h"
+#include "ppd/PPDConstraints.h"
 
 namespace {
 
@@ -16,9 +16,7 @@ class MarkOptionTest : public ::testing::Test {
     ppdMarkDefaults(ppd_.get());
     PPDConstraintIndexBuild(ppd_.get(), &index_);
   }
-  bool MarkOption(const char* option, const char* choice) {
-    return PPDMarkOption(ppd_.get(), &index_, option, choice);
-  }
+  bool MarkOption(const char* option, const char* choice) { return PPDMarkOption(ppd_.get(), &index_, option, choice); }
   // The marked choices of an option, by the flags.
   std::vector<std::string> Marked(const char* option) {
     std::vector<std::string> marked;
@@ -99,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SourceCase{"slotClearsManualFeed", {"ManualFeed", "True"}, {"InputSlot", "Lower"}, "ManualFeed"},
                       SourceCase{"manualFeedClearsSlot", {"InputSlot", "Lower"}, {"ManualFeed", "True"}, "InputSlot"},
                       // Whatever the manual-feed choice, even its off choice.
-                      SourceCase{"manualFeedOffClearsSlot", {"InputSlot", "Lower"}, {"ManualFeed", "False"}, "InputSlot"},
+                      SourceCase{
+                          "manualFeedOffClearsSlot", {"InputSlot", "Lower"}, {"ManualFeed", "False"}, "InputSlot"},
                       SourceCase{"pageSizeClearsRegion", {"PageRegion", "A4"}, {"PageSize", "Letter"}, "PageRegion"},
                       SourceCase{"regionClearsPageSize", {"PageSize", "Letter"}, {"PageRegion", "A4"}, "PageSize"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -56,9 +56,7 @@ inline std::multiset<std::string> Entries(ppd_file_t* ppd, const PPDConstraintIn
 }
 
 // Marks exactly the given choice of its option, through libcups.
-inline void Mark(ppd_file_t* ppd, const char* option, const char* choice) {
-  ppdMarkOption(ppd, option, choice);
-}
+inline void Mark(ppd_file_t* ppd, const char* option, const char* choice) { ppdMarkOption(ppd, option, choice); }
 
 // The choice an entry points at, or null when the PPD has none there.
 inline ppd_choice_t* ChoiceAt(ppd_file_t* ppd, const x_constraints& at) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ppd/PPDUIList.h"
 #include "PPDFixture.h"
+#include "ppd/PPDUIList.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ TEST_F(UIListTest, InitializeValueFillsTheList) {
 struct TextCase {
   const char* fixture;
   const char* option;
-  const char* title;    // null: none
-  const char* fallback; // the default choice, null: none
+  const char* title;     // null: none
+  const char* fallback;  // the default choice, null: none
   friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.fixture << " " << c.option; }
 };
 
@@ -100,14 +100,13 @@ TEST_P(TitleAndDefault, ComeFromTheOption) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, TitleAndDefault,
-    ::testing::Values(TextCase{"Constraints.ppd", "tray", "Paper Tray", "Auto"},
-                      TextCase{"Constraints.ppd", "Staple", "Staple", "Off"},
-                      TextCase{"Constraints.ppd", "Phantom", nullptr, nullptr},
-                      // Declared Latin-1 text and undeclared Latin-1 text come out alike.
-                      TextCase{"NoEncoding.ppd", "Finish", "Finition f\u00e9e", "Matte"},
-                      TextCase{"Japanese.ppd", "Collate", "\u90e8\u5358\u4f4d", "True"}));
+INSTANTIATE_TEST_SUITE_P(Fixtures, TitleAndDefault,
+                         ::testing::Values(TextCase{"Constraints.ppd", "tray", "Paper Tray", "Auto"},
+                                           TextCase{"Constraints.ppd", "Staple", "Staple", "Off"},
+                                           TextCase{"Constraints.ppd", "Phantom", nullptr, nullptr},
+                                           // Declared Latin-1 text and undeclared Latin-1 text come out alike.
+                                           TextCase{"NoEncoding.ppd", "Finish", "Finition f\u00e9e", "Matte"},
+                                           TextCase{"Japanese.ppd", "Collate", "\u90e8\u5358\u4f4d", "True"}));
 
 TEST(UITextTest, ChoiceTextsInThePPDsEncoding) {
   for (const char* fixture : {"NoEncoding.ppd", "Japanese.ppd"}) {

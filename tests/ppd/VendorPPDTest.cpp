@@ -210,26 +210,28 @@ void VendorPPDTest::CheckListsAndTitles() {
   PPDConstraintIndex& index = index_;
   int options = 0;
   for (int g = 0; g < ppd->num_groups; ++g) {
-   for (int o = 0; o < ppd->groups[g].num_options; ++o, ++options) {
-    ppd_option_t* option = &ppd->groups[g].options[o];
-    SCOPED_TRACE(option->keyword);
-    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
-    std::int16_t count = 0;
-    GetUIListFromPPD(ppd, &index, option->keyword, list.get(), &count);
-    ASSERT_EQ(count, option->num_choices);
-    for (int c = 0; c < option->num_choices; ++c) {
-      auto* entry = static_cast<CFArrayRef>(CFArrayGetValueAtIndex(list.get(), c));
-      ASSERT_EQ(CFArrayGetCount(entry), 4);
-      auto text = [&](CFIndex i) { return CFStringGetUTF8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(entry, i))); };
-      EXPECT_EQ(text(1), option->choices[c].choice);
-      // libcups hands every text over in UTF-8, whatever the file was written in.
-      EXPECT_EQ(text(2), option->choices[c].text);
+    for (int o = 0; o < ppd->groups[g].num_options; ++o, ++options) {
+      ppd_option_t* option = &ppd->groups[g].options[o];
+      SCOPED_TRACE(option->keyword);
+      CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(0, &kCFTypeArrayCallBacks));
+      std::int16_t count = 0;
+      GetUIListFromPPD(ppd, &index, option->keyword, list.get(), &count);
+      ASSERT_EQ(count, option->num_choices);
+      for (int c = 0; c < option->num_choices; ++c) {
+        auto* entry = static_cast<CFArrayRef>(CFArrayGetValueAtIndex(list.get(), c));
+        ASSERT_EQ(CFArrayGetCount(entry), 4);
+        auto text = [&](CFIndex i) {
+          return CFStringGetUTF8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(entry, i)));
+        };
+        EXPECT_EQ(text(1), option->choices[c].choice);
+        // libcups hands every text over in UTF-8, whatever the file was written in.
+        EXPECT_EQ(text(2), option->choices[c].text);
+      }
+      CFStringRef title = nullptr;
+      GetUITitleFromPPD(ppd, option->keyword, &title);
+      CFRef<CFStringRef> owned(title);
+      EXPECT_EQ(CFStringGetUTF8(title), option->text);
     }
-    CFStringRef title = nullptr;
-    GetUITitleFromPPD(ppd, option->keyword, &title);
-    CFRef<CFStringRef> owned(title);
-    EXPECT_EQ(CFStringGetUTF8(title), option->text);
-   }
   }
   EXPECT_GT(options, 0);
 }

@@ -81,14 +81,25 @@ TEST(PrintTypeResourcesTest, EveryControlUnderItsIDAndKindInsideTheContainer) {
 }
 
 TEST(PrintTypeResourcesTest, EveryKeyTranslatedInEachLanguage) {
-  std::vector<CFStringRef> keys = {
-      CFSTR("PDE Title"), CFSTR("Help Viewer Title for Job Accounting"), CFSTR("Print Type Group Control Title"),
-      CFSTR("Print Type List"), CFSTR("Print Type User Name Text"), CFSTR("Password Text"),
-      CFSTR("Retrieve Document Name List"), CFSTR("Document Name Text"), CFSTR("Restore Button Title"),
-      CFSTR("Help Button Title"), CFSTR("PDE Menu Summary"), CFSTR("User ID"), CFSTR("Retrieve Document Name"),
-      CFSTR("Document Name"), CFSTR("Password"), CFSTR("Message42"),
-      printTypeUserNameFilterData.messageKey, documentNameFilterData.messageKey,
-      printTypePasswordFilterData.messageKey};
+  std::vector<CFStringRef> keys = {CFSTR("PDE Title"),
+                                   CFSTR("Help Viewer Title for Job Accounting"),
+                                   CFSTR("Print Type Group Control Title"),
+                                   CFSTR("Print Type List"),
+                                   CFSTR("Print Type User Name Text"),
+                                   CFSTR("Password Text"),
+                                   CFSTR("Retrieve Document Name List"),
+                                   CFSTR("Document Name Text"),
+                                   CFSTR("Restore Button Title"),
+                                   CFSTR("Help Button Title"),
+                                   CFSTR("PDE Menu Summary"),
+                                   CFSTR("User ID"),
+                                   CFSTR("Retrieve Document Name"),
+                                   CFSTR("Document Name"),
+                                   CFSTR("Password"),
+                                   CFSTR("Message42"),
+                                   printTypeUserNameFilterData.messageKey,
+                                   documentNameFilterData.messageKey,
+                                   printTypePasswordFilterData.messageKey};
   for (const ListPopupIniData* list : {&printTypeListIniData, &documentNameListIniData})
     for (const CFStringRef* key = list->menuKeys; *key; ++key) keys.push_back(*key);
 

@@ -2,8 +2,8 @@
 // ticket with this machine's own name, address, date and time, in the printers' order.
 #include <gtest/gtest.h>
 #include <netdb.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <ctime>
@@ -45,8 +45,8 @@ bool HasIPv4Address(const std::string& host) {
 TEST(ClientEntries, JobAccountingPaneEndsTheTicketWithTheMachinesOwnValues) {
   ScratchDirectory work;
   const std::time_t before = std::time(nullptr);
-  const PdehostRun run = RunPdehost({"--store", work.path(), "--panes", "jba", "--script",
-                                     VQPDE_SOURCE_DIR "/samples/print.script.json"});
+  const PdehostRun run =
+      RunPdehost({"--store", work.path(), "--panes", "jba", "--script", VQPDE_SOURCE_DIR "/samples/print.script.json"});
   const std::time_t after = std::time(nullptr);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const json ticket = json::parse(run.out).at("ticket");

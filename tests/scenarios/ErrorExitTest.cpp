@@ -11,7 +11,7 @@ namespace {
 struct ErrorCase {
   const char* name;
   std::vector<std::string> args;
-  std::string script;  // given on standard input with --script -
+  std::string script;   // given on standard input with --script -
   std::string message;  // after "pdehost: "; ${work} stands for the case's directory
 };
 
@@ -215,8 +215,8 @@ TEST(ResultFile, AFailedRunLeavesAnEarlierResultAlone) {
     EXPECT_EQ(run.exitStatus, 2) << c.name << ": " << run.err;
     EXPECT_EQ(ReadFileText(result), "{\"printed\": true}\n") << c.name;
   }
-  const PdehostRun printed = RunPdehost({"--store", work.path() + "/store", "--out", result, "--script", "-"},
-                                        R"([{"print": true}])");
+  const PdehostRun printed =
+      RunPdehost({"--store", work.path() + "/store", "--out", result, "--script", "-"}, R"([{"print": true}])");
   EXPECT_EQ(printed.exitStatus, 0) << printed.err;
   EXPECT_NE(ReadFileText(result).find("\"printed\": true,"), std::string::npos) << "replaced by the new result";
 }

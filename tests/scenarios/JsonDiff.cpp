@@ -42,8 +42,8 @@ void CompareArrays(const json& expected, const json& actual, const std::string& 
   std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
   for (std::size_t i = n; i-- > 0;)
     for (std::size_t j = m; j-- > 0;)
-      common[i][j] = Matches(expected[i], actual[j]) ? common[i + 1][j + 1] + 1
-                                                     : std::max(common[i + 1][j], common[i][j + 1]);
+      common[i][j] =
+          Matches(expected[i], actual[j]) ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
   auto reportGap = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
     if (i1 - i0 == j1 - j0) {
       for (std::size_t k = 0; k < i1 - i0; ++k)

@@ -68,7 +68,8 @@ TEST_F(OutputForms, ScriptOnStandardInputAndCompressedPPDChangeNothing) {
   const std::string gz = work.path() + "/VQZOffice.ppd.gz";
   ASSERT_EQ(std::system(("gzip -c '" + kSamples + "/VQZOffice.ppd' > '" + gz + "'").c_str()), 0);
   const PdehostRun plain = RunPdehost(Args({"--script", kSamples + "/cancel.script.json"}));
-  const PdehostRun piped = RunPdehost(Args({"--script", "-", "--ppd", gz}), ReadFileText(kSamples + "/cancel.script.json"));
+  const PdehostRun piped =
+      RunPdehost(Args({"--script", "-", "--ppd", gz}), ReadFileText(kSamples + "/cancel.script.json"));
   EXPECT_EQ(plain.exitStatus, 1) << plain.err;
   EXPECT_EQ(piped.exitStatus, 1) << piped.err;
   EXPECT_EQ(json::parse(plain.out), json::parse(piped.out));

@@ -326,14 +326,14 @@ TEST_F(PlantedStoreTest, NothingOutsideTheStoreChangesAndEveryDialogEndsInTime) 
 
       const auto started = std::chrono::steady_clock::now();
       const std::string pdehost = Pdehost();
-      const PdehostRun run = vqtest::RunProgram(
-          {pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba", "--store", store.string(), "--script",
-           path},
-          "", {{"VQPDE_CREDENTIAL_BACKEND", "vault"}}, [this, &who, &pdehost] {
-            // A dialog that hangs is ended, and the time shows it.
-            alarm(30);
-            return who.account ? who.account->Become(pdehost) : BecomeRootInGroup();
-          });
+      const PdehostRun run =
+          vqtest::RunProgram({pdehost, "--ppd", installed_->Data("VQZOffice.ppd"), "--panes", "jba", "--store",
+                              store.string(), "--script", path},
+                             "", {{"VQPDE_CREDENTIAL_BACKEND", "vault"}}, [this, &who, &pdehost] {
+                               // A dialog that hangs is ended, and the time shows it.
+                               alarm(30);
+                               return who.account ? who.account->Become(pdehost) : BecomeRootInGroup();
+                             });
       const auto took = std::chrono::steady_clock::now() - started;
       EXPECT_LT(took, std::chrono::seconds(10));
       EXPECT_EQ(run.exitStatus, 0) << run.err << run.failure;

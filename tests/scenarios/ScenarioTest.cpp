@@ -33,16 +33,18 @@ std::vector<std::string> CaseNames() {
   const std::string suffix = ".expected.json";
   for (const auto& entry : fs::directory_iterator(kCases)) {
     const std::string file = entry.path().filename().string();
-    if (file.size() > suffix.size() && file.ends_with(suffix)) names.push_back(file.substr(0, file.size() - suffix.size()));
+    if (file.size() > suffix.size() && file.ends_with(suffix))
+      names.push_back(file.substr(0, file.size() - suffix.size()));
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::string Substitute(std::string arg, const std::string& work) {
-  const std::pair<std::string, std::string> names[] = {
-      {"${samples}", VQPDE_SOURCE_DIR "/samples"}, {"${cases}", kCases.string()}, {"${work}", work},
-      {"${modalpane}", VQPDE_MODAL_PANE_BUNDLE}};
+  const std::pair<std::string, std::string> names[] = {{"${samples}", VQPDE_SOURCE_DIR "/samples"},
+                                                       {"${cases}", kCases.string()},
+                                                       {"${work}", work},
+                                                       {"${modalpane}", VQPDE_MODAL_PANE_BUNDLE}};
   for (const auto& [name, value] : names)
     for (std::size_t at; (at = arg.find(name)) != std::string::npos;) arg.replace(at, name.size(), value);
   return arg;
@@ -61,7 +63,8 @@ TEST_P(Scenario, EndsAsExpected) {
 
   auto argsOf = [&](const json& run, const fs::path& script) {
     std::vector<std::string> args;
-    for (const auto& arg : run.value("args", json::array())) args.push_back(Substitute(arg.get<std::string>(), work.path()));
+    for (const auto& arg : run.value("args", json::array()))
+      args.push_back(Substitute(arg.get<std::string>(), work.path()));
     if (fs::exists(script) && !HasOption(args, "--script")) args.insert(args.end(), {"--script", script.string()});
     if (!HasOption(args, "--store")) args.insert(args.end(), {"--store", work.path() + "/store"});
     if (!HasOption(args, "--lang")) args.insert(args.end(), {"--lang", "en"});
@@ -83,7 +86,8 @@ TEST_P(Scenario, EndsAsExpected) {
   for (const auto& before : expected.value("before", json::array())) {
     const PdehostRun earlier = RunPdehost(argsOf(before, kCases / before.at("script").get<std::string>()));
     ASSERT_TRUE(earlier.exitStatus == 0 || earlier.exitStatus == 1)
-        << "an earlier dialog ended with " << earlier.exitStatus << " " << earlier.failure << "\n" << earlier.err;
+        << "an earlier dialog ended with " << earlier.exitStatus << " " << earlier.failure << "\n"
+        << earlier.err;
   }
 
   const PdehostRun run = RunPdehost(argsOf(expected, kCases / (name + ".script.json")));
@@ -131,11 +135,11 @@ TEST_P(Scenario, EndsAsExpected) {
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
-INSTANTIATE_TEST_SUITE_P(Cases, Scenario, ::testing::ValuesIn(CaseNames()),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Scenario, ::testing::ValuesIn(CaseNames()), [](const auto& info) {
+  std::string name = info.param;
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+});
 
 }  // namespace

@@ -7,9 +7,9 @@
 namespace {
 
 const std::pair<const char*, const char*> kLegacyNames[] = {
-    {"en", "English"}, {"ja", "Japanese"}, {"fr", "French"},   {"de", "German"},    {"it", "Italian"},
-    {"es", "Spanish"}, {"nl", "Dutch"},    {"sv", "Swedish"},  {"da", "Danish"},    {"no", "Norwegian"},
-    {"fi", "Finnish"}, {"pt", "Portuguese"}, {"ko", "Korean"}, {"zh", "Chinese"},   {"ru", "Russian"},
+    {"en", "English"}, {"ja", "Japanese"},   {"fr", "French"},  {"de", "German"},  {"it", "Italian"},
+    {"es", "Spanish"}, {"nl", "Dutch"},      {"sv", "Swedish"}, {"da", "Danish"},  {"no", "Norwegian"},
+    {"fi", "Finnish"}, {"pt", "Portuguese"}, {"ko", "Korean"},  {"zh", "Chinese"}, {"ru", "Russian"},
 };
 
 void Add(std::vector<std::string>& names, std::string name) {

@@ -146,7 +146,8 @@ class Parser {
         case 'u': {
           unsigned unit = 0;
           int digits = 0;
-          for (int d; digits < 4 && p_ < s_.size() && (d = HexDigit(s_[p_])) >= 0; ++digits, ++p_) unit = unit * 16 + unsigned(d);
+          for (int d; digits < 4 && p_ < s_.size() && (d = HexDigit(s_[p_])) >= 0; ++digits, ++p_)
+            unit = unit * 16 + unsigned(d);
           if (digits == 0) return Fail("\\U without hex digits");
           out.push_back(char16_t(unit));
           break;
@@ -154,7 +155,8 @@ class Parser {
         default:
           if (e >= '0' && e <= '7') {
             unsigned unit = e - '0';
-            for (int i = 1; i < 3 && p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '7'; ++i) unit = unit * 8 + (s_[p_++] - '0');
+            for (int i = 1; i < 3 && p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '7'; ++i)
+              unit = unit * 8 + (s_[p_++] - '0');
             out.push_back(char16_t(unit));
           } else {
             out.push_back(e);  // \" \\ \' and any other character stand for themselves

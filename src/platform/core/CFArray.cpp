@@ -35,7 +35,9 @@ struct CFArrayObject : CFObject {
 
 namespace {
 const CFArrayObject* AsArray(CFArrayRef a) { return CFCast<CFArrayObject>(a, kCFTypeIDArray); }
-CFArrayObject* AsMutable(CFMutableArrayRef a) { return a && a->typeID == kCFTypeIDArray && a->mutableArray ? a : nullptr; }
+CFArrayObject* AsMutable(CFMutableArrayRef a) {
+  return a && a->typeID == kCFTypeIDArray && a->mutableArray ? a : nullptr;
+}
 bool Full(const CFArrayObject* a) { return a->capacity > 0 && CFIndex(a->values.size()) >= a->capacity; }
 }  // namespace
 

@@ -28,7 +28,9 @@ struct CFNumberObject : CFObject {
 
 struct CFBooleanObject : CFObject {
   explicit CFBooleanObject(bool v) : CFObject(kCFTypeIDBoolean), value(v) { immortal = true; }
-  bool Equals(const CFObject& other) const override { return value == static_cast<const CFBooleanObject&>(other).value; }
+  bool Equals(const CFObject& other) const override {
+    return value == static_cast<const CFBooleanObject&>(other).value;
+  }
   CFHashCode Hash() const override { return value; }
   const bool value;
 };
@@ -47,9 +49,15 @@ CFNumberRef CFNumberCreate(CFNumberType type, const void* value) {
     case kCFNumberCFIndexType: n->integer = *static_cast<const CFIndex*>(value); break;
     case kCFNumberSInt64Type:
     case kCFNumberLongLongType: n->integer = *static_cast<const std::int64_t*>(value); break;
-    case kCFNumberFloat32Type: n->isFloat = true; n->real = *static_cast<const float*>(value); break;
+    case kCFNumberFloat32Type:
+      n->isFloat = true;
+      n->real = *static_cast<const float*>(value);
+      break;
     case kCFNumberFloat64Type:
-    case kCFNumberDoubleType: n->isFloat = true; n->real = *static_cast<const double*>(value); break;
+    case kCFNumberDoubleType:
+      n->isFloat = true;
+      n->real = *static_cast<const double*>(value);
+      break;
     default: delete n; return nullptr;
   }
   return n;
@@ -73,8 +81,8 @@ bool Store(const CFNumberObject& n, void* out) {
       // The largest 64-bit integer rounds up to 2^63 as a double, so the top bound is the
       // exactly representable -min, excluded; converting 2^63 itself would be undefined.
       static_assert(std::is_signed_v<T>);
-      bool fits = std::isfinite(d) && d >= double(std::numeric_limits<T>::min()) &&
-                  d < -double(std::numeric_limits<T>::min());
+      bool fits =
+          std::isfinite(d) && d >= double(std::numeric_limits<T>::min()) && d < -double(std::numeric_limits<T>::min());
       T v = fits ? T(d) : T(0);
       std::memcpy(out, &v, sizeof v);
       return fits && double(v) == d;

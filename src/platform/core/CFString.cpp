@@ -16,9 +16,7 @@ struct CFStringObject : CFObject {
   CFStringObject(std::u16string text, bool isMutable, CFIndex maxLength)
       : CFObject(kCFTypeIDString), units(std::move(text)), mutableString(isMutable), maxLength(maxLength) {}
 
-  bool Equals(const CFObject& other) const override {
-    return units == static_cast<const CFStringObject&>(other).units;
-  }
+  bool Equals(const CFObject& other) const override { return units == static_cast<const CFStringObject&>(other).units; }
   CFHashCode Hash() const override { return std::hash<std::u16string>{}(units); }
 
   // A cut between the two halves of a surrogate pair takes the whole pair.
@@ -235,7 +233,8 @@ CFStringRef CFStringCreateWithBytes(const std::uint8_t* bytes, CFIndex length, C
 
 CFStringRef CFStringCreateWithCharacters(const UniChar* characters, CFIndex count) {
   if (count < 0 || (count > 0 && !characters)) return nullptr;
-  return new CFStringObject(std::u16string(reinterpret_cast<const char16_t*>(characters), std::size_t(count)), false, 0);
+  return new CFStringObject(std::u16string(reinterpret_cast<const char16_t*>(characters), std::size_t(count)), false,
+                            0);
 }
 
 CFStringRef CFStringCreateWithUTF16(std::u16string_view text) {

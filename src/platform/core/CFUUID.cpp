@@ -32,7 +32,10 @@ CFUUIDRef CFUUIDCreateFromString(CFStringRef text) {
       continue;
     }
     char c = s[i];
-    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int v = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (v < 0) return nullptr;
     bytes.byte[n / 2] = std::uint8_t((bytes.byte[n / 2] << 4) | v);
     ++n;

@@ -50,9 +50,7 @@ SecretText& SecretText::operator=(SecretText&& other) noexcept {
 
 SecretText::~SecretText() { sodium_memzero(bytes_.data(), bytes_.size()); }
 
-const char* CredentialScopeName(StoreScope scope) {
-  return scope == StoreScope::AnyUser ? "any-user" : "current-user";
-}
+const char* CredentialScopeName(StoreScope scope) { return scope == StoreScope::AnyUser ? "any-user" : "current-user"; }
 
 bool CredentialBackendFromName(const char* name, CredentialBackend* backend) {
   if (!name) return false;
@@ -92,8 +90,9 @@ CredentialBackend CredentialStoreGetActiveBackend(std::string* why) {
       setting = *chosenBackend;
     } else if (const char* named = std::getenv("VQPDE_CREDENTIAL_BACKEND"); named && *named) {
       if (!CredentialBackendFromName(named, &setting)) {
-        if (why) *why = std::string("VQPDE_CREDENTIAL_BACKEND is \"") + named +
-                        "\"; expected \"automatic\", \"secret-service\" or \"vault\"";
+        if (why)
+          *why = std::string("VQPDE_CREDENTIAL_BACKEND is \"") + named +
+                 "\"; expected \"automatic\", \"secret-service\" or \"vault\"";
         return kCredentialBackendNone;
       }
     }

@@ -77,10 +77,10 @@ bool ServiceAnswersAt(const std::string& address, std::string* why) {
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
   Probe probe;
-  g_dbus_connection_new_for_address(
-      address.c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, probe.cancellable, OnConnected, &probe);
+  g_dbus_connection_new_for_address(address.c_str(),
+                                    GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                    nullptr, probe.cancellable, OnConnected, &probe);
   GSource* tick = g_timeout_source_new(50);
   g_source_set_callback(tick, Wake, nullptr, nullptr);
   g_source_attach(tick, context);

@@ -54,7 +54,7 @@ bool SodiumReady() {
 StoreFolder OpenVaultFolder(StoreScope scope, StoreFolderOpen how) {
   StoreFolder folder = StoreOpenFolder(scope, {"credentials"}, how);
   if (!folder.opened() || scope == StoreScope::AnyUser) return folder;
-  struct stat st{};
+  struct stat st {};
   if (fstat(folder.fd(), &st) != 0 || st.st_uid != geteuid()) {
     StoreNoteFailure(folder.path() + ": belongs to another user; refused");
     return {};
@@ -127,10 +127,9 @@ std::optional<SecretText> Open(const VaultKey& key, StoreScope scope, const std:
   std::string ad = AssociatedData(scope, name);
   std::string plain(size - kNonceBytes - kTagBytes, '\0');
   unsigned long long length = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &length, nullptr,
-                                                 sealed + kNonceBytes, size - kNonceBytes,
-                                                 reinterpret_cast<const unsigned char*>(ad.data()), ad.size(),
-                                                 sealed, key.bytes.data()) != 0)
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+          reinterpret_cast<unsigned char*>(plain.data()), &length, nullptr, sealed + kNonceBytes, size - kNonceBytes,
+          reinterpret_cast<const unsigned char*>(ad.data()), ad.size(), sealed, key.bytes.data()) != 0)
     return std::nullopt;
   return SecretText(std::move(plain));
 }

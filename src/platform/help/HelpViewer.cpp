@@ -32,7 +32,8 @@ CFStringRef InfoString(CFBundleRef bundle, CFStringRef key) {
 
 // A file name inside the folder: no separators, no parent or current directory.
 bool IsPageName(const std::string& page) {
-  return !page.empty() && page != "." && page != ".." && page.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+  return !page.empty() && page != "." && page != ".." &&
+         page.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 }  // namespace

@@ -233,8 +233,8 @@ bool CFHostStartInfoResolution(CFHostRef host, CFHostInfoType info, CFStreamErro
   h->pending = std::move(resolution);
   if (bound > 0) {
     const CFRunLoopTimerContext context{0, h, nullptr, nullptr};
-    h->bound.reset(CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + bound, 0, 0, 0, BoundPassed,
-                                        &context));
+    h->bound.reset(
+        CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + bound, 0, 0, 0, BoundPassed, &context));
     for (const auto& s : h->schedules) CFRunLoopAddTimer(s.loop.get(), h->bound.get(), s.mode.get());
   }
   return report(status);

@@ -174,8 +174,7 @@ CFTypeRef FromNode(plist_t node, int depth, Reading& reading) {
 // libplist keeps texts as C strings of UTF-8: an unpaired surrogate or a NUL would come back as
 // another text, so such a text is refused instead.
 bool NodeText(CFTypeRef string, std::string& utf8) {
-  return UTF16ToUTF8(CFStringGetUTF16(static_cast<CFStringRef>(string)), utf8) &&
-         utf8.find('\0') == std::string::npos;
+  return UTF16ToUTF8(CFStringGetUTF16(static_cast<CFStringRef>(string)), utf8) && utf8.find('\0') == std::string::npos;
 }
 
 plist_t ToNode(CFTypeRef object, int depth) {

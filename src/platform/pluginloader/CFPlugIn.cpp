@@ -55,7 +55,8 @@ struct CFPlugInObject : CFObject {
   }
   bool Makes(const UUIDKey& type, const UUIDKey& factory) const {
     auto found = types.find(type);
-    return found != types.end() && std::find(found->second.begin(), found->second.end(), factory) != found->second.end();
+    return found != types.end() &&
+           std::find(found->second.begin(), found->second.end(), factory) != found->second.end();
   }
 };
 
@@ -146,7 +147,8 @@ CFPlugInRef CFPlugInCreateWithPath(const std::string& path, std::string* error) 
   for (CFPlugInObject* open : PlugIns())
     if (open->bundle.get() == bundle.get()) return static_cast<CFPlugInRef>(const_cast<void*>(CFRetain(open)));
 
-  std::string plistPath = CFURLGetPath(CFRef<CFURLRef>(CFBundleCopyBundleURL(bundle.get())).get()) + "/Contents/Info.plist";
+  std::string plistPath =
+      CFURLGetPath(CFRef<CFURLRef>(CFBundleCopyBundleURL(bundle.get())).get()) + "/Contents/Info.plist";
   CFRef<CFURLRef> executable(CFBundleCopyExecutableURL(bundle.get()));
   if (!executable) {
     if (error) *error = plistPath + ": no CFBundleExecutable";
@@ -224,8 +226,10 @@ void CFPlugInAddInstanceForFactory(CFUUIDRef factoryID) {
   // The first instance holds the plug-in; a reference waiting to be dropped is taken over.
   auto& pending = PendingReleases();
   auto waiting = std::find(pending.begin(), pending.end(), p);
-  if (waiting != pending.end()) pending.erase(waiting);
-  else CFRetain(p);
+  if (waiting != pending.end())
+    pending.erase(waiting);
+  else
+    CFRetain(p);
 }
 
 void CFPlugInRemoveInstanceForFactory(CFUUIDRef factoryID) {

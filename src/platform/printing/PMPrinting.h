@@ -15,9 +15,9 @@ using PMTicketRef = std::int32_t;
 enum : OSStatus {
   kPMNoError = 0,
   kPMInvalidParameter = -50,
-  kPMNoSuchEntry = -30874,      // the session holds no data under that key, or has no printer
-  kPMInvalidTicket = -30876,    // the handle names no live ticket
-  kPMLockedEntry = -30878,      // the entry was written locked and cannot be replaced
+  kPMNoSuchEntry = -30874,    // the session holds no data under that key, or has no printer
+  kPMInvalidTicket = -30876,  // the handle names no live ticket
+  kPMLockedEntry = -30878,    // the entry was written locked and cannot be replaced
 };
 
 // Data the session holds, by key; the session owns what *data receives:

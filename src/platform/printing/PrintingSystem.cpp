@@ -62,8 +62,10 @@ OSStatus PMSessionGetDataFromSession(PMPrintSession session, CFStringRef key, CF
   if (!data) return kPMInvalidParameter;
   *data = nullptr;
   if (!session || !key) return kPMInvalidParameter;
-  if (CFEqual(key, CFSTR("PMPrintSettingsTicket"))) *data = session->ticketData.get();
-  else if (CFEqual(key, CFSTR("kPMPPDReference"))) *data = session->ppdData.get();
+  if (CFEqual(key, CFSTR("PMPrintSettingsTicket")))
+    *data = session->ticketData.get();
+  else if (CFEqual(key, CFSTR("kPMPPDReference")))
+    *data = session->ppdData.get();
   return *data ? kPMNoError : kPMNoSuchEntry;
 }
 
@@ -127,8 +129,10 @@ bool PMHostSessionOpenPPD(PMPrintSession session, const std::string& path, std::
     int line = 0;
     ppd_status_t status = ppdLastError(&line);
     if (error) {
-      if (status == PPD_FILE_OPEN_ERROR) *error = path + ": cannot be read (" + std::strerror(errno) + ")";
-      else *error = path + ": line " + std::to_string(line) + ": " + ppdErrorString(status);
+      if (status == PPD_FILE_OPEN_ERROR)
+        *error = path + ": cannot be read (" + std::strerror(errno) + ")";
+      else
+        *error = path + ": line " + std::to_string(line) + ": " + ppdErrorString(status);
     }
     return false;
   }
@@ -153,8 +157,10 @@ PMTicketRef PMHostSessionGetTicket(PMPrintSession session) { return session ? se
 
 void PMHostSessionRemoveData(PMPrintSession session, CFStringRef key) {
   if (!session) return;
-  if (CFEqual(key, CFSTR("PMPrintSettingsTicket"))) session->ticketData.reset();
-  else if (CFEqual(key, CFSTR("kPMPPDReference"))) session->ppdData.reset();
+  if (CFEqual(key, CFSTR("PMPrintSettingsTicket")))
+    session->ticketData.reset();
+  else if (CFEqual(key, CFSTR("kPMPPDReference")))
+    session->ppdData.reset();
 }
 
 std::vector<PMTicketEntry> PMHostTicketGetEntries(PMTicketRef ticket) {

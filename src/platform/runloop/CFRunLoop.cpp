@@ -123,9 +123,7 @@ struct CFRunLoopObject : CFObject {
 
 namespace {
 
-CFRunLoopObject* AsLoop(CFRunLoopRef loop) {
-  return loop && loop->typeID == kCFTypeIDRunLoop ? loop : nullptr;
-}
+CFRunLoopObject* AsLoop(CFRunLoopRef loop) { return loop && loop->typeID == kCFTypeIDRunLoop ? loop : nullptr; }
 CFRunLoopSourceObject* AsSource(CFRunLoopSourceRef source) {
   return source && source->typeID == kCFTypeIDRunLoopSource ? source : nullptr;
 }
@@ -144,15 +142,16 @@ bool ServeReady(CFRunLoopObject& loop, CFStringRef mode, bool returnAfterSourceH
   std::vector<CFRef<CFRunLoopTimerRef>> timers;
   for (const auto& e : loop.timers)
     if (ModeMatches(e.mode.get(), mode)) timers.push_back(e.item);
-  std::stable_sort(timers.begin(), timers.end(), [](const auto& a, const auto& b) { return a.get()->order < b.get()->order; });
+  std::stable_sort(timers.begin(), timers.end(),
+                   [](const auto& a, const auto& b) { return a.get()->order < b.get()->order; });
   for (const auto& ref : timers) {
     CFRunLoopTimerObject* timer = ref.get();
     const auto now = SteadyClock::now();
     if (!timer->valid || timer->next > now || !loop.Holds(loop.timers, timer, mode)) continue;
     if (timer->interval > 0) {
-      const auto step = std::max(
-          std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timer->interval)),
-          SteadyClock::duration(1));
+      const auto step =
+          std::max(std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timer->interval)),
+                   SteadyClock::duration(1));
       // A late repeating timer fires once for all it missed and then keeps its rhythm.
       timer->next += step * ((now - timer->next) / step + 1);
     } else {
@@ -166,7 +165,8 @@ bool ServeReady(CFRunLoopObject& loop, CFStringRef mode, bool returnAfterSourceH
   std::vector<CFRef<CFRunLoopSourceRef>> sources;
   for (const auto& e : loop.sources)
     if (ModeMatches(e.mode.get(), mode)) sources.push_back(e.item);
-  std::stable_sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.get()->order < b.get()->order; });
+  std::stable_sort(sources.begin(), sources.end(),
+                   [](const auto& a, const auto& b) { return a.get()->order < b.get()->order; });
   for (const auto& ref : sources) {
     CFRunLoopSourceObject* source = ref.get();
     if (!source->valid || !loop.Holds(loop.sources, source, mode) || !source->TakeSignal()) continue;

@@ -54,7 +54,8 @@ struct CFRunLoopSourceContext {
 };
 
 CFTypeID CFRunLoopSourceGetTypeID();
-CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef allocator, CFIndex order, const CFRunLoopSourceContext* context);
+CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef allocator, CFIndex order,
+                                         const CFRunLoopSourceContext* context);
 void CFRunLoopAddSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFStringRef mode);
 void CFRunLoopRemoveSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFStringRef mode);
 // Marks the source ready and wakes every loop that holds it. Safe from any thread that holds a

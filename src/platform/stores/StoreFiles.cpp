@@ -71,7 +71,7 @@ int OpenBelow(int parent, const std::string& parentPath, std::string_view name, 
       StoreNoteFailure("cannot open " + path + Why(errno));
     return -1;
   }
-  struct stat st{};
+  struct stat st {};
   // mkdir applies the umask; a directory shared by all users must stay readable to them.
   if (made && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) != mode) fchmod(fd, mode);
   return fd;
@@ -236,7 +236,7 @@ StoreReadResult StoreReadFile(const StoreFolder& folder, std::string_view name, 
     }
     return StoreReadResult::Unreadable;
   }
-  struct stat st{};
+  struct stat st {};
   StoreReadResult result = StoreReadResult::Read;
   if (fstat(fd, &st) != 0) {
     result = StoreReadResult::Unreadable;
@@ -379,8 +379,8 @@ std::string StoreFileNameComponent(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || (c == '.' && i > 0);
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                 (c == '.' && i > 0);
     if (plain) {
       out += char(c);
     } else {

@@ -60,8 +60,8 @@ StoreRootPath StoreScopeRoot(StoreScope scope) {
 
 std::string StoreDirectory(StoreScope scope, const char* store) {
   std::string root = StoresGetRootDirectory();
-  std::string base = root.empty() ? StandardDirectory(scope)
-                                  : root + (scope == StoreScope::AnyUser ? "/any-user" : "/current-user");
+  std::string base =
+      root.empty() ? StandardDirectory(scope) : root + (scope == StoreScope::AnyUser ? "/any-user" : "/current-user");
   return base.empty() ? base : base + "/" + store;
 }
 

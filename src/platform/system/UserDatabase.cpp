@@ -87,8 +87,10 @@ std::vector<gid_t> SystemGetGroupsOfUser(const SystemUser& user) {
       return groups;
     }
     // count now holds the number needed; guard against a service that keeps asking for more.
-    if (std::size_t(count) <= groups.size()) groups.resize(groups.size() * 2);
-    else groups.resize(std::size_t(count));
+    if (std::size_t(count) <= groups.size())
+      groups.resize(groups.size() * 2);
+    else
+      groups.resize(std::size_t(count));
     if (groups.size() > 65536) return {user.primaryGroup};
   }
 }

@@ -15,16 +15,12 @@ constexpr char16_t kMaskCharacter = u'\u2022';
 bool Supports(const OpaqueControlRef* c, ResType tag) {
   switch (tag) {
     case kControlEditTextCFStringTag:
-    case kControlEditTextTextTag:
-      return IsTextKind(c->kind);
+    case kControlEditTextTextTag: return IsTextKind(c->kind);
     case kControlEditTextPasswordCFStringTag:
-    case kControlEditTextPasswordTag:
-      return c->kind == kControlKindPasswordText;
+    case kControlEditTextPasswordTag: return c->kind == kControlKindPasswordText;
     case kControlEditTextSelectionTag:
-    case kControlEditTextKeyFilterTag:
-      return IsTextFieldKind(c->kind);
-    default:
-      return false;
+    case kControlEditTextKeyFilterTag: return IsTextFieldKind(c->kind);
+    default: return false;
   }
 }
 
@@ -70,16 +66,12 @@ std::u16string VisibleText(const OpaqueControlRef* c) {
 CFIndex DataSize(const OpaqueControlRef* c, ResType tag) {
   switch (tag) {
     case kControlEditTextCFStringTag:
-    case kControlEditTextPasswordCFStringTag:
-      return sizeof(CFStringRef);
+    case kControlEditTextPasswordCFStringTag: return sizeof(CFStringRef);
     case kControlEditTextTextTag:
     case kControlEditTextPasswordTag: return CFIndex(TextByteCount(c->text));
-    case kControlEditTextSelectionTag:
-      return sizeof(ControlEditTextSelectionRec);
-    case kControlEditTextKeyFilterTag:
-      return sizeof(ControlKeyFilterUPP);
-    default:
-      return 0;
+    case kControlEditTextSelectionTag: return sizeof(ControlEditTextSelectionRec);
+    case kControlEditTextKeyFilterTag: return sizeof(ControlKeyFilterUPP);
+    default: return 0;
   }
 }
 
@@ -129,8 +121,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode part, ResType tag, C
       std::memcpy(&c->keyFilter, data, sizeof c->keyFilter);
       return noErr;
     }
-    default:
-      return errDataNotSupported;
+    default: return errDataNotSupported;
   }
 }
 
@@ -165,8 +156,7 @@ OSStatus GetControlData(ControlRef control, ControlPartCode part, ResType tag, C
       std::memcpy(buffer, &c->keyFilter, sizeof c->keyFilter);
       return noErr;
     }
-    default:
-      return errDataNotSupported;
+    default: return errDataNotSupported;
   }
 }
 

@@ -16,10 +16,8 @@ bool IsCreatableKind(OSType kind) {
     case kControlKindPasswordText:
     case kControlKindStaticText:
     case kControlKindPushButton:
-    case kControlKindGroupBox:
-      return true;
-    default:
-      return false;
+    case kControlKindGroupBox: return true;
+    default: return false;
   }
 }
 

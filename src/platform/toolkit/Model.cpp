@@ -63,15 +63,12 @@ std::shared_ptr<OpaqueControlRef> NewControl(OpaqueWindowPtr* window, OSType kin
   control->target->control = control.get();
   switch (kind) {
     case kControlKindCheckBox:
-    case kControlKindRadioButton:
-      control->maximum = 1;
-      break;
+    case kControlKindRadioButton: control->maximum = 1; break;
     case kControlKindPopupButton:
       control->menu = std::make_shared<OpaqueMenuRef>();
       TheModel().menus[control->menu.get()] = control->menu;
       break;
-    default:
-      break;
+    default: break;
   }
   TheModel().controls[control.get()] = control;
   return control;

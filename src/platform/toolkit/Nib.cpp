@@ -98,9 +98,12 @@ struct Reader {
       return true;
     }
     std::string_view text = a.value();
-    if (text == "true") out = true;
-    else if (text == "false") out = false;
-    else return Fail(node, std::string("attribute ") + name + " must be true or false");
+    if (text == "true")
+      out = true;
+    else if (text == "false")
+      out = false;
+    else
+      return Fail(node, std::string("attribute ") + name + " must be true or false");
     return true;
   }
 
@@ -179,8 +182,7 @@ struct Reader {
     }
     std::int16_t minimum, maximum, value;
     if (!Number(node, "min", fallbackMin, minimum) || !Number(node, "max", fallbackMax, maximum)) return false;
-    if (maximum < minimum && (node.attribute("min") && node.attribute("max")))
-      return Fail(node, "max below min");
+    if (maximum < minimum && (node.attribute("min") && node.attribute("max"))) return Fail(node, "max below min");
     c->minimum = std::min(minimum, maximum);
     c->maximum = maximum;
     if (!Number(node, "value", c->minimum, value)) return false;
@@ -203,10 +205,14 @@ struct Reader {
 
   bool WindowClassFromName(const pugi::xml_node& node, WindowClass& out) {
     static const std::pair<const char*, WindowClass> classes[] = {
-        {"document", kDocumentWindowClass}, {"modal", kModalWindowClass},
-        {"movablemodal", kMovableModalWindowClass}, {"alert", kAlertWindowClass},
-        {"movablealert", kMovableAlertWindowClass}, {"floating", kFloatingWindowClass},
-        {"sheet", kSheetWindowClass}, {"plain", kPlainWindowClass},
+        {"document", kDocumentWindowClass},
+        {"modal", kModalWindowClass},
+        {"movablemodal", kMovableModalWindowClass},
+        {"alert", kAlertWindowClass},
+        {"movablealert", kMovableAlertWindowClass},
+        {"floating", kFloatingWindowClass},
+        {"sheet", kSheetWindowClass},
+        {"plain", kPlainWindowClass},
     };
     pugi::xml_attribute a = node.attribute("class");
     out = kDocumentWindowClass;
@@ -236,7 +242,8 @@ struct Reader {
     for (pugi::xml_node child : node.children()) {
       if (!ok) break;
       if (child.type() != pugi::node_element) continue;
-      if (std::strcmp(child.name(), "control") != 0) ok = Fail(child, "unknown element");
+      if (std::strcmp(child.name(), "control") != 0)
+        ok = Fail(child, "unknown element");
       else
         ok = Control(child, window, window->root.get(), 1);
     }

@@ -36,9 +36,7 @@ struct ControlID {
   OSType signature;
   std::int32_t id;
 };
-inline bool operator==(const ControlID& a, const ControlID& b) {
-  return a.signature == b.signature && a.id == b.id;
-}
+inline bool operator==(const ControlID& a, const ControlID& b) { return a.signature == b.signature && a.id == b.id; }
 
 // Rectangles and points are 16-bit, top-left origin, as the callers store them.
 struct Rect {

@@ -16,9 +16,12 @@ constexpr std::uint16_t kDoubleByteLeadCode = 0x81;
 OSStatus CheckTakesInput(OpaqueControlRef* c) {
   const char* why = nullptr;
   OpaqueWindowPtr* modal = ModalWindow();
-  if (!c->window || !c->window->visible || !EffectivelyVisible(c)) why = "hidden";
-  else if (!EffectivelyActive(c)) why = "inactive";
-  else if (modal && c->window != modal) why = "modal";
+  if (!c->window || !c->window->visible || !EffectivelyVisible(c))
+    why = "hidden";
+  else if (!EffectivelyActive(c))
+    why = "inactive";
+  else if (modal && c->window != modal)
+    why = "modal";
   if (!why) return noErr;
   RecordEvent("ignored", {{"control", FormatControlID(c->id)}, {"why", why}});
   return userActionIgnoredErr;
@@ -54,8 +57,7 @@ OSStatus CheckWindowTakesInput(OpaqueWindowPtr* w) {
 // Clicks without the input check, for the keys that press a window's buttons.
 OSStatus Press(OpaqueControlRef* c) {
   switch (c->kind) {
-    case kControlKindPushButton:
-      return SendHit(c, kControlButtonPart, 0);
+    case kControlKindPushButton: return SendHit(c, kControlButtonPart, 0);
     case kControlKindCheckBox:
       c->value = c->value ? 0 : 1;
       ClampValue(c);
@@ -64,8 +66,7 @@ OSStatus Press(OpaqueControlRef* c) {
       c->value = 1;
       ClampValue(c);
       return SendHit(c, kControlRadioButtonPart, 0);
-    default:
-      return paramErr;
+    default: return paramErr;
   }
 }
 
@@ -126,8 +127,7 @@ void ApplyEditingKey(OpaqueControlRef* c, std::uint16_t charCode) {
     case kRightArrowCharCode:
       c->selStart = c->selEnd = selection ? c->selEnd : std::int16_t(std::min<int>(length, c->selEnd + 1));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -241,9 +241,7 @@ void Key(OpaqueControlRef* c, char32_t character, EventModifiers modifiers) {
     case kLeftArrowCharCode:
     case kRightArrowCharCode:
     case kUpArrowCharCode:
-    case kDownArrowCharCode:
-      ApplyEditingKey(c, std::uint16_t(character));
-      return;
+    case kDownArrowCharCode: ApplyEditingKey(c, std::uint16_t(character)); return;
     default:
       if (character < 0x20) return;
       ReplaceSelection(c, UnitsOf(character));

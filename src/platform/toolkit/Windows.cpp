@@ -24,8 +24,7 @@ bool Contains(const Rect& outer, const Rect& inner) {
 }
 
 Rect Union(const Rect& a, const Rect& b) {
-  return {std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-          std::max(a.right, b.right)};
+  return {std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
 }
 
 OpaqueWindowPtr* FrontVisible() {
@@ -334,14 +333,10 @@ OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositi
   switch (method) {
     case kWindowCenterOnMainScreen:
     case kWindowCenterOnParentWindow:
-    case kWindowCenterOnParentWindowScreen:
-      top = frame.top + (Height(frame) - height) / 2;
-      break;
+    case kWindowCenterOnParentWindowScreen: top = frame.top + (Height(frame) - height) / 2; break;
     case kWindowAlertPositionOnMainScreen:
     case kWindowAlertPositionOnParentWindow:
-    case kWindowAlertPositionOnParentWindowScreen:
-      top = frame.top + (Height(frame) - height) / 3;
-      break;
+    case kWindowAlertPositionOnParentWindowScreen: top = frame.top + (Height(frame) - height) / 3; break;
     case kWindowCascadeOnMainScreen:
     case kWindowCascadeOnParentWindow:
     case kWindowCascadeOnParentWindowScreen:
@@ -351,8 +346,7 @@ OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositi
       top = origin.top + kCascadeStep;
       break;
     }
-    default:
-      return paramErr;
+    default: return paramErr;
   }
   // Keep the top-left corner on the screen.
   left = std::max<int>(left, screen.left);
