@@ -194,6 +194,13 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
     throw ExitError(kExitBadUse, "the PPD of " + PrintableLine(queue) +
                                      " enables no pane (no *VQZPrintTypeSettings or *VQZAccountingSettings)");
 
+  // The backend hands a job on to the backend of the device's scheme; a file: device has none,
+  // cupsd writes those itself, so every answered job would stop there.
+  if (!IsOurs(state.deviceURI) && state.deviceURI.starts_with("file:"))
+    throw ExitError(kExitBadUse, PrintableLine(queue) +
+                                     " prints to a file: device, which the CUPS server writes itself: only a device "
+                                     "served by a backend (socket, ipp, lpd, usb ...) can wait for the print details");
+
   // The device first: a server without our backend refuses it, and then nothing has changed. A
   // job held meanwhile carries no entries yet, so none is readable before the policy is in place.
   const std::string uri = IsOurs(state.deviceURI) ? "" : std::string(vqcups::kWaitingScheme) + ":" + state.deviceURI;

@@ -317,6 +317,7 @@ TEST_F(HeldJobs, SetupTwiceChangesNothingMoreAndUndoLeavesTheQueueAsItWas) {
 
 TEST_F(HeldJobs, TheQueueToolsErrorsAreOneLineWithStatus2ForBadUseAnd3ForTheServer) {
   ASSERT_EQ(server_->AddQueue("Raw"), "");
+  ASSERT_EQ(server_->AddQueue("ToFile", kSamples + "/VQZOffice.ppd", {"-v", "file:/dev/null"}), "");
   const auto nobody = [] { return setgid(65534) == 0 && setuid(65534) == 0; };
   auto unreachable = server_->AdministratorEnvironment();
   unreachable[0].second = "127.0.0.1:1";
@@ -333,6 +334,7 @@ TEST_F(HeldJobs, TheQueueToolsErrorsAreOneLineWithStatus2ForBadUseAnd3ForTheServ
       {"not root", {"setup", kQueue}, nobody, server_->ClientEnvironment(), 2, "needs root"},
       {"unknown queue", {"setup", "Nowhere"}, {}, server_->AdministratorEnvironment(), 2, "no queue Nowhere"},
       {"a queue without the panes", {"setup", "Raw"}, {}, server_->AdministratorEnvironment(), 2, "enables no pane"},
+      {"a file: device", {"setup", "ToFile"}, {}, server_->AdministratorEnvironment(), 2, "prints to a file: device"},
       {"status of an unknown queue", {"status", "Nowhere"}, {}, server_->ClientEnvironment(), 2, "no queue Nowhere"},
       {"the server is down", {"setup", kQueue}, {}, unreachable, 3, "127.0.0.1:1"},
       {"the server is down for status", {"status"}, {}, unreachable, 3, "127.0.0.1:1"},
@@ -347,6 +349,7 @@ TEST_F(HeldJobs, TheQueueToolsErrorsAreOneLineWithStatus2ForBadUseAnd3ForTheServ
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(QueueSnapshot(*server_, "Raw").at("printer-op-policy"), "default");
+  EXPECT_EQ(QueueSnapshot(*server_, "ToFile").at("device-uri"), "file:/dev/null");
 
   // A server without the backend refuses the device, and is left as it was.
   PrivateCupsd bare;
