@@ -112,8 +112,9 @@ void Agent::LookNow(Step step) {
   LookIn(wait);
 }
 
-// After a look that was answered. An idle look is woken by its timers only, never by the answer, which the server writes in two
-// parts (header and body), each a wake-up of its own for a caller that waits for it.
+// After a look that was answered. An idle look is woken by its timers only, never by the answer,
+// which the server writes in two parts (header and body), each a wake-up of its own for a caller
+// that waits for it.
 void Agent::Next(Schedule::Millis wait) {
   if (wait == Schedule::kIdleWithSignals) {
     // The signals bring a new job at once; this look is only the fallback, and may see the server

@@ -24,8 +24,7 @@ IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const st
                             const std::string& requestName);
 
 // The first half: takes the request and sends it whole. Throws CupsFailure.
-void SendWhole(CupsConnection& connection, ipp_t* request, const std::string& resource,
-               const std::string& requestName);
+void SendWhole(CupsConnection& connection, ipp_t* request, const std::string& resource, const std::string& requestName);
 // The second half: the response to the request sent last, whatever its status. The bound counts
 // from this call. Throws CupsFailure.
 IppMessage ReadResponse(CupsConnection& connection, const std::string& requestName);
