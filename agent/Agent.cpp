@@ -79,22 +79,27 @@ Agent::~Agent() {
   g_main_loop_unref(loop_);
 }
 
-void Agent::LookIn(Schedule::Millis wait) {
+void Agent::LookIn(Schedule::Millis wait, Step step) {
   if (timer_) g_source_remove(timer_);
   timerDue_ = Schedule::Clock::now() + wait;
+  timerStep_ = step;
   timer_ = g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(wait.count()),
       [](gpointer self) -> gboolean {
         auto* agent = static_cast<Agent*>(self);
         agent->timer_ = 0;
-        agent->LookNow();
+        agent->LookNow(agent->timerStep_);
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
 }
 
-void Agent::LookNow() {
-  const std::optional<JobLook> look = jobs_.Look();
+void Agent::LookNow(Step step) {
+  if (step == Step::Ask) {
+    if (jobs_.Ask()) return LookIn(Schedule::kAnswerTime, Step::LookAhead);
+    step = Step::Look;  // which says what went wrong, as any look does
+  }
+  const std::optional<JobLook> look = step == Step::LookAhead ? jobs_.LookAhead() : jobs_.Look();
   const auto now = Schedule::Clock::now();
   if (look) prompts_.Update(look->waiting);
   const Schedule::Millis wait = schedule_.AfterLook(look.has_value(), look ? look->settling : std::vector<int>{}, now,
@@ -103,14 +108,35 @@ void Agent::LookNow() {
   if (!look && !wasFailing_) std::fprintf(stderr, "vqpde-agent: %s; trying again\n", jobs_.failure().c_str());
   if (look && wasFailing_) std::fprintf(stderr, "vqpde-agent: the print server answers again\n");
   wasFailing_ = !look;
+  if (look) return Next(wait);
+  LookIn(wait);
+}
+
+// After a look that was answered. An idle look is woken by its timers only, never by the answer,
+// which the server writes in two parts (header and body), each a wake-up of its own for a caller
+// that waits for it.
+void Agent::Next(Schedule::Millis wait) {
+  if (wait == Schedule::kIdleWithSignals) {
+    // The signals bring a new job at once; this look is only the fallback, and may see the server
+    // as it was one look before. It asks now and reads the answer then: one wake-up a look.
+    if (jobs_.Ask()) return LookIn(wait, Step::LookAhead);
+  } else if (wait == Schedule::kIdle) {
+    // Nothing else brings a job: the answer must be as fresh as the look, so it is read a moment
+    // after the question, when it has arrived whole: two wake-ups a look.
+    return LookIn(wait - Schedule::kAnswerTime, Step::Ask);
+  }
   LookIn(wait);
 }
 
 void Agent::Signalled() {
   const auto now = Schedule::Clock::now();
   const Schedule::Millis wait = schedule_.AfterSignal(now);
-  // A look that is due sooner stays.
-  if (timer_ && timerDue_ <= now + wait) return;
+  // A look that is due sooner stays, but asks the server afresh: an answer left from before the
+  // signal may not have its job yet.
+  if (timer_ && timerDue_ <= now + wait) {
+    timerStep_ = Step::Look;
+    return;
+  }
   LookIn(wait);
 }
 

@@ -47,8 +47,12 @@ class Agent {
   int Run();
 
  private:
-  void LookNow();
-  void LookIn(Schedule::Millis wait);
+  // What a timer does when it is due: a look with its own round trip, a look at the answer to a
+  // question asked before (HeldJobs::LookAhead), or the question of such a look.
+  enum class Step { Look, LookAhead, Ask };
+  void LookNow(Step step = Step::Look);
+  void LookIn(Schedule::Millis wait, Step step = Step::Look);
+  void Next(Schedule::Millis wait);
   void Signalled();
 
   GMainLoop* loop_;
@@ -58,6 +62,7 @@ class Agent {
   Prompts prompts_;
   std::unique_ptr<JobSignals> signals_;
   unsigned timer_ = 0;
+  Step timerStep_ = Step::Look;
   Schedule::Clock::time_point timerDue_{};
   bool wasFailing_ = false;
 };

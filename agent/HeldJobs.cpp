@@ -55,11 +55,45 @@ bool HeldJobs::QueueIsVqpde(const std::string& queue) {
   return vqpde;
 }
 
-std::optional<JobLook> HeldJobs::Look() {
+IppMessage HeldJobs::JobsResponse(bool ahead) {
+  if (requestLeft_) {
+    requestLeft_ = false;
+    try {
+      IppMessage left = vqcups::ReadResponse(Connection(), "Get-Jobs");
+      // Without ahead it is only read to clear the connection: it is older than the caller wants.
+      if (ahead) return left;
+    } catch (const CupsFailure& failure) {
+      // The server may have closed the connection since the request went, or restarted: the
+      // question is asked again at once, on a new connection, and only that one's failure counts.
+      // One that never answered would only cost the bound a second time.
+      if (failure.kind() == CupsFailure::Kind::NoAnswer) throw;
+      connection_.reset();
+    }
+  }
+  CupsConnection& connection = Connection();
+  return vqcups::DoInOneRoundTrip(connection, vqcups::UnfinishedJobsRequest(), "/", "Get-Jobs");
+}
+
+std::optional<JobLook> HeldJobs::Look() { return LookAt(false); }
+
+std::optional<JobLook> HeldJobs::LookAhead() { return LookAt(true); }
+
+bool HeldJobs::Ask() {
+  if (requestLeft_) return true;
   try {
     CupsConnection& connection = Connection();
-    // The look that runs every second or two: one round trip, so the agent is woken once for it.
-    IppMessage response = vqcups::DoInOneRoundTrip(connection, vqcups::UnfinishedJobsRequest(), "/", "Get-Jobs");
+    vqcups::SendWhole(connection, vqcups::UnfinishedJobsRequest(), "/", "Get-Jobs");
+    requestLeft_ = true;
+  } catch (const CupsFailure& failure) {
+    Failed(failure);
+  }
+  return requestLeft_;
+}
+
+std::optional<JobLook> HeldJobs::LookAt(bool ahead) {
+  try {
+    IppMessage response = JobsResponse(ahead);
+    CupsConnection& connection = Connection();
     const ipp_status_t status = ippGetStatusCode(response.get());
     JobLook look;
     // A user without jobs gets "not found".
@@ -86,9 +120,14 @@ std::optional<JobLook> HeldJobs::Look() {
     std::sort(look.settling.begin(), look.settling.end());
     return look;
   } catch (const CupsFailure& failure) {
-    // Whatever went wrong, the next look starts on a new connection.
-    connection_.reset();
-    failure_ = "the print server " + server_ + " did not answer: " + failure.what();
+    Failed(failure);
     return std::nullopt;
   }
+}
+
+void HeldJobs::Failed(const CupsFailure& failure) {
+  // Whatever went wrong, the next look starts on a new connection.
+  connection_.reset();
+  requestLeft_ = false;
+  failure_ = "the print server " + server_ + " did not answer: " + failure.what();
 }

@@ -33,6 +33,13 @@ class HeldJobs {
 
   // One look at the server; nothing when it could not be asked (failure() says why, as one line).
   std::optional<JobLook> Look();
+  // A look in two halves, for a poller that wants to be woken by nothing but its own timers: Ask
+  // sends the question and leaves its answer on the connection; LookAhead, at a later turn, finds
+  // that answer whole and sees the server as it was when asked. Without a question left (none
+  // asked, or it could not be sent or answered), LookAhead asks afresh, as Look does; Look drops
+  // a question left. Ask says whether the question went.
+  bool Ask();
+  std::optional<JobLook> LookAhead();
   const std::string& failure() const { return failure_; }
   // Whether the server is this computer's own, whose job signals reach the system bus.
   bool ServerIsLocal() const { return local_; }
@@ -43,10 +50,15 @@ class HeldJobs {
   // Made anew after one that failed. Throws CupsFailure.
   CupsConnection& Connection();
   bool QueueIsVqpde(const std::string& queue);
+  std::optional<JobLook> LookAt(bool ahead);
+  // The answer to Get-Jobs: the one left waiting when ahead allows it, else a new one.
+  IppMessage JobsResponse(bool ahead);
+  void Failed(const CupsFailure& failure);
 
   std::string server_;
   bool local_;
   std::unique_ptr<CupsConnection> connection_;
+  bool requestLeft_ = false;  // a Get-Jobs on connection_ whose answer is not read yet
   std::string failure_;
   struct QueueKind {
     bool vqpde;

@@ -21,6 +21,9 @@ class Schedule {
   static constexpr Millis kIdle{1000};
   static constexpr Millis kIdleWithSignals{2000};
   static constexpr Millis kQuick{50};
+  // Longer than the server takes to answer a look, as a rule: what a poller that does not wait
+  // for the answer gives it before it reads.
+  static constexpr Millis kAnswerTime{25};
   static constexpr Millis kFirstRetry{1000};
   static constexpr Millis kLongestRetry{4000};
   // How long one job earns quick looks, so that a long print does not keep the agent busy.

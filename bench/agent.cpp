@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -114,8 +115,8 @@ void BM_LpToPromptMapped(benchmark::State& state) {
 struct Usage {
   double cpuSeconds = 0;
   // A thread that gives up the processor (to wait for a timer, an answer, a signal) is woken up
-  // again once for it: its voluntary context switches, summed over every thread.
-  long wakeups = 0;
+  // again once for it: its voluntary context switches, by thread ID.
+  std::map<std::string, long> wakeups;
   double rssMB = 0;
 };
 
@@ -134,7 +135,8 @@ Usage UsageOf(pid_t pid) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);)
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) usage.wakeups += std::stol(line.substr(line.find(':') + 1));
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+        usage.wakeups[task.path().filename().string()] = std::stol(line.substr(line.find(':') + 1));
   }
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
@@ -150,13 +152,22 @@ void BM_AgentIdle(benchmark::State& state) {
   const char* configured = std::getenv("VQPDE_BENCH_IDLE_SECONDS");
   const int seconds = configured ? std::max(1, std::atoi(configured)) : 60;
   Usage before, after;
+  // A thread that ends takes its count along (GLib's pool threads end when idle a while), so each
+  // thread's last count is kept from a look every second.
+  std::map<std::string, long> first, last;
   for (auto _ : state) {
     before = UsageOf(session.agent);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    after = UsageOf(session.agent);
+    first = last = before.wakeups;
+    for (int second = 0; second < seconds; ++second) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      after = UsageOf(session.agent);
+      for (const auto& [thread, count] : after.wakeups) last[thread] = count;
+    }
   }
+  long wakeups = 0;
+  for (const auto& [thread, count] : last) wakeups += count - (first.count(thread) ? first[thread] : 0);
   state.counters["cpu_s"] = after.cpuSeconds - before.cpuSeconds;
-  state.counters["wakeups_per_s"] = double(after.wakeups - before.wakeups) / seconds;
+  state.counters["wakeups_per_s"] = double(wakeups) / seconds;
   state.counters["rss_mb"] = after.rssMB;
 }
 

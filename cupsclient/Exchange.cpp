@@ -15,8 +15,8 @@ bool Post(http_t* http, ipp_t* request, const std::string& resource) {
 
 }  // namespace
 
-IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const std::string& resource,
-                            const std::string& requestName) {
+void SendWhole(CupsConnection& connection, ipp_t* request, const std::string& resource,
+               const std::string& requestName) {
   IppMessage sent(request);
   connection.Begin(requestName);
   http_t* http = connection.http();
@@ -27,6 +27,11 @@ IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const st
   ippSetState(request, IPP_STATE_IDLE);
   for (ipp_state_t state; (state = ippWrite(http, request)) != IPP_STATE_DATA;)
     if (state == IPP_STATE_ERROR) throw connection.Failure(std::strerror(httpError(http)));
+}
+
+IppMessage ReadResponse(CupsConnection& connection, const std::string& requestName) {
+  connection.Begin(requestName);
+  http_t* http = connection.http();
   http_status_t status;
   while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
   }
@@ -41,6 +46,12 @@ IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const st
       throw connection.Failure("the answer could not be read");
     }
   return response;
+}
+
+IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const std::string& resource,
+                            const std::string& requestName) {
+  SendWhole(connection, request, resource, requestName);
+  return ReadResponse(connection, requestName);
 }
 
 }  // namespace vqcups

@@ -4,6 +4,9 @@
 // headers first (Expect: 100-continue) and waits for that; for a small request sent over and over,
 // as a poll is, that doubles the times the caller is woken up for nothing. This sends the whole
 // request at once, within the connection's bound.
+//
+// The two halves can also be apart: a poller that sends its request and comes back for the answer
+// at its next turn finds it whole on the socket, and is woken only by its own timer.
 #pragma once
 
 #include <cups/cups.h>
@@ -19,5 +22,11 @@ namespace vqcups {
 // response came. A connection the server closed while it was idle is opened again once.
 IppMessage DoInOneRoundTrip(CupsConnection& connection, ipp_t* request, const std::string& resource,
                             const std::string& requestName);
+
+// The first half: takes the request and sends it whole. Throws CupsFailure.
+void SendWhole(CupsConnection& connection, ipp_t* request, const std::string& resource, const std::string& requestName);
+// The second half: the response to the request sent last, whatever its status. The bound counts
+// from this call. Throws CupsFailure.
+IppMessage ReadResponse(CupsConnection& connection, const std::string& requestName);
 
 }  // namespace vqcups

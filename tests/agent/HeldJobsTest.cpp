@@ -91,23 +91,64 @@ TEST_F(HeldJobsTest, AHeldJobGivenEntriesButNotReleasedNoLongerWaits) {
   EXPECT_TRUE(look->waiting.empty());
 }
 
-TEST_F(HeldJobsTest, ARestartedServerIsAskedAgain) {
+// A look in two halves sees the server as it was when asked; a plain look, or one with nothing
+// asked before, sees it as it is.
+TEST_F(HeldJobsTest, AnAnswerLeftOnTheConnectionIsTheServerAsItWasWhenAsked) {
   HeldJobs jobs;
-  ASSERT_TRUE(jobs.Look());
-  // cupsd restarts itself on SIGHUP, as after a change of its configuration.
-  ASSERT_EQ(kill(server_.cupsd().cupsdPID(), SIGHUP), 0);
-  const int job = [&] {
-    for (int attempt = 0; attempt < 100; ++attempt, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-      if (const int id = server_.Print("Office")) return id;
-    return 0;
-  }();
+  ASSERT_TRUE(jobs.Ask()) << jobs.failure();
+  const int job = server_.Print("Office");
   ASSERT_GT(job, 0);
-  bool seen = false;
-  for (int attempt = 0; attempt < 50 && !seen; ++attempt, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
-    const auto look = jobs.Look();
-    seen = look && look->waiting == std::vector<int>{job};
+  ASSERT_TRUE(server_.WaitForState(job, IPP_JSTATE_HELD));
+  auto look = jobs.LookAhead();
+  ASSERT_TRUE(look) << jobs.failure();
+  EXPECT_TRUE(look->waiting.empty());
+  look = jobs.LookAhead();
+  ASSERT_TRUE(look) << jobs.failure();
+  EXPECT_EQ(look->waiting, std::vector<int>{job});
+
+  ASSERT_TRUE(server_.Answer(job));
+  ASSERT_TRUE(server_.WaitForState(job, IPP_JSTATE_COMPLETED));
+  const int next = server_.Print("Office");
+  ASSERT_TRUE(server_.WaitForState(next, IPP_JSTATE_HELD));
+  ASSERT_TRUE(jobs.Ask());
+  ASSERT_TRUE(server_.Answer(next));
+  look = jobs.Look();
+  ASSERT_TRUE(look) << jobs.failure();
+  EXPECT_TRUE(look->waiting.empty());
+  // The question left was dropped, not read as the next one's answer.
+  look = jobs.LookAhead();
+  ASSERT_TRUE(look) << jobs.failure();
+  EXPECT_TRUE(look->waiting.empty());
+}
+
+// Whether the question of a look was left on the connection when cupsd restarted (and closed it)
+// or not, the agent finds the server again and the jobs printed since.
+TEST_F(HeldJobsTest, ARestartedServerIsAskedAgain) {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "answer left on the connection" : "a round trip each");
+    HeldJobs jobs;
+    ASSERT_TRUE(jobs.Look());
+    if (ahead) {
+      ASSERT_TRUE(jobs.Ask());
+    }
+    // cupsd restarts itself on SIGHUP, as after a change of its configuration.
+    ASSERT_EQ(kill(server_.cupsd().cupsdPID(), SIGHUP), 0);
+    const int job = [&] {
+      for (int attempt = 0; attempt < 100; ++attempt, std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+        if (const int id = server_.Print("Office")) return id;
+      return 0;
+    }();
+    ASSERT_GT(job, 0);
+    bool seen = false;
+    for (int attempt = 0; attempt < 50 && !seen;
+         ++attempt, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      const auto look = ahead ? jobs.LookAhead() : jobs.Look();
+      seen = look && look->waiting == std::vector<int>{job};
+      if (ahead) jobs.Ask();
+    }
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(server_.Cancel(job));
   }
-  EXPECT_TRUE(seen);
 }
 
 }  // namespace
@@ -129,12 +170,18 @@ TEST(HeldJobsServerTest, AServerThatIsDownOrSilentFailsTheLookInBoundedTime) {
 
   for (const int port : {downPort, silentPort}) {
     cupsSetServer(("127.0.0.1:" + std::to_string(port)).c_str());
-    HeldJobs jobs;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(jobs.Look()) << port;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << port;
-    EXPECT_NE(jobs.failure().find("127.0.0.1"), std::string::npos) << jobs.failure();
-    EXPECT_EQ(jobs.failure().find('\n'), std::string::npos);
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(ahead ? "asked, and read at the next turn" : "a round trip");
+      HeldJobs jobs;
+      const auto start = std::chrono::steady_clock::now();
+      if (ahead) {
+        EXPECT_EQ(jobs.Ask(), port == silentPort) << port;
+      }
+      EXPECT_FALSE(ahead ? jobs.LookAhead() : jobs.Look()) << port;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << port;
+      EXPECT_NE(jobs.failure().find("127.0.0.1"), std::string::npos) << jobs.failure();
+      EXPECT_EQ(jobs.failure().find('\n'), std::string::npos);
+    }
   }
   cupsSetServer(nullptr);
   close(silent);
