@@ -9,9 +9,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PdehostRun.h"
+#include "support/CupsdSuite.h"
 #include "support/PrivateCupsd.h"
 
 namespace {
@@ -41,32 +43,24 @@ int JobCount(const PrivateCupsd& server) {
   return response ? count : -1;
 }
 
-class CupsQueue : public ::testing::Test {
- protected:
-  // One server for the suite; each queue the tests need is made once.
-  static void SetUpTestSuite() {
-    if (!PrivateCupsd::Unavailable().empty()) return;
-    server_ = new PrivateCupsd();
-    if (!server_->running()) return;
-    setupFailure_ = server_->AddQueue(kQueue, kSamples + "/VQZOffice.ppd");
-    if (setupFailure_.empty())
-      setupFailure_ = server_->AddQueue("NoDisk", kSamples + "/VQZOffice.ppd", {"-o", "VQHardDisk=False"});
-    if (setupFailure_.empty()) setupFailure_ = server_->AddQueue("Raw");
-    if (setupFailure_.empty()) setupFailure_ = server_->AddQueue("Closed", kSamples + "/VQZOffice.ppd");
-    if (setupFailure_.empty()) {
-      const PdehostRun reject = server_->Administrator({"/usr/sbin/cupsreject", "Closed"});
-      if (reject.exitStatus != 0) setupFailure_ = "cupsreject: " + reject.err;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+class CupsQueue : public vqtest::CupsdSuite<CupsQueue> {
+ public:
+  static std::string Prepare(PrivateCupsd& server) {
+    // Each queue the tests need is made once.
+    for (const auto& [name, ppd, options] :
+         {std::tuple<std::string, std::string, std::vector<std::string>>{kQueue, kSamples + "/VQZOffice.ppd", {}},
+          {"NoDisk", kSamples + "/VQZOffice.ppd", {"-o", "VQHardDisk=False"}},
+          {"Raw", "", {}},
+          {"Closed", kSamples + "/VQZOffice.ppd", {}}})
+      if (std::string failure = server.AddQueue(name, ppd, options); !failure.empty()) return failure;
+    const PdehostRun reject = server.Administrator({"/usr/sbin/cupsreject", "Closed"});
+    return reject.exitStatus == 0 ? "" : "cupsreject: " + reject.err;
   }
 
+ protected:
   void SetUp() override {
-    if (const std::string why = PrivateCupsd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(server_->running()) << server_->failure();
-    ASSERT_EQ(setupFailure_, "");
+    CupsdSuite::SetUp();
+    if (!Ready()) return;
     WriteFileText(document_, "hello from the queue test\n");
   }
 
@@ -90,16 +84,11 @@ class CupsQueue : public ::testing::Test {
     return server_->WaitForJob(result["job"]["id"].get<int>());
   }
 
-  static PrivateCupsd* server_;
-  static std::string setupFailure_;
   ScratchDirectory work_;
   std::string document_ = work_.path() + "/doc.txt";
   std::string store_ = work_.path() + "/store";
   std::string temp_ = work_.path() + "/tmp";
 };
-
-PrivateCupsd* CupsQueue::server_ = nullptr;
-std::string CupsQueue::setupFailure_;
 
 TEST_F(CupsQueue, TheSecurePrintSampleReachesCupsdAndTheBackendEntryByEntryInTicketOrder) {
   const auto started = std::chrono::steady_clock::now();

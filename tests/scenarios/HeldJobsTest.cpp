@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PdehostRun.h"
+#include "support/CupsdSuite.h"
 #include "support/LocalAccount.h"
 #include "support/PrivateCupsd.h"
 #include "support/StagedInstall.h"
@@ -49,28 +50,20 @@ std::set<std::string> EntriesOf(ipp_t* job) {
   return names;
 }
 
-class HeldJobs : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!PrivateCupsd::Unavailable().empty()) return;
-    server_ = new PrivateCupsd();
-    if (!server_->running()) return;
-    setupFailure_ = server_->InstallBackend(kBackend, "vqpde", 0700);
-    if (setupFailure_.empty()) setupFailure_ = server_->AddQueue(kQueue, kSamples + "/VQZOffice.ppd");
-    if (setupFailure_.empty()) {
-      const vqtest::ProgramRun setup = server_->Administrator({kQueueTool, "setup", kQueue});
-      if (setup.exitStatus != 0) setupFailure_ = "vqpde-queue setup: " + setup.err + setup.failure;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+class HeldJobs : public vqtest::CupsdSuite<HeldJobs> {
+ public:
+  static std::string Prepare(PrivateCupsd& server) {
+    std::string failure = server.InstallBackend(kBackend, "vqpde", 0700);
+    if (failure.empty()) failure = server.AddQueue(kQueue, kSamples + "/VQZOffice.ppd");
+    if (!failure.empty()) return failure;
+    const vqtest::ProgramRun setup = server.Administrator({kQueueTool, "setup", kQueue});
+    return setup.exitStatus == 0 ? "" : "vqpde-queue setup: " + setup.err + setup.failure;
   }
 
+ protected:
   void SetUp() override {
-    if (const std::string why = PrivateCupsd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(server_->running()) << server_->failure();
-    ASSERT_EQ(setupFailure_, "");
+    CupsdSuite::SetUp();
+    if (!Ready()) return;
     std::filesystem::permissions(work_.path(), std::filesystem::perms::all);
     WriteFileText(document_, "a letter printed with lp\n");
     std::filesystem::permissions(document_, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
@@ -123,15 +116,10 @@ class HeldJobs : public ::testing::Test {
     return installed;
   }
 
-  static PrivateCupsd* server_;
-  static std::string setupFailure_;
   ScratchDirectory work_;
   std::string document_ = work_.path() + "/letter.txt";
   std::string store_ = work_.path() + "/store";
 };
-
-PrivateCupsd* HeldJobs::server_ = nullptr;
-std::string HeldJobs::setupFailure_;
 
 // The same journey for a server on this computer (its socket) and one reached over the network.
 TEST_F(HeldJobs, AJobFromLpWaitsAndGoesOnWithTheEntriesInTicketOrderAndTheWholeDocument) {

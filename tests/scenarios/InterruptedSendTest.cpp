@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PdehostRun.h"
+#include "support/CupsdSuite.h"
 #include "support/PrivateCupsd.h"
 
 namespace {
@@ -49,23 +50,18 @@ int JobOfLine(const std::string& err) {
 
 int JobState(const IppMessage& job) { return ippGetInteger(ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0); }
 
-class InterruptedSend : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!PrivateCupsd::Unavailable().empty()) return;
-    // Without a limit on the request's size: the document is larger than the usual one.
-    server_ = new PrivateCupsd(0);
-    if (server_->running()) setupFailure_ = server_->AddQueue(kQueue, VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd");
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+class InterruptedSend : public vqtest::CupsdSuite<InterruptedSend> {
+ public:
+  // Without a limit on the request's size: the document is larger than the usual one.
+  static constexpr int kRequestLimit = 0;
+  static std::string Prepare(PrivateCupsd& server) {
+    return server.AddQueue(kQueue, VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd");
   }
 
+ protected:
   void SetUp() override {
-    if (const std::string why = PrivateCupsd::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(server_->running()) << server_->failure();
-    ASSERT_EQ(setupFailure_, "");
+    CupsdSuite::SetUp();
+    if (!Ready()) return;
     std::string line = std::string(99, 'x') + "\n";
     std::string text;
     text.reserve(kDocumentBytes);
@@ -106,14 +102,9 @@ class InterruptedSend : public ::testing::Test {
     return std::max(0LL, seen - static_cast<long long>(kDocumentBytes));
   }
 
-  static PrivateCupsd* server_;
-  static std::string setupFailure_;
   ScratchDirectory work_;
   std::string document_ = work_.path() + "/large.txt";
 };
-
-PrivateCupsd* InterruptedSend::server_ = nullptr;
-std::string InterruptedSend::setupFailure_;
 
 TEST_F(InterruptedSend, NoSignalAtAnyMomentLeavesACutDocumentAndEveryInterruptedJobEndsCancelled) {
   constexpr int kRounds = 200;
