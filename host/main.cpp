@@ -63,6 +63,11 @@ void SayOnDesktop(const std::string& text) {
   if (gDesktop) gDesktop->say(text);
 }
 
+// The job's name: --title, else the file's own name.
+std::string JobNameOf(const PrintDocument& document, const HostOptions& options) {
+  return options.title.empty() ? document.JobName() : options.title;
+}
+
 int Run(int argc, char** argv) {
   HostOptions options;
   std::string help;
@@ -90,8 +95,7 @@ int Run(int argc, char** argv) {
     std::string preferred;
     const std::vector<std::string> queues = QueuesWithPanes(&preferred, options.timeout);
     if (queues.size() > 1) {
-      options.queue =
-          desktop->chooseQueue(queues, preferred, options.title.empty() ? document->JobName() : options.title);
+      options.queue = desktop->chooseQueue(queues, preferred, JobNameOf(*document, options));
       if (options.queue.empty()) return kExitNotPrinted;
     } else {
       options.queue = queues.empty() ? DefaultQueueName(options.timeout) : queues.front();
@@ -124,7 +128,7 @@ int Run(int argc, char** argv) {
   }
   PrepareStoreRoot(options.storeRoot);
 
-  const std::string jobName = document ? (options.title.empty() ? document->JobName() : options.title) : "";
+  const std::string jobName = document ? JobNameOf(*document, options) : "";
   // At the desktop a job the server refuses is said in the window, which stays open; an interrupt
   // still ends pdehost as it does without a window.
   JobSubmitter submitInWindow;
@@ -158,7 +162,7 @@ int Run(int argc, char** argv) {
   // Said once the job is on its way, so that printing never waits on it.
   if (!result.notRemembered.empty()) {
     std::cerr << "pdehost: not remembered: " << result.notRemembered << '\n';
-    if (desktop) desktop->showNotice("Your settings were not remembered", result.notRemembered);
+    if (desktop) desktop->showNotice(HostText("Your settings were not remembered"), result.notRemembered);
   }
 
   std::ostringstream outText;
