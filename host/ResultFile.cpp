@@ -116,8 +116,12 @@ void CheckResultWritable(const std::string& path) {
 void WriteResultFile(const std::string& path, std::string_view bytes) {
   const Target target = Resolve(path);
   if (target.inPlace) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    // A FIFO whose reader left while the dialog ran would hold the open forever: without a
+    // reader it fails at once, and the writes that follow block as a pipe's should.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid()) CannotWrite(path, errno);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) CannotWrite(path, errno);
     const bool written = WriteAll(fd.get(), bytes);
     const int why = errno;
     if (!fd.Close() && written) CannotWrite(path, errno);
