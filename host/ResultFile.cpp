@@ -39,6 +39,15 @@ bool OwnLink(const std::string& directory, const struct stat& link) {
          (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A FIFO or device to be written as it is: one of this user's or root's (/dev/null, a terminal,
+// a pipe of one's own), or any in a directory nobody else may write. Another account's FIFO in
+// /tmp would hand it the result, as the kernel's protected_fifos rule has it; it is replaced.
+bool OwnDevice(const std::string& directory, const struct stat& device) {
+  struct stat dir {};
+  return Trusted(device.st_uid) ||
+         (stat(directory.c_str(), &dir) == 0 && Trusted(dir.st_uid) && (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+}
+
 Target Resolve(const std::string& path) {
   const std::filesystem::path given(path);
   Target target;
@@ -66,7 +75,7 @@ Target Resolve(const std::string& path) {
   }
   if (S_ISDIR(st.st_mode)) CannotWrite(path, EISDIR);
   if (!S_ISREG(st.st_mode)) {
-    target.inPlace = true;
+    target.inPlace = OwnDevice(target.directory, st);
     return target;
   }
   target.keepMode = true;
@@ -107,8 +116,12 @@ void CheckResultWritable(const std::string& path) {
 void WriteResultFile(const std::string& path, std::string_view bytes) {
   const Target target = Resolve(path);
   if (target.inPlace) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    // A FIFO whose reader left while the dialog ran would hold the open forever: without a
+    // reader it fails at once, and the writes that follow block as a pipe's should.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid()) CannotWrite(path, errno);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) CannotWrite(path, errno);
     const bool written = WriteAll(fd.get(), bytes);
     const int why = errno;
     if (!fd.Close() && written) CannotWrite(path, errno);

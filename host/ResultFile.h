@@ -1,7 +1,8 @@
 // Where --out puts the result. A regular file, or a name not taken yet, gets a new file written in
 // the same directory and renamed over it: readers never see half a result, and a link someone
 // else left at the name (in /tmp, say) is replaced, never followed, so the result cannot be
-// steered onto another file. A device or a FIFO (/dev/null, a pipe) is written as it is.
+// steered onto another file. A device or a FIFO (/dev/null, a pipe) is written as it is, unless
+// another account left it where others may write: then it is replaced like such a link.
 #pragma once
 
 #include <string>

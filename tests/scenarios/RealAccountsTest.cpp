@@ -404,8 +404,9 @@ TEST_F(PlantedStoreTest, AFolderSwappedForALinkBetweenMakingAndModeIsNeverChange
 }
 
 // Root writes --out into a sticky folder that everyone may write, where another account left a
-// link by the result's name: the link is replaced by root's result, and its target is unchanged.
-TEST_F(RealAccountsTest, ResultIntoAStickyFolderReplacesAnotherAccountsLink) {
+// link or a FIFO by the result's name: it is replaced by root's result, and a link's target is
+// unchanged.
+TEST_F(RealAccountsTest, ResultIntoAStickyFolderReplacesWhatAnotherAccountLeft) {
   LocalAccount other("vqpde-lnk-" + tag_, "");
   ASSERT_TRUE(other.made()) << "useradd failed";
   const fs::path sticky = root_ / "sticky";
@@ -414,21 +415,32 @@ TEST_F(RealAccountsTest, ResultIntoAStickyFolderReplacesAnotherAccountsLink) {
   const fs::path target = root_ / "root-only";
   vqtest::Spit(target, "root's own\n");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-  const fs::path result = sticky / "result.json";
-  ASSERT_EQ(symlink(target.c_str(), result.c_str()), 0);
-  ASSERT_EQ(lchown(result.c_str(), other.uid(), other.gid()), 0);
+  const struct {
+    const char* what;
+    std::function<bool(const fs::path&)> plant;
+  } cases[] = {
+      {"a link to root's file", [&](const fs::path& at) { return symlink(target.c_str(), at.c_str()) == 0; }},
+      {"a FIFO", [](const fs::path& at) { return mkfifo(at.c_str(), 0666) == 0; }},
+  };
+  for (const auto& planted : cases) {
+    SCOPED_TRACE(planted.what);
+    const fs::path result = sticky / "result.json";
+    fs::remove(result);
+    ASSERT_TRUE(planted.plant(result));
+    ASSERT_EQ(lchown(result.c_str(), other.uid(), other.gid()), 0);
 
-  const PdehostRun run = RunPdehost({"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--store",
-                                     (root_ / "store").string(), "--out", result.string(), "--script", "-"},
-                                    R"([{"print": true}])");
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(vqtest::Slurp(target), "root's own\n");
-  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_FALSE(fs::is_symlink(result));
-  struct stat st {};
-  ASSERT_EQ(lstat(result.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_NE(vqtest::Slurp(result).find("\"printed\": true"), std::string::npos);
+    const PdehostRun run = RunPdehost({"--ppd", VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd", "--store",
+                                       (root_ / "store").string(), "--out", result.string(), "--script", "-"},
+                                      R"([{"print": true}])");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(vqtest::Slurp(target), "root's own\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    struct stat st {};
+    ASSERT_EQ(lstat(result.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_NE(vqtest::Slurp(result).find("\"printed\": true"), std::string::npos);
+  }
 }
 
 }  // namespace

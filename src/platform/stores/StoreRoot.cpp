@@ -59,10 +59,11 @@ StoreRootPath StoreScopeRoot(StoreScope scope) {
 }
 
 std::string StoreDirectory(StoreScope scope, const char* store) {
-  std::string root = StoresGetRootDirectory();
-  std::string base =
-      root.empty() ? StandardDirectory(scope) : root + (scope == StoreScope::AnyUser ? "/any-user" : "/current-user");
-  return base.empty() ? base : base + "/" + store;
+  const StoreRootPath where = StoreScopeRoot(scope);
+  if (where.root.empty()) return {};
+  std::string directory = where.root;
+  for (const std::string& folder : where.below) directory += "/" + folder;
+  return directory + "/" + store;
 }
 
 bool StoreScopeWritable(StoreScope scope) {
