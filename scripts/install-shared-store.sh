@@ -45,16 +45,46 @@ if ! getent group "$group" >/dev/null; then
   exit 1
 fi
 
-for d in "$directory" "$directory/preferences" "$directory/preferences/ByHost" "$directory/credentials"; do
-  # A link would hand some other directory to the group.
-  if [ -L "$d" ] || { [ -e "$d" ] && [ ! -d "$d" ]; }; then
-    echo "install-shared-store.sh: $d is not a directory" >&2
+# Root works in folders the group can write, so no name it looks at may change under it: the
+# folder above the store must be root's alone, and every folder of the store loses the group's
+# write bit before anything in it is looked at, getting it back only once all in it is done. A
+# link, or a file with more than one name (it may be another file's), is left alone; a link where
+# one of the store's own folders belongs stops the step.
+parent=$(dirname -- "$directory")
+if ! [ -d "$parent" ] || [ "$(stat -L -c %u -- "$parent")" -ne 0 ] || (($(stat -L -c '0%a' -- "$parent") & 022)); then
+  echo "install-shared-store.sh: $parent must be a directory only root can write" >&2
+  exit 1
+fi
+declare -A required=(["$directory"]="preferences credentials" ["$directory/preferences"]="ByHost")
+device=
+
+# One folder of the store: checked and made while its parent is closed to the group.
+prepare() {
+  if [ -L "$1" ] || { [ -e "$1" ] && [ ! -d "$1" ]; }; then
+    echo "install-shared-store.sh: $1 is not a directory" >&2
     exit 1
   fi
-  mkdir -p "$d"
-  chown root:"$group" "$d"
-  chmod 2775 "$d"
-done
-# What an earlier install or another group left follows the same rule; links are left alone.
-find "$directory" -xdev -mindepth 1 -type d -exec chgrp "$group" {} + -exec chmod 2775 {} +
-find "$directory" -xdev -type f -exec chgrp "$group" {} + -exec chmod 0664 {} +
+  [ -d "$1" ] || mkdir -m 0755 -- "$1"
+}
+
+walk() {
+  local d=$1 entry name
+  chown root:"$group" -- "$d"
+  chmod 2755 -- "$d"
+  for name in ${required[$d]-}; do prepare "$d/$name"; done
+  for entry in "$d"/* "$d"/.[!.]* "$d"/..?*; do
+    [ -L "$entry" ] && continue
+    if [ -d "$entry" ]; then
+      # Another file system mounted inside is not the store's.
+      [ "$(stat -c %d -- "$entry")" = "$device" ] && walk "$entry"
+    elif [ -f "$entry" ] && [ "$(stat -c %h -- "$entry")" -eq 1 ]; then
+      chgrp -- "$group" "$entry"
+      chmod 0664 -- "$entry"
+    fi
+  done
+  chmod 2775 -- "$d"
+}
+
+prepare "$directory"
+device=$(stat -c %d -- "$directory")
+walk "$directory"
