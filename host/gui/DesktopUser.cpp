@@ -665,10 +665,8 @@ class DesktopUser : public DialogFrontEnd {
 }  // namespace
 
 namespace {
-bool gDesktopOpen = false;
-}  // namespace
 
-namespace {
+bool gDesktopOpen = false;
 
 // GTK's own message window, for what is said outside the dialog's model: before the dialog opens,
 // or after it has ended.
