@@ -19,9 +19,9 @@ bool IsNotFound(const CupsFailure& failure) {
 
 }  // namespace
 
-HeldJobs::HeldJobs() : server_(CupsServerName()), local_(cupsServer()[0] == '/') {
+HeldJobs::HeldJobs() : server_(CupsServerName()) {
   const std::string host = cupsServer();
-  local_ = local_ || host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
+  local_ = host.starts_with('/') || host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
 }
 
 HeldJobs::~HeldJobs() = default;

@@ -241,10 +241,15 @@ class DesktopUser : public DialogFrontEnd {
 
   // Acts on a control of the window found by its state in the last look.
   template <typename Pick>
-  ControlRef Find(const Mirror& mirror, Pick pick) {
+  const ControlView* FindView(const Mirror& mirror, Pick pick) {
     for (const ControlView& c : mirror.view.controls)
-      if (pick(c) && GetControlSerialNumber(c.ref) == c.serial) return c.ref;
+      if (pick(c) && GetControlSerialNumber(c.ref) == c.serial) return &c;
     return nullptr;
+  }
+  template <typename Pick>
+  ControlRef Find(const Mirror& mirror, Pick pick) {
+    const ControlView* found = FindView(mirror, pick);
+    return found ? found->ref : nullptr;
   }
 
   // Every key goes to the model: into the focused field, or to the window, where Tab moves the
@@ -253,9 +258,7 @@ class DesktopUser : public DialogFrontEnd {
     const Mirror* mirror = MirrorOf(window);
     if (!mirror || refreshing_) return;
     const EventModifiers modifiers = ModifiersOf(event->state);
-    const ControlView* focused = nullptr;
-    for (const ControlView& c : mirror->view.controls)
-      if (c.focused && GetControlSerialNumber(c.ref) == c.serial) focused = &c;
+    const ControlView* focused = FindView(*mirror, [](const ControlView& c) { return c.focused; });
     const bool inField =
         focused && (focused->kind == kControlKindEditText || focused->kind == kControlKindPasswordText);
     ControlRef field = inField ? focused->ref : nullptr;
@@ -662,10 +665,8 @@ class DesktopUser : public DialogFrontEnd {
 }  // namespace
 
 namespace {
-bool gDesktopOpen = false;
-}  // namespace
 
-namespace {
+bool gDesktopOpen = false;
 
 // GTK's own message window, for what is said outside the dialog's model: before the dialog opens,
 // or after it has ended.

@@ -196,19 +196,20 @@ std::vector<OpaqueControlRef*> FocusOrder(OpaqueWindowPtr* window) {
   return order;
 }
 
+// The stop after (or before) `from` in order, wrapping around; from an absent one, the first (or
+// last). order is not empty.
+OpaqueControlRef* Neighbour(const std::vector<OpaqueControlRef*>& order, const OpaqueControlRef* from, bool backwards) {
+  auto it = std::find(order.begin(), order.end(), from);
+  if (it == order.end()) return backwards ? order.back() : order.front();
+  if (backwards) return it == order.begin() ? order.back() : *(it - 1);
+  return it + 1 == order.end() ? order.front() : *(it + 1);
+}
+
 // Moves the window's focus one stop on (or back), wrapping around.
 void Advance(OpaqueWindowPtr* window, bool backwards) {
   const std::vector<OpaqueControlRef*> order = FocusOrder(window);
   if (order.empty()) return;
-  auto it = std::find(order.begin(), order.end(), window->focus);
-  OpaqueControlRef* next = nullptr;
-  if (it == order.end())
-    next = backwards ? order.back() : order.front();
-  else if (backwards)
-    next = it == order.begin() ? order.back() : *(it - 1);
-  else
-    next = it + 1 == order.end() ? order.front() : *(it + 1);
-  MoveFocus(window, next);
+  MoveFocus(window, Neighbour(order, window->focus, backwards));
 }
 
 bool PressesWindowButton(char32_t character) {
@@ -408,10 +409,8 @@ OSStatus UserPressWindowKey(WindowRef window, std::uint16_t charCode, EventModif
     const Rect fa = FrameInWindow(a), fb = FrameInWindow(b);
     return fa.top != fb.top ? fa.top < fb.top : fa.left < fb.left;
   });
-  auto it = std::find(group.begin(), group.end(), focus);
-  if (group.size() < 2 || it == group.end()) return noErr;
-  OpaqueControlRef* next =
-      back ? (it == group.begin() ? group.back() : *(it - 1)) : (it + 1 == group.end() ? group.front() : *(it + 1));
+  if (group.size() < 2 || std::find(group.begin(), group.end(), focus) == group.end()) return noErr;
+  OpaqueControlRef* next = Neighbour(group, focus, back);
   MoveFocus(w, next);
   return Press(next);
 }
