@@ -160,7 +160,7 @@ bool Download(CupsConnection& connection, const std::string& resource, time_t mo
   if (status != HTTP_STATUS_OK) {
     // What else the server sends is of no interest, and may never end.
     connection.Abort();
-    if (status == HTTP_STATUS_NOT_FOUND) Refuse("the queue has no PPD");
+    if (status == HTTP_STATUS_NOT_FOUND) Refuse(kNoPPDMessage);
     Refuse("cannot get the queue's PPD (" +
            PrintableLine(status == HTTP_STATUS_ERROR ? cupsLastErrorString() : httpStatus(status)) + ")");
   }
