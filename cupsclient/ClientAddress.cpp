@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "Jobs.h"
 #include "Owned.h"
 
 namespace {
@@ -81,8 +82,11 @@ ClientAddress ClientAddressForQueue(const std::string& deviceURI, const std::str
   char scheme[32] = "", user[256] = "", host[256] = "", resource[1024] = "";
   int port = 0;
   std::optional<in_addr> to;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceURI.c_str(), scheme, sizeof scheme, user, sizeof user, host,
-                      sizeof host, &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK &&
+  // A queue that waits for the panes' details prints to the device its URI wraps.
+  const std::string wrapped = std::string(vqcups::kWaitingScheme) + ":";
+  const std::string device = deviceURI.starts_with(wrapped) ? deviceURI.substr(wrapped.size()) : deviceURI;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, device.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                      &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK &&
       IsNetworkScheme(scheme) && host[0]) {
     to = LookUp(host, boundSeconds);
     if (to && IsLoopback(*to)) {

@@ -139,18 +139,18 @@ std::string TemporaryBase() {
 
 // GET of the PPD into fd. Returns false when the server says the copy of modified is current.
 bool Download(CupsConnection& connection, const std::string& resource, time_t modified, int fd, time_t* lastModified) {
-  connection.Begin("the PPD download");
-  http_t* http = connection.http();
-  httpClearFields(http);
-  if (modified > 0) httpSetField(http, HTTP_FIELD_IF_MODIFIED_SINCE, httpGetDateString(modified));
-  if (httpGet(http, resource.c_str()) != 0) {
-    // The server may have closed a connection that sat idle.
-    connection.Refresh();
+  http_t* http = nullptr;
+  const auto send = [&] {
     connection.Begin("the PPD download");
     http = connection.http();
     httpClearFields(http);
     if (modified > 0) httpSetField(http, HTTP_FIELD_IF_MODIFIED_SINCE, httpGetDateString(modified));
-    if (httpGet(http, resource.c_str()) != 0) throw connection.Failure(cupsLastErrorString());
+    return httpGet(http, resource.c_str()) == 0;
+  };
+  if (!send()) {
+    // The server may have closed a connection that sat idle.
+    connection.Refresh();
+    if (!send()) throw connection.Failure(cupsLastErrorString());
   }
   http_status_t status;
   while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
@@ -160,7 +160,7 @@ bool Download(CupsConnection& connection, const std::string& resource, time_t mo
   if (status != HTTP_STATUS_OK) {
     // What else the server sends is of no interest, and may never end.
     connection.Abort();
-    if (status == HTTP_STATUS_NOT_FOUND) Refuse("the queue has no PPD");
+    if (status == HTTP_STATUS_NOT_FOUND) Refuse(kNoPPDMessage);
     Refuse("cannot get the queue's PPD (" +
            PrintableLine(status == HTTP_STATUS_ERROR ? cupsLastErrorString() : httpStatus(status)) + ")");
   }

@@ -18,6 +18,8 @@
 #include "Connection.h"
 
 inline constexpr std::size_t kMaxPPDBytes = 64u << 20;
+// The message of the CupsFailure for a queue that has no PPD (a raw queue).
+inline constexpr const char* kNoPPDMessage = "the queue has no PPD";
 
 // The folder for the cache, from the environment; "" when there is none to use.
 std::string DefaultPPDCacheFolder();

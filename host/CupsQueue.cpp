@@ -84,6 +84,8 @@ std::string CheckedServerQueueName(const std::string& name, const std::string& w
   return name;
 }
 
+}  // namespace
+
 bool IsQueueName(const std::string& name) {
   try {
     CheckPrinterID(name, "");
@@ -92,8 +94,6 @@ bool IsQueueName(const std::string& name) {
     return false;
   }
 }
-
-}  // namespace
 
 bool IsIppNameText(const std::string& text) { return text.size() <= kIppNameMax && IsUTF8(text); }
 

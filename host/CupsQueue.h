@@ -105,3 +105,6 @@ class CupsQueue {
 
 // Whether text is one IPP name value: valid UTF-8 of at most 255 bytes.
 bool IsIppNameText(const std::string& text);
+// Whether a name the server gives could be a queue's, by the rules a printer ID given on the
+// command line follows.
+bool IsQueueName(const std::string& name);

@@ -5,19 +5,6 @@
 #include "Jobs.h"
 #include "ServerText.h"
 
-namespace {
-
-// The queue name the server gave is used as the printer's ID and in the queue's URI: it must be
-// one CUPS itself would take.
-bool IsQueueName(const std::string& name) {
-  if (name.empty() || name.size() > 127 || !IsIppNameText(name)) return false;
-  for (unsigned char c : name)
-    if (c <= ' ' || c == 0x7F || c == '/' || c == '\\' || c == '?' || c == '\'' || c == '"' || c == '#') return false;
-  return true;
-}
-
-}  // namespace
-
 HeldJob::HeldJob(int id, double timeout) : id_(id) {
   std::optional<vqcups::HeldJobInfo> job;
   try {
@@ -32,6 +19,7 @@ HeldJob::HeldJob(int id, double timeout) : id_(id) {
   if (job->owner != cupsUser()) throw HostError(which + " is not yours");
   if (job->state != IPP_JSTATE_HELD) throw HostError(which + " is not held: it waits for nothing");
   if (job->carriesEntries) throw HostError(which + " already carries the print details");
+  // The queue name is used as the printer's ID and in the queue's URI.
   if (!IsQueueName(job->queue)) Fail("the server names no usable queue for it (" + PrintableLine(job->queue) + ")");
   queue_ = job->queue;
   name_ = IsIppNameText(job->name) ? job->name : PrintableLine(job->name);

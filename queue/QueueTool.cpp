@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "Jobs.h"
-
-// libcups marks the PPD API deprecated; a queue's PPD is what says which panes it has.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <cups/ppd.h>
+#include "PPDCache.h"
 
 #include "PaneEntries.h"
 #include "Policy.h"
@@ -111,19 +108,19 @@ std::vector<QueueState> ReadQueues(CupsConnection& connection) {
   return queues;
 }
 
-// The panes the queue's PPD enables; none for a queue without a PPD.
+// The panes the queue's PPD enables; none for a queue without a PPD. The download is the bounded
+// one into a private folder: this runs as root against whatever the server sends.
 std::vector<vqcups::Pane> PanesOfQueue(CupsConnection& connection, const std::string& queue) {
-  char path[1024] = "";
-  time_t modified = 0;
-  connection.Begin("the PPD download");
-  const http_status_t status = cupsGetPPD3(connection.http(), queue.c_str(), &modified, path, sizeof path);
-  if (status == HTTP_STATUS_NOT_FOUND) return {};
-  if (status != HTTP_STATUS_OK)
-    ServerFailure("cannot give the PPD of " + PrintableLine(queue) + ": " +
-                  connection.Failure(cupsLastErrorString()).what());
-  std::vector<vqcups::Pane> panes = vqcups::PanesOfPPD(path);
-  // A temporary copy, or a link to the server's own file: either way ours to remove.
-  unlink(path);
+  std::vector<vqcups::Pane> panes;
+  try {
+    const PPDFile ppd(connection, queue, "", [&](const std::string& path) {
+      panes = vqcups::PanesOfPPD(path);
+      return true;
+    });
+  } catch (const CupsFailure& e) {
+    if (e.kind() == CupsFailure::Kind::Refused && std::string(e.what()) == kNoPPDMessage) return {};
+    ServerFailure("cannot give the PPD of " + PrintableLine(queue) + ": " + e.what());
+  }
   return panes;
 }
 
