@@ -174,6 +174,13 @@ class CupsConnection::Watchdog {
   }
 
   void Check() {
+    // libcups asks about signals only in a wait that got nothing, which a read from a server
+    // that keeps sending a little never is. (A write to one that takes little is: the socket is
+    // seldom ready for more.)
+    if (phase_ != Phase::Sending && connection_.interruptible_ && InterruptWatch::Signal()) {
+      connection_.interrupted_ = true;
+      return Cut();
+    }
     const double now = Now();
     const double bound = connection_.timeout_;
     std::uint64_t received = 0, acked = 0;
@@ -185,17 +192,20 @@ class CupsConnection::Watchdog {
       if (phase_ == Phase::Answer) since_ = now;
     }
     if (now - since_ < bound) return;
-    if (phase_ == Phase::Answer) return Cut();
+    if (phase_ == Phase::Answer) return TimedOut();
     if (phase_ != Phase::Body || !counted) return;
-    if (static_cast<double>(received - received_) < rate_ * bound) return Cut();
+    if (static_cast<double>(received - received_) < rate_ * bound) return TimedOut();
     since_ = now;
     received_ = received;
   }
 
-  // Ends the wait inside libcups, whose read or write then fails; the step's failure says the
-  // bound ran out.
-  void Cut() {
+  void TimedOut() {
     connection_.timedOut_ = true;
+    Cut();
+  }
+
+  // Ends the wait inside libcups, whose read or write then fails; the step's failure says why.
+  void Cut() {
     cut_ = true;
     phase_ = Phase::Idle;
     // Only the socket the step began on: libcups may have closed it, and the number may be

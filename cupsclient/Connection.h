@@ -103,10 +103,11 @@ class CupsConnection {
   // or the system's reason as fallback.
   CupsFailure Failure(const std::string& reason) const;
 
-  // While interruptible, a signal noted by an InterruptWatch ends the wait at once.
+  // While interruptible, a signal noted by an InterruptWatch ends the wait at once (also one on a
+  // server that keeps sending a little).
   void SetInterruptible(bool interruptible) { interruptible_ = interruptible; }
   bool timedOut() const { return timedOut_.load(); }
-  bool interrupted() const { return interrupted_; }
+  bool interrupted() const { return interrupted_.load(); }
 
   // Closes the connection at once with a reset, so that nothing half sent can be taken for a
   // whole request. Only Refresh makes it of use again.
@@ -124,11 +125,11 @@ class CupsConnection {
   double timeout_;
   Owned<http_t, httpClose> http_;
   std::string request_;
-  bool interruptible_ = false;
   bool inStep_ = false;
-  // Also set by the watchdog's thread.
+  // Also read or set by the watchdog's thread.
+  std::atomic<bool> interruptible_ = false;
   std::atomic<bool> timedOut_ = false;
-  bool interrupted_ = false;
+  std::atomic<bool> interrupted_ = false;
   double stallStart_ = 0;
   double lastCheck_ = 0;
   long long lastMoved_ = -1;

@@ -213,8 +213,7 @@ TEST(HeldJobsServerTest, AServerThatKeepsSendingALittleFailsTheLookInBoundedTime
       const auto start = std::chrono::steady_clock::now();
       EXPECT_FALSE(ahead ? jobs.LookAhead() : jobs.Look());
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
-      EXPECT_NE(jobs.failure().find("Get-Jobs: no answer from the server in 3 s"), std::string::npos)
-          << jobs.failure();
+      EXPECT_NE(jobs.failure().find("Get-Jobs: no answer from the server in 3 s"), std::string::npos) << jobs.failure();
     }
   }
   cupsSetServer(nullptr);

@@ -288,12 +288,14 @@ TEST_F(UntrustedServer, ASlowButSteadyPPDOrDocumentGetsThroughThoughItTakesLonge
     std::function<FakeReply(const FakeRequest&)> ppd;
   } cases[] = {
       // 40 KiB/s, over 3.5 s.
-      {"a PPD at 40 KiB/s", 100, {},
+      {"a PPD at 40 KiB/s",
+       100,
+       {},
        [&](const FakeRequest& r) {
          FakeReply reply;
          if (r.method != "GET") return reply;
-         reply.bytes = FakeIppServer::Http("200 OK", "text/plain", largePPD,
-                                           "Last-Modified: Sat, 02 Jan 2027 08:00:00 GMT\r\n");
+         reply.bytes =
+             FakeIppServer::Http("200 OK", "text/plain", largePPD, "Last-Modified: Sat, 02 Jan 2027 08:00:00 GMT\r\n");
          reply.pacedFrom = reply.bytes.find("\r\n\r\n") + 4;
          reply.piece = 4096;
          reply.pace = std::chrono::milliseconds(100);
@@ -356,22 +358,27 @@ TEST_F(UntrustedServer, APPDLargerThanTheLimitIsRefusedBeforeItIsWrittenAndLeave
 }
 
 TEST_F(UntrustedServer, CtrlCDuringTheDownloadOfThePPDLeavesNothingOfIt) {
-  FakeQueue queue;
-  queue.ppd = Behaviour::HalfReply;
-  FakeIppServer server(queue);
-  const PdehostRun run = Print(server, {"--timeout", "20"}, [&](pid_t pid) {
-    const auto end = std::chrono::steady_clock::now() + kRunLimit;
-    while (server.Count(0) == 0 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // Half the PPD has come by now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, SIGINT);
-  });
-  EXPECT_EQ(run.exitStatus, 130) << run.err << run.failure;
-  EXPECT_EQ(run.err, Prefix(server) + "the PPD download: interrupted\n");
-  EXPECT_LT(took_, std::chrono::seconds(10));
-  EXPECT_EQ(Left(temp_), std::vector<std::string>());
-  EXPECT_EQ(Left(cache_), CacheFolders());
+  // Also while the PPD trickles in, when no wait ever goes long enough without a byte for libcups
+  // to ask about signals.
+  for (const Behaviour behaviour : {Behaviour::HalfReply, Behaviour::Trickle}) {
+    SCOPED_TRACE(behaviour == Behaviour::Trickle ? "trickled" : "half a PPD");
+    FakeQueue queue;
+    queue.ppd = behaviour;
+    FakeIppServer server(queue);
+    const PdehostRun run = Print(server, {"--timeout", "20"}, [&](pid_t pid) {
+      const auto end = std::chrono::steady_clock::now() + kRunLimit;
+      while (server.Count(0) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // Part of the PPD has come by now.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, SIGINT);
+    });
+    EXPECT_EQ(run.exitStatus, 130) << run.err << run.failure;
+    EXPECT_EQ(run.err, Prefix(server) + "the PPD download: interrupted\n");
+    EXPECT_LT(took_, std::chrono::seconds(10));
+    EXPECT_EQ(Left(temp_), std::vector<std::string>());
+    EXPECT_EQ(Left(cache_), CacheFolders());
+  }
 }
 
 TEST_F(UntrustedServer, WhatTheServerSaysReachesStandardErrorAsOnePrintableLine) {
