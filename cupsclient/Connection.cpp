@@ -3,14 +3,15 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -88,17 +89,24 @@ bool Counters(int fd, std::uint64_t* received, std::uint64_t* acked) {
 }  // namespace
 
 // Holds each step's answer to its deadline from a thread of its own: libcups, reading, never calls
-// back while bytes keep coming, however few. Idle between steps, so that a request left on the
-// connection for a later turn is never cut.
+// back while bytes keep coming, however few. The thread sleeps on a timer that runs only while a
+// step does, so a step over before the first look (most are) costs it no wake-up, and a request
+// left on the connection between steps is never cut.
 class CupsConnection::Watchdog {
  public:
-  explicit Watchdog(CupsConnection& connection) : connection_(connection), thread_([this] { Run(); }) {}
+  explicit Watchdog(CupsConnection& connection)
+      : connection_(connection),
+        timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+        stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    // Without them no deadline beyond the bound without progress holds; that is all there is
+    // to lose.
+    if (timer_.valid() && stop_.valid()) thread_ = std::thread([this] { Run(); });
+  }
   ~Watchdog() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
+    if (!thread_.joinable()) return;
+    const std::uint64_t one = 1;
+    if (::write(stop_.get(), &one, sizeof one) < 0) {
     }
-    wake_.notify_one();
     thread_.join();
   }
   Watchdog(const Watchdog&) = delete;
@@ -106,14 +114,12 @@ class CupsConnection::Watchdog {
 
   // A step on fd begins; its answer's deadline runs from now unless a document goes first.
   void Arm(int fd, bool answerNow) {
-    {
-      const std::lock_guard lock(mutex_);
-      cut_ = false;
-      Watch(fd);
-      phase_ = fd < 0 ? Phase::Idle : answerNow ? Phase::Answer : Phase::Sending;
-      since_ = Now();
-    }
-    wake_.notify_one();
+    const std::lock_guard lock(mutex_);
+    cut_ = false;
+    Watch(fd);
+    phase_ = fd < 0 ? Phase::Idle : answerNow ? Phase::Answer : Phase::Sending;
+    since_ = Now();
+    SetTimer(phase_ != Phase::Idle);
   }
   // The step goes on on a new connection.
   void Retarget(int fd) {
@@ -127,6 +133,7 @@ class CupsConnection::Watchdog {
   void Disarm() {
     const std::lock_guard lock(mutex_);
     phase_ = Phase::Idle;
+    SetTimer(false);
   }
   // Whether it shut the socket of the last step down.
   bool cut() const {
@@ -141,6 +148,13 @@ class CupsConnection::Watchdog {
     Answer,   // the whole answer is due within the bound after the last of the request went
     Body,     // a body must keep its rate
   };
+
+  void SetTimer(bool running) {
+    const long interval = std::chrono::nanoseconds(kWatchInterval).count();
+    const timespec every{interval / 1000000000, interval % 1000000000};
+    const itimerspec setting{running ? every : timespec{}, running ? every : timespec{}};
+    ::timerfd_settime(timer_.get(), 0, &setting, nullptr);
+  }
 
   void Watch(int fd) {
     struct stat info {};
@@ -162,14 +176,14 @@ class CupsConnection::Watchdog {
   }
 
   void Run() {
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-      if (phase_ == Phase::Idle) {
-        wake_.wait(lock);
-        continue;
-      }
-      wake_.wait_for(lock, kWatchInterval);
-      if (!stop_ && phase_ != Phase::Idle) Check();
+    while (true) {
+      pollfd fds[2] = {{timer_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents) return;
+      std::uint64_t expired = 0;
+      if (::read(timer_.get(), &expired, sizeof expired) < 0) continue;
+      const std::lock_guard lock(mutex_);
+      if (phase_ != Phase::Idle) Check();
     }
   }
 
@@ -208,6 +222,7 @@ class CupsConnection::Watchdog {
   void Cut() {
     cut_ = true;
     phase_ = Phase::Idle;
+    SetTimer(false);
     // Only the socket the step began on: libcups may have closed it, and the number may be
     // another file's by now.
     struct stat info {};
@@ -215,9 +230,8 @@ class CupsConnection::Watchdog {
   }
 
   CupsConnection& connection_;
+  const UniqueFd timer_, stop_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
   Phase phase_ = Phase::Idle;
   bool cut_ = false;
   int fd_ = -1;
