@@ -73,6 +73,7 @@ class CupsConnection {
   IppMessage Do(ipp_t* request, const std::string& resource, const std::string& requestName);
 
   // One step of the conversation: while it lasts, the watchdog holds its answer to the deadline.
+  // One at a time on a connection: steps do not nest.
   class Step {
    public:
     Step(const Step&) = delete;
