@@ -206,8 +206,9 @@ class CupsConnection::Watchdog {
       if (phase_ == Phase::Answer) since_ = now;
     }
     if (now - since_ < bound) return;
-    if (phase_ == Phase::Answer) return TimedOut();
-    if (phase_ != Phase::Body || !counted) return;
+    // A local socket moves a body of any size in far less than the bound.
+    if (phase_ == Phase::Answer || (phase_ == Phase::Body && !counted)) return TimedOut();
+    if (phase_ != Phase::Body) return;
     if (static_cast<double>(received - received_) < rate_ * bound) return TimedOut();
     since_ = now;
     received_ = received;

@@ -13,7 +13,9 @@
 // within the bound after the server took the last of the request; a body of any size (a PPD)
 // must keep a minimum rate over every span of the bound once its headers are in. Over a local
 // socket, which tells nothing of what it moved, the deadline counts from the start of the step
-// and a body has no rate to keep. An upload is never cut while the server takes it.
+// (or of the answer, after a document), and a body must be whole within the bound from its
+// headers: a local socket moves the largest in far less. An upload is never cut while the server
+// takes it.
 #pragma once
 
 #include <cups/cups.h>
