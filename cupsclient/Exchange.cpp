@@ -18,7 +18,7 @@ bool Post(http_t* http, ipp_t* request, const std::string& resource) {
 void SendWhole(CupsConnection& connection, ipp_t* request, const std::string& resource,
                const std::string& requestName) {
   IppMessage sent(request);
-  connection.Begin(requestName);
+  const CupsConnection::Step step = connection.Begin(requestName);
   http_t* http = connection.http();
   if (!Post(http, request, resource)) {
     connection.Refresh();
@@ -30,7 +30,7 @@ void SendWhole(CupsConnection& connection, ipp_t* request, const std::string& re
 }
 
 IppMessage ReadResponse(CupsConnection& connection, const std::string& requestName) {
-  connection.Begin(requestName);
+  const CupsConnection::Step step = connection.Begin(requestName);
   http_t* http = connection.http();
   http_status_t status;
   while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {

@@ -1,8 +1,12 @@
 #include "Interrupts.h"
 
+#include <atomic>
+
 namespace {
 
-volatile std::sig_atomic_t noted = 0;
+// Also read by a connection's watchdog thread; lock-free, so safe in the handler too.
+std::atomic<int> noted = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void Note(int signal) {
   if (!noted) noted = signal;

@@ -139,9 +139,9 @@ std::string TemporaryBase() {
 
 // GET of the PPD into fd. Returns false when the server says the copy of modified is current.
 bool Download(CupsConnection& connection, const std::string& resource, time_t modified, int fd, time_t* lastModified) {
+  const CupsConnection::Step step = connection.Begin("the PPD download");
   http_t* http = nullptr;
   const auto send = [&] {
-    connection.Begin("the PPD download");
     http = connection.http();
     httpClearFields(http);
     if (modified > 0) httpSetField(http, HTTP_FIELD_IF_MODIFIED_SINCE, httpGetDateString(modified));
@@ -172,6 +172,7 @@ bool Download(CupsConnection& connection, const std::string& resource, time_t mo
     connection.Abort();
     Refuse(tooLarge);
   }
+  connection.StreamBody(kMinPPDRate);
   *lastModified = httpGetDateTime(httpGetField(http, HTTP_FIELD_LAST_MODIFIED));
   std::size_t total = 0;
   char buffer[65536];

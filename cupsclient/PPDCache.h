@@ -18,6 +18,10 @@
 #include "Connection.h"
 
 inline constexpr std::size_t kMaxPPDBytes = 64u << 20;
+// Once its headers are in, a PPD comes at least this fast (bytes a second, over every span of the
+// connection's bound), or the download is given up as stalled: slower than any link a print
+// server is reached by, and 64 MiB within 70 minutes.
+inline constexpr double kMinPPDRate = 16 * 1024;
 // The message of the CupsFailure for a queue that has no PPD (a raw queue).
 inline constexpr const char* kNoPPDMessage = "the queue has no PPD";
 

@@ -141,7 +141,7 @@ struct TemporaryFile {
 
 std::string GetServerConfig(CupsConnection& connection) {
   TemporaryFile file;
-  connection.Begin("reading the server's configuration");
+  const CupsConnection::Step step = connection.Begin("reading the server's configuration");
   const http_status_t status = cupsGetFd(connection.http(), kConfResource, file.fd.get());
   if (status != HTTP_STATUS_OK)
     throw connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
@@ -163,7 +163,7 @@ void PutServerConfig(CupsConnection& connection, const std::string& conf) {
     done += static_cast<std::size_t>(put);
   }
   lseek(file.fd.get(), 0, SEEK_SET);
-  connection.Begin("replacing the server's configuration");
+  const CupsConnection::Step step = connection.Begin("replacing the server's configuration");
   const http_status_t status = cupsPutFd(connection.http(), kConfResource, file.fd.get());
   if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK)
     throw connection.Failure(std::string("cannot replace the configuration (") + httpStatus(status) + ")");

@@ -138,7 +138,7 @@ std::string DefaultQueueName(double timeout) {
   std::string name;
   try {
     CupsConnection connection(timeout);
-    connection.Begin("CUPS-Get-Default");
+    const CupsConnection::Step step = connection.Begin("CUPS-Get-Default");
     // The user's own default (lpoptions, LPDEST, PRINTER) before the server's.
     const OwnedArray<cups_dest_t, cupsFreeDests> dest(1, cupsGetNamedDest(connection.http(), nullptr, nullptr));
     if (!dest.get()) throw connection.Failure(cupsLastErrorString());
@@ -159,9 +159,12 @@ std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeo
     // The default queue's own lookup says why.
     return queues;
   }
-  connection->Begin("CUPS-Get-Printers");
   cups_dest_t* got = nullptr;
-  const int count = cupsGetDests2(connection->http(), &got);
+  int count = 0;
+  {
+    const CupsConnection::Step step = connection->Begin("CUPS-Get-Printers");
+    count = cupsGetDests2(connection->http(), &got);
+  }
   const OwnedArray<cups_dest_t, cupsFreeDests> dests(count, got);
   for (int i = 0; i < dests.size(); ++i) {
     if (dests[i].instance || !IsQueueName(dests[i].name)) continue;
@@ -342,7 +345,7 @@ std::string CupsQueue::SendDocument(int jobID, const PrintDocument& document, co
 
   // The length goes ahead of the document, so a request cut off anywhere is never a whole one.
   CupsConnection& connection = *connection_;
-  connection.Begin("Send-Document");
+  const CupsConnection::Step step = connection.Begin("Send-Document", CupsConnection::Sends::Document);
   connection.SetInterruptible(true);
   const auto cut = [&](const std::string& why) {
     connection.Abort();
@@ -371,6 +374,7 @@ std::string CupsQueue::SendDocument(int jobID, const PrintDocument& document, co
   }
   // The whole document is with the server; only its answer is left, and no signal cuts that.
   connection.SetInterruptible(false);
+  connection.AwaitAnswer();
   const IppMessage answer(cupsGetResponse(connection.http(), resource_.c_str()));
   if (connection.timedOut()) return connection.Failure("").what();
   if (!SubmittedWell(answer.get()))

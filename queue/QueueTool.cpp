@@ -43,9 +43,9 @@ IppMessage Ask(CupsConnection& connection, ipp_t* request, const std::string& re
   }
 }
 
-std::unique_ptr<CupsConnection> Connect() {
+std::unique_ptr<CupsConnection> Connect(double timeout) {
   try {
-    return std::make_unique<CupsConnection>();
+    return std::make_unique<CupsConnection>(timeout);
   } catch (const CupsFailure& e) {
     ServerFailure(e.what());
   }
@@ -145,9 +145,9 @@ void ModifyQueue(CupsConnection& connection, const std::string& queue, const std
 }
 
 // Replaces the configuration when it changes.
-void PutConfig(const std::string& before, const std::string& after) {
+void PutConfig(const std::string& before, const std::string& after, double timeout) {
   if (before == after) return;
-  std::unique_ptr<CupsConnection> connection = Connect();
+  std::unique_ptr<CupsConnection> connection = Connect(timeout);
   try {
     vqcups::PutServerConfig(*connection, after);
   } catch (const CupsFailure& e) {
@@ -157,11 +157,12 @@ void PutConfig(const std::string& before, const std::string& after) {
 
 // Sets the queue's URI and policy. A server that restarts after its configuration was replaced is
 // waited for; with untilKnown, so is one that still refuses a policy it was just given.
-void ModifyQueueWaiting(const std::string& queue, const std::string& uri, const std::string& policy, bool untilKnown) {
+void ModifyQueueWaiting(const std::string& queue, const std::string& uri, const std::string& policy, bool untilKnown,
+                        double timeout) {
   const auto end = std::chrono::steady_clock::now() + kReloadWait;
   while (true) {
     try {
-      CupsConnection connection;
+      CupsConnection connection(timeout);
       ModifyQueue(connection, queue, uri, policy);
       return;
     } catch (const CupsFailure& e) {
@@ -183,8 +184,8 @@ std::string ReadConfig(CupsConnection& connection) {
 
 }  // namespace
 
-void SetUpQueue(const std::string& queue, std::ostream& out) {
-  std::unique_ptr<CupsConnection> connection = Connect();
+void SetUpQueue(const std::string& queue, std::ostream& out, double timeout) {
+  std::unique_ptr<CupsConnection> connection = Connect(timeout);
   const QueueState state = ReadQueue(*connection, queue);
   const std::vector<vqcups::Pane> panes = PanesOfQueue(*connection, queue);
   if (panes.empty())
@@ -217,15 +218,15 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
     std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
     if (!remembered.contains(queue))
       remembered[queue] = state.policy.empty() || state.policy == vqcups::kPolicyName ? "default" : state.policy;
-    PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered));
-    if (protect) ModifyQueueWaiting(queue, "", vqcups::kPolicyName, true);
+    PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered), timeout);
+    if (protect) ModifyQueueWaiting(queue, "", vqcups::kPolicyName, true, timeout);
   } catch (const ExitError&) {
     // A queue that asks without protecting what its answers carry is worse than one that does not
     // ask: the device goes back as it was.
     if (!uri.empty()) {
       // The first failure is the one to report.
       try {
-        ModifyQueueWaiting(queue, state.deviceURI, "", false);
+        ModifyQueueWaiting(queue, state.deviceURI, "", false, timeout);
       } catch (const ExitError&) {
       }
     }
@@ -238,8 +239,8 @@ void SetUpQueue(const std::string& queue, std::ostream& out) {
         << "), and keeps them private\n";
 }
 
-void UndoQueue(const std::string& queue, std::ostream& out) {
-  std::unique_ptr<CupsConnection> connection = Connect();
+void UndoQueue(const std::string& queue, std::ostream& out, double timeout) {
+  std::unique_ptr<CupsConnection> connection = Connect(timeout);
   const QueueState state = ReadQueue(*connection, queue);
   const std::string conf = ReadConfig(*connection);
   std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
@@ -253,18 +254,18 @@ void UndoQueue(const std::string& queue, std::ostream& out) {
   const std::string uri =
       IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
   if (!uri.empty() || state.policy != policy)
-    ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "", false);
+    ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "", false, timeout);
 
   // The block stays while any queue still names it, or the server would fall back to its default.
   bool named = false;
   for (const QueueState& other : ReadQueues(*connection))
     named = named || (other.name != queue && other.policy == vqcups::kPolicyName);
-  PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered, named || !remembered.empty()));
+  PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered, named || !remembered.empty()), timeout);
   out << queue << " prints as before (policy " << policy << ")\n";
 }
 
-void ShowStatus(const std::string& queue, std::ostream& out) {
-  std::unique_ptr<CupsConnection> connection = Connect();
+void ShowStatus(const std::string& queue, std::ostream& out, double timeout) {
+  std::unique_ptr<CupsConnection> connection = Connect(timeout);
   std::vector<QueueState> queues;
   if (!queue.empty())
     queues.push_back(ReadQueue(*connection, queue));

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "Connection.h"
 #include "ExitError.h"
 
 namespace vqqueue {
@@ -20,8 +21,10 @@ inline constexpr int kExitBadUse = 2;  // not root, unknown queue, a PPD that en
 inline constexpr int kExitServer = 3;  // the server cannot be reached or refused a change
 
 // Each writes what it did (or found) to out; throws ExitError with one of the statuses above.
-void SetUpQueue(const std::string& queue, std::ostream& out);
-void UndoQueue(const std::string& queue, std::ostream& out);
-void ShowStatus(const std::string& queue, std::ostream& out);  // queue "": every queue
+// timeout is the bound of each step of the conversation with the server (see CupsConnection).
+void SetUpQueue(const std::string& queue, std::ostream& out, double timeout = CupsConnection::kDefaultTimeout);
+void UndoQueue(const std::string& queue, std::ostream& out, double timeout = CupsConnection::kDefaultTimeout);
+// queue "": every queue
+void ShowStatus(const std::string& queue, std::ostream& out, double timeout = CupsConnection::kDefaultTimeout);
 
 }  // namespace vqqueue

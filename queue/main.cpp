@@ -1,4 +1,4 @@
-// vqpde-queue setup|undo|status [QUEUE]
+// vqpde-queue [--timeout SECONDS] setup|undo|status [QUEUE]
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +13,11 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", VersionLine("vqpde-queue"), "Print vqpde-queue's version and exit");
   app.require_subcommand(1);
   std::string queue;
+  double timeout = CupsConnection::kDefaultTimeout;
+  app.add_option("--timeout", timeout,
+                 "Seconds the server may take to answer a step, or go without answering, before vqpde-queue gives up")
+      ->capture_default_str()
+      ->check(CLI::Range(0.001, 86400.0));
   CLI::App* setup = app.add_subcommand("setup", "Make QUEUE a vqpde queue (as root)");
   setup->add_option("QUEUE", queue, "The queue")->required();
   CLI::App* undo = app.add_subcommand("undo", "Give QUEUE back the device URI and policy it had (as root)");
@@ -32,14 +37,14 @@ int main(int argc, char** argv) {
       throw ExitError(vqqueue::kExitBadUse, e.what());
     }
     if (status->parsed()) {
-      vqqueue::ShowStatus(queue, std::cout);
+      vqqueue::ShowStatus(queue, std::cout, timeout);
       return vqqueue::kExitDone;
     }
     if (geteuid() != 0) throw ExitError(vqqueue::kExitBadUse, "changing a queue needs root");
     if (setup->parsed())
-      vqqueue::SetUpQueue(queue, std::cout);
+      vqqueue::SetUpQueue(queue, std::cout, timeout);
     else
-      vqqueue::UndoQueue(queue, std::cout);
+      vqqueue::UndoQueue(queue, std::cout, timeout);
   } catch (const ExitError& e) {
     std::cerr << "vqpde-queue: " << e.what() << '\n';
     return e.status();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "HeldJobs.h"
+#include "support/FakeIppServer.h"
 #include "support/HoldingServer.h"
 
 namespace {
@@ -185,4 +186,52 @@ TEST(HeldJobsServerTest, AServerThatIsDownOrSilentFailsTheLookInBoundedTime) {
   }
   cupsSetServer(nullptr);
   close(silent);
+}
+
+// A server that keeps sending a little (a byte every fifth of a second, "100 Continue" without end,
+// the body at a trickle) holds a look no longer than the agent's bound of 3 s either: the agent's
+// one loop would freeze every prompt.
+TEST(HeldJobsServerTest, AServerThatKeepsSendingALittleFailsTheLookInBoundedTime) {
+  enum class Shape { Dribble, EndlessContinue, Trickle };
+  for (const Shape shape : {Shape::Dribble, Shape::EndlessContinue, Shape::Trickle}) {
+    vqtest::FakeIppServer server([shape](const vqtest::FakeRequest& r) {
+      vqtest::FakeReply reply;
+      reply.bytes = vqtest::FakeIppServer::IppAnswer(r, IPP_STATUS_OK);
+      reply.endlessContinue = shape == Shape::EndlessContinue;
+      reply.pace = std::chrono::milliseconds(200);
+      reply.pacedFrom = shape == Shape::Trickle ? reply.bytes.find("\r\n\r\n") + 4 : 0;
+      return reply;
+    });
+    cupsSetServer(server.server().c_str());
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(ahead ? "asked, and read at the next turn" : "a round trip") + ", shape " +
+                   std::to_string(static_cast<int>(shape)));
+      HeldJobs jobs;
+      if (ahead) {
+        ASSERT_TRUE(jobs.Ask());
+      }
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(ahead ? jobs.LookAhead() : jobs.Look());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
+      EXPECT_NE(jobs.failure().find("Get-Jobs: no answer from the server in 3 s"), std::string::npos) << jobs.failure();
+    }
+  }
+  cupsSetServer(nullptr);
+}
+
+// The answer to a question asked at one turn waits on the connection until the next, however long
+// after: that wait is no step, and no deadline cuts it.
+TEST(HeldJobsServerTest, AnAnswerLeftForTheNextTurnLongerThanTheBoundIsStillRead) {
+  vqtest::FakeIppServer server([](const vqtest::FakeRequest& r) {
+    vqtest::FakeReply reply;
+    reply.bytes = vqtest::FakeIppServer::IppAnswer(r, IPP_STATUS_OK);
+    return reply;
+  });
+  cupsSetServer(server.server().c_str());
+  HeldJobs jobs;
+  ASSERT_TRUE(jobs.Ask());
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  EXPECT_TRUE(jobs.LookAhead()) << jobs.failure();
+  EXPECT_EQ(server.Count(IPP_OP_GET_JOBS), 1) << "the question was asked again";
+  cupsSetServer(nullptr);
 }

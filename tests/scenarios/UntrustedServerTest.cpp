@@ -1,5 +1,7 @@
 // pdehost --queue against a server that fails or lies (a fake IPP server of the test's own on
 // loopback): every stall ends within the bound with exit status 3 and one line naming the request,
+// and so does a server that keeps sending a little (vqpde-queue's too), while a slow but steady
+// download or upload gets through;
 // a job already created is cancelled, a PPD too large is refused with nothing left behind, and
 // whatever the server says reaches standard error as one printable line.
 #include <arpa/inet.h>
@@ -32,8 +34,10 @@ constexpr int kJobID = 7;
 // Every run here ends well within this, or it is a fault.
 constexpr auto kRunLimit = std::chrono::seconds(20);
 
-// What the fake server does with one kind of request.
-enum class Behaviour { Answer, Silent, HalfReply };
+// What the fake server does with one kind of request: answer; say nothing; send half the reply
+// and stop; send all of it a byte every fifth of a second; send "100 Continue" without end; send
+// the headers and then the body a byte every fifth of a second.
+enum class Behaviour { Answer, Silent, HalfReply, Dribble, EndlessContinue, Trickle };
 
 // A queue with the sample PPD that takes jobs, with each kind of request answered as the test
 // says.
@@ -51,6 +55,11 @@ struct FakeQueue {
       reply.sent = 0;
     } else if (behaviour == Behaviour::HalfReply) {
       reply.sent = bytes.size() / 2;
+    } else if (behaviour == Behaviour::Dribble || behaviour == Behaviour::Trickle) {
+      reply.pace = std::chrono::milliseconds(200);
+      reply.pacedFrom = behaviour == Behaviour::Trickle ? bytes.find("\r\n\r\n") + 4 : 0;
+    } else if (behaviour == Behaviour::EndlessContinue) {
+      reply.endlessContinue = true;
     }
     reply.bytes = std::move(bytes);
     return reply;
@@ -59,7 +68,9 @@ struct FakeQueue {
   FakeReply operator()(const FakeRequest& r) const {
     if (custom) {
       FakeReply reply = custom(r);
-      if (!reply.bytes.empty() || reply.sent != std::string::npos || !reply.endlessChunk.empty()) return reply;
+      if (!reply.bytes.empty() || reply.sent != std::string::npos || !reply.endlessChunk.empty() ||
+          reply.endlessContinue)
+        return reply;
     }
     if (r.method == "GET")
       return Shaped(ppd,
@@ -99,13 +110,25 @@ class UntrustedServer : public ::testing::Test {
         PdehostPath(), "--store", work_.path() + "/store", "--queue", kQueue, "--script", "-", "--timeout", "1"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), {"--", document_});
+    return Run(server, argv, R"([{"print": true}])", during);
+  }
+
+  // vqpde-queue ARGS as a client of the fake server.
+  PdehostRun Tool(const FakeIppServer& server, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {VQPDE_BINARY_DIR "/sbin/vqpde-queue"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(server, argv);
+  }
+
+  PdehostRun Run(const FakeIppServer& server, const std::vector<std::string>& argv, const std::string& input = "",
+                 const std::function<void(pid_t)>& during = {}) {
     const std::vector<std::pair<std::string, std::string>> env = {{"CUPS_SERVER", server.server()},
                                                                   {"CUPS_SERVERROOT", work_.path() + "/client"},
                                                                   {"HOME", work_.path() + "/home"},
                                                                   {"XDG_CACHE_HOME", cache_},
                                                                   {"TMPDIR", temp_}};
     const auto start = std::chrono::steady_clock::now();
-    vqtest::RunningProgram program(argv, R"([{"print": true}])", env);
+    vqtest::RunningProgram program(argv, input, env);
     if (during) during(program.pid());
     PdehostRun run = program.Wait(kRunLimit);
     took_ = std::chrono::steady_clock::now() - start;
@@ -202,6 +225,103 @@ TEST_F(UntrustedServer, AStallAtAnyRequestEndsWithinTheBoundNamingTheRequest) {
   }
 }
 
+TEST_F(UntrustedServer, AServerThatKeepsSendingALittleEndsWithinTheBoundToo) {
+  // Each reply would take a minute or more, or never end: only the answer's own deadline (or the
+  // PPD's rate) ends the wait, and within the bound of 2 s plus the time the program takes.
+  const struct Case {
+    const char* name;
+    Behaviour FakeQueue::*request;
+    Behaviour behaviour;
+    bool tool;         // vqpde-queue status Office, else pdehost --queue Office
+    std::string line;  // after the program's prefix
+    int cancels;
+  } cases[] = {
+      {"Get-Printer-Attributes dribbled", &FakeQueue::printer, Behaviour::Dribble, false,
+       "Get-Printer-Attributes: no answer from the server in 2 s", 0},
+      {"Get-Printer-Attributes after endless 100 Continue", &FakeQueue::printer, Behaviour::EndlessContinue, false,
+       "Get-Printer-Attributes: no answer from the server in 2 s", 0},
+      {"Get-Printer-Attributes trickled", &FakeQueue::printer, Behaviour::Trickle, false,
+       "Get-Printer-Attributes: no answer from the server in 2 s", 0},
+      {"PPD dribbled", &FakeQueue::ppd, Behaviour::Dribble, false, "the PPD download: no answer from the server in 2 s",
+       0},
+      {"PPD after endless 100 Continue", &FakeQueue::ppd, Behaviour::EndlessContinue, false,
+       "the PPD download: no answer from the server in 2 s", 0},
+      {"PPD trickled", &FakeQueue::ppd, Behaviour::Trickle, false, "the PPD download: no answer from the server in 2 s",
+       0},
+      {"Create-Job dribbled", &FakeQueue::create, Behaviour::Dribble, false,
+       "Create-Job: no answer from the server in 2 s", 0},
+      {"Send-Document answer dribbled", &FakeQueue::send, Behaviour::Dribble, false,
+       "Send-Document: no answer from the server in 2 s; job 7 cancelled", 1},
+      {"Send-Document answer after endless 100 Continue", &FakeQueue::send, Behaviour::EndlessContinue, false,
+       "Send-Document: no answer from the server in 2 s; job 7 cancelled", 1},
+      {"Send-Document answer trickled", &FakeQueue::send, Behaviour::Trickle, false,
+       "Send-Document: no answer from the server in 2 s; job 7 cancelled", 1},
+      {"vqpde-queue, dribbled", &FakeQueue::printer, Behaviour::Dribble, true,
+       "Get-Printer-Attributes: no answer from the server in 2 s", 0},
+      {"vqpde-queue, endless 100 Continue", &FakeQueue::printer, Behaviour::EndlessContinue, true,
+       "Get-Printer-Attributes: no answer from the server in 2 s", 0},
+      {"vqpde-queue, trickled", &FakeQueue::printer, Behaviour::Trickle, true,
+       "Get-Printer-Attributes: no answer from the server in 2 s", 0},
+  };
+  for (const Case& c : cases) {
+    FakeQueue queue;
+    queue.*c.request = c.behaviour;
+    FakeIppServer server(queue);
+    const PdehostRun run =
+        c.tool ? Tool(server, {"--timeout", "2", "status", kQueue}) : Print(server, {"--timeout", "2"});
+    const std::string prefix = c.tool ? "vqpde-queue: the CUPS server on " + server.server() + ": " : Prefix(server);
+    EXPECT_EQ(run.exitStatus, 3) << c.name << ": " << run.err << run.failure;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, prefix + c.line + "\n") << c.name;
+    EXPECT_EQ(server.Count(IPP_OP_CANCEL_JOB), c.cancels) << c.name;
+    EXPECT_LT(took_, std::chrono::seconds(5)) << c.name;
+  }
+}
+
+TEST_F(UntrustedServer, ASlowButSteadyPPDOrDocumentGetsThroughThoughItTakesLongerThanTheBound) {
+  std::string largePPD = ReadFileText(kSamplePPD);
+  while (largePPD.size() < 150000) largePPD += "*% a vendor's comment, to make the PPD as large as theirs are\n";
+  const struct Case {
+    const char* name;
+    std::size_t documentBytes;
+    vqtest::FakePace reading;
+    std::function<FakeReply(const FakeRequest&)> ppd;
+  } cases[] = {
+      // 40 KiB/s, over 3.5 s.
+      {"a PPD at 40 KiB/s",
+       100,
+       {},
+       [&](const FakeRequest& r) {
+         FakeReply reply;
+         if (r.method != "GET") return reply;
+         reply.bytes =
+             FakeIppServer::Http("200 OK", "text/plain", largePPD, "Last-Modified: Sat, 02 Jan 2027 08:00:00 GMT\r\n");
+         reply.pacedFrom = reply.bytes.find("\r\n\r\n") + 4;
+         reply.piece = 4096;
+         reply.pace = std::chrono::milliseconds(100);
+         return reply;
+       }},
+      // 1.6 MB/s: more than what the buffers between the two hold goes at that pace.
+      {"a document taken at 1.6 MB/s", 10u << 20, {64u << 10, std::chrono::milliseconds(40)}, {}},
+  };
+  for (const Case& c : cases) {
+    WriteFileText(document_, std::string(c.documentBytes, 'x'));
+    FakeQueue queue;
+    queue.custom = c.ppd;
+    FakeIppServer server(queue, c.reading);
+    const PdehostRun run = Print(server, {"--timeout", "2"});
+    EXPECT_EQ(run.exitStatus, 0) << c.name << ": " << run.err << run.failure;
+    EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_GT(took_, std::chrono::seconds(2)) << c.name << ": not slower than the bound, so it shows nothing";
+    const std::vector<FakeRequest> requests = server.requests();
+    const auto sent = std::find_if(requests.begin(), requests.end(),
+                                   [](const FakeRequest& r) { return r.operation == IPP_OP_SEND_DOCUMENT; });
+    ASSERT_NE(sent, requests.end()) << c.name;
+    EXPECT_TRUE(sent->complete) << c.name;
+    EXPECT_EQ(sent->documentBytes, c.documentBytes) << c.name;
+  }
+}
+
 TEST_F(UntrustedServer, APPDLargerThanTheLimitIsRefusedBeforeItIsWrittenAndLeavesNothingBehind) {
   const struct Case {
     const char* name;
@@ -238,22 +358,27 @@ TEST_F(UntrustedServer, APPDLargerThanTheLimitIsRefusedBeforeItIsWrittenAndLeave
 }
 
 TEST_F(UntrustedServer, CtrlCDuringTheDownloadOfThePPDLeavesNothingOfIt) {
-  FakeQueue queue;
-  queue.ppd = Behaviour::HalfReply;
-  FakeIppServer server(queue);
-  const PdehostRun run = Print(server, {"--timeout", "20"}, [&](pid_t pid) {
-    const auto end = std::chrono::steady_clock::now() + kRunLimit;
-    while (server.Count(0) == 0 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // Half the PPD has come by now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, SIGINT);
-  });
-  EXPECT_EQ(run.exitStatus, 130) << run.err << run.failure;
-  EXPECT_EQ(run.err, Prefix(server) + "the PPD download: interrupted\n");
-  EXPECT_LT(took_, std::chrono::seconds(10));
-  EXPECT_EQ(Left(temp_), std::vector<std::string>());
-  EXPECT_EQ(Left(cache_), CacheFolders());
+  // Also while the PPD trickles in, when no wait ever goes long enough without a byte for libcups
+  // to ask about signals.
+  for (const Behaviour behaviour : {Behaviour::HalfReply, Behaviour::Trickle}) {
+    SCOPED_TRACE(behaviour == Behaviour::Trickle ? "trickled" : "half a PPD");
+    FakeQueue queue;
+    queue.ppd = behaviour;
+    FakeIppServer server(queue);
+    const PdehostRun run = Print(server, {"--timeout", "20"}, [&](pid_t pid) {
+      const auto end = std::chrono::steady_clock::now() + kRunLimit;
+      while (server.Count(0) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // Part of the PPD has come by now.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, SIGINT);
+    });
+    EXPECT_EQ(run.exitStatus, 130) << run.err << run.failure;
+    EXPECT_EQ(run.err, Prefix(server) + "the PPD download: interrupted\n");
+    EXPECT_LT(took_, std::chrono::seconds(10));
+    EXPECT_EQ(Left(temp_), std::vector<std::string>());
+    EXPECT_EQ(Left(cache_), CacheFolders());
+  }
 }
 
 TEST_F(UntrustedServer, WhatTheServerSaysReachesStandardErrorAsOnePrintableLine) {

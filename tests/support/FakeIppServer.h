@@ -1,7 +1,8 @@
 // A small IPP server of the test's own on 127.0.0.1, for the ways a server fails or lies that a
 // real cupsd never shows: it answers each request as the test's handler says, with a reply cut
-// off anywhere, a stall, an endless body or any text at all. Each connection has a thread of its
-// own; a stalled one waits until the client goes or the server is destroyed.
+// off anywhere, a stall, an endless body, a reply that dribbles, interim answers without end, or
+// any text at all; it may also take what the client sends at a pace of its own. Each connection
+// has a thread of its own; a stalled one waits until the client goes or the server is destroyed.
 #pragma once
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -45,14 +47,30 @@ struct FakeReply {
   // After bytes (the headers of a chunked reply), chunks of this text go out for as long as the
   // client reads them.
   std::string endlessChunk;
+  // A reply that dribbles: from pacedFrom on, bytes goes out piece bytes at a time, one piece
+  // every pace.
+  std::chrono::milliseconds pace{0};
+  std::size_t piece = 1;
+  std::size_t pacedFrom = 0;
+  // Instead of the reply, "100 Continue" interim answers for as long as the client reads them.
+  bool endlessContinue = false;
+};
+
+// How fast the server takes what a client sends: at most bytes every interval (a slow link).
+struct FakePace {
+  std::size_t bytes = 0;  // 0: as fast as it comes
+  std::chrono::milliseconds interval{0};
 };
 
 class FakeIppServer {
  public:
   using Handler = std::function<FakeReply(const FakeRequest&)>;
 
-  explicit FakeIppServer(Handler handler) : handler_(std::move(handler)) {
+  explicit FakeIppServer(Handler handler, FakePace reading = {}) : handler_(std::move(handler)), reading_(reading) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A small window, so that a slow reader holds the client back instead of its buffers.
+    const int window = 256 << 10;
+    if (reading_.bytes && listener_ >= 0) setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -137,10 +155,33 @@ class FakeIppServer {
       if (poll(fds, 2, -1) < 0) continue;
       if (fds[1].revents) return false;
       char chunk[65536];
-      const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+      if (reading_.bytes && Stopping(reading_.interval)) return false;
+      const ssize_t got = recv(fd, chunk, reading_.bytes ? std::min(reading_.bytes, sizeof chunk) : sizeof chunk, 0);
       if (got <= 0) return false;
       buffer.append(chunk, static_cast<std::size_t>(got));
     }
+    return true;
+  }
+
+  // Waits for the time given; true when the server stops meanwhile.
+  bool Stopping(std::chrono::milliseconds wait) const {
+    pollfd stop{stop_, POLLIN, 0};
+    return poll(&stop, 1, static_cast<int>(wait.count())) > 0;
+  }
+
+  // The reply as the handler shaped it; false when the client went or the server stops.
+  bool SendReply(int fd, const FakeReply& reply) {
+    if (reply.endlessContinue) {
+      while (Send(fd, "HTTP/1.1 100 Continue\r\n\r\n")) {
+      }
+      return false;
+    }
+    const std::string out = reply.sent == std::string::npos ? reply.bytes : reply.bytes.substr(0, reply.sent);
+    if (reply.pace.count() == 0) return Send(fd, out);
+    const std::size_t from = std::min(reply.pacedFrom, out.size());
+    if (!Send(fd, out.substr(0, from))) return false;
+    for (std::size_t at = from; at < out.size(); at += reply.piece)
+      if (Stopping(reply.pace) || !Send(fd, out.substr(at, reply.piece))) return false;
     return true;
   }
 
@@ -254,8 +295,7 @@ class FakeIppServer {
       }
       reply = handler_(request);
       if (!request.complete && request.method == "POST") return Close(fd);
-      const std::string out = reply.sent == std::string::npos ? reply.bytes : reply.bytes.substr(0, reply.sent);
-      if (!Send(fd, out)) return Close(fd);
+      if (!SendReply(fd, reply)) return Close(fd);
       if (!reply.endlessChunk.empty()) {
         char size[32];
         std::snprintf(size, sizeof size, "%zx\r\n", reply.endlessChunk.size());
@@ -276,6 +316,7 @@ class FakeIppServer {
   static void Close(int fd) { close(fd); }
 
   Handler handler_;
+  FakePace reading_;
   int listener_ = -1;
   int stop_ = -1;
   int port_ = 0;
