@@ -135,7 +135,7 @@ bool CJBAWndListCtrl::ToGetSummaryText() {
   if (hideCount_ != 0 || !value_ || !iniData_ || !iniData_->menuKeys) return false;
   const std::int32_t mode = JBAAccountModeOf(*this);
   if (mode != 0 && mode != 1) return false;
-  const CJBAInfoWindow* window = JBASettingsWindowOf(*this);
+  CJBAInfoWindow* window = JBASettingsWindowOf(*this);
   return !(window && window->getbEnterUserDetails());
 }
 
