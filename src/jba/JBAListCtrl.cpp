@@ -57,7 +57,7 @@ void CJBAListCtrl::FollowShownItem() {
 
 // Not the counted Disable: no other control may make the popup usable again.
 void CJBAListCtrl::LockForNonAdministrator() {
-  if (!controlRef_ || IsUserAdmin()) return;
+  if (!controlRef_ || !reachable_ || IsUserAdmin()) return;
   DeactivateControl(controlRef_);
   SayAdministratorsOnly(GetBundle(), controlRef_);
 }
@@ -77,6 +77,12 @@ bool CJBAListCtrl::SimulationUIEventHandler() {
   CBaseControl::SimulationUIEventHandler();
   LockForNonAdministrator();
   return true;
+}
+
+OSStatus CJBAListCtrl::Open(unsigned long) {
+  reachable_ = true;
+  LockForNonAdministrator();
+  return 0;
 }
 
 bool CJBAListCtrl::InitializeConstrains() {

@@ -53,8 +53,16 @@ TEST_F(JBAPaneTest, OnlyAnAdministratorMayChangeTheAccountMode) {
   for (bool administrator : {false, true}) {
     SCOPED_TRACE(administrator);
     SetUser("carol", administrator);
+    userLookups_ = 0;
     Build();
     ShowStoredValues();
+    // Out of reach until the dialog brings the pane to the front; nobody was looked up for it.
+    EXPECT_TRUE(Active(jbaMngTypeLboxID));
+    EXPECT_EQ(userLookups_, 0);
+    panel_->Open(0);
+    EXPECT_EQ(Active(jbaMngTypeLboxID), administrator);
+    EXPECT_GT(userLookups_, 0);
+    ShowStoredValues();  // a later Sync keeps the lock
     EXPECT_EQ(Active(jbaMngTypeLboxID), administrator);
     ControlRef popup = Control(jbaMngTypeLboxID)->GetControlRef();
     // The administrator picks all users; the popup stays usable for them only.
