@@ -172,17 +172,29 @@ bool CBaseControl::SetValueToPreference() {
   return CFPreferencesSynchronize(kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost);
 }
 
-bool CBaseControl::GetValueToPreference() {
-  if (!accessInfo_ || !accessInfo_->prefKey) return true;
-  if (!value_ || !ownerPanel_) return false;
+CFTypeRef CBaseControl::CopyRememberedValue() const {
+  if (!accessInfo_ || !accessInfo_->prefKey || !ownerPanel_) return nullptr;
   CFRef<CFMutableStringRef> key;
   if (!CreateKeyWithCurrentPrinter(accessInfo_->prefKey, ownerPanel_->GetCurrentPrinterString(), key.out()))
-    return false;
+    return nullptr;
   const CFStringRef user = PreferenceUserOf(accessInfo_->scope);
   CFRef<CFTypeRef> value;
   if (secret_) value.reset(CredentialStoreCopyText(key.get(), user));
   if (!value)
     value.reset(CFPreferencesCopyValue(key.get(), kCFPreferencesAnyApplication, user, kCFPreferencesCurrentHost));
+  return value.release();
+}
+
+bool CBaseControl::GetValueToPreference() {
+  if (!accessInfo_ || !accessInfo_->prefKey) return true;
+  if (!value_ || !ownerPanel_) return false;
+  CFRef<CFTypeRef> value;
+  if (heldValue_) {
+    value = std::move(*heldValue_);
+    heldValue_.reset();
+  } else {
+    value.reset(CopyRememberedValue());
+  }
   if (!value || CFGetTypeID(value.get()) != CFStringGetTypeID()) return false;
   char text[kPreferenceBufferSize] = {};
   if (!CFStringGetCString(static_cast<CFStringRef>(value.get()), text, sizeof text, kCFStringEncodingUTF8))

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "bundle/CFBundle.h"
 #include "controls/ControlRecords.h"
@@ -137,6 +138,15 @@ class CBaseControl {
   // into the pane's encode array.
   void KeepSecret() { secret_ = true; }
   bool IsSecret() const { return secret_; }
+  // What the stores hold for the control now, as GetValueToPreference reads it: null when they
+  // hold nothing, or the control keeps nothing or has no owner panel yet. The caller releases it.
+  CFTypeRef CopyRememberedValue() const;
+  // A read of the stores made earlier (null: they held nothing), which the next
+  // GetValueToPreference takes instead of reading them then, so that a panel binding its controls
+  // late gives them the values of the moment it was asked to read them. Dropped unused by
+  // DropRememberedValue.
+  void HoldRememberedValue(CFRef<CFTypeRef> value) { heldValue_ = std::move(value); }
+  void DropRememberedValue() { heldValue_.reset(); }
 
  protected:
   explicit CBaseControl(const ControlID* controlID, const ConstrainInfo* constrainInfo = nullptr,
@@ -181,4 +191,7 @@ class CBaseControl {
   const ControlAccessInfo* accessInfo_ = nullptr;
   ControlRef controlRef_ = nullptr;
   bool secret_ = false;
+
+ private:
+  std::optional<CFRef<CFTypeRef>> heldValue_;
 };

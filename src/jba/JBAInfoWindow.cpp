@@ -60,6 +60,7 @@ OSStatus CJBAInfoWindow::InitializeUserPaneTitle() {
 }
 
 OSStatus CJBAInfoWindow::SycValueFromUI() {
+  Bind();
   for (CBaseControl* control : Controls())
     if (control && control->GetControlID()) control->GetValueFromUI();
   return 0;
@@ -75,15 +76,18 @@ OSStatus CJBAInfoWindow::ActivateWindow() {
   return 0;
 }
 
-bool CJBAInfoWindow::getbUseLoginNameSelect() const {
+bool CJBAInfoWindow::getbUseLoginNameSelect() {
+  Bind();
   return StoredChoiceIs(BuiltControl<CJBAWndListCtrl>(tables_.userIDList), 1);
 }
 
-bool CJBAInfoWindow::getbEnterUserDetails() const {
+bool CJBAInfoWindow::getbEnterUserDetails() {
+  Bind();
   return StoredChoiceIs(BuiltControl<CJBAWndRadioButton>(tables_.jobInputRadio), 1);
 }
 
 bool CJBAInfoWindow::InvalidateControls() {
+  Bind();
   for (CBaseControl* control : Controls())
     if (control && !control->InvalidateData()) return false;
   return true;

@@ -35,8 +35,8 @@ class CJBAInfoWindow : public CPopupWindowInPanel {
   // The title key's text as the window title; the toolkit's status, 0 without a key or a text.
   OSStatus InitializeUserPaneTitle();
   // From the stored values: the user-ID popup on the login name; details entered at print.
-  bool getbUseLoginNameSelect() const;
-  bool getbEnterUserDetails() const;
+  bool getbUseLoginNameSelect();
+  bool getbEnterUserDetails();
   // Each control checks its text in window order; false at the first that refuses (it has shown
   // its message and holds the focus).
   bool InvalidateControls();

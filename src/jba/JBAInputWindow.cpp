@@ -49,6 +49,7 @@ OSStatus CJBAInputWindow::ActivateWindow() {
 }
 
 OSStatus CJBAInputWindow::SycValueFromUI() {
+  Bind();
   for (CBaseControl* control : Controls())
     if (control && control->GetControlID()) control->GetValueFromUI();
   return 0;
@@ -59,6 +60,7 @@ OSStatus CJBAInputWindow::InitializePaneConstrains() { return 0; }
 OSStatus CJBAInputWindow::InitializePaneCtrlData() { return 0; }
 
 bool CJBAInputWindow::InvalidateControls() {
+  Bind();
   for (CBaseControl* control : Controls())
     if (control && (!control->PreInvalidateData() || !control->InvalidateData())) return false;
   return true;

@@ -57,7 +57,7 @@ void CJBAListCtrl::FollowShownItem() {
 
 // Not the counted Disable: no other control may make the popup usable again.
 void CJBAListCtrl::LockForNonAdministrator() {
-  if (!controlRef_ || IsUserAdmin()) return;
+  if (!controlRef_ || !reachable_ || IsUserAdmin()) return;
   DeactivateControl(controlRef_);
   SayAdministratorsOnly(GetBundle(), controlRef_);
 }
@@ -77,6 +77,12 @@ bool CJBAListCtrl::SimulationUIEventHandler() {
   CBaseControl::SimulationUIEventHandler();
   LockForNonAdministrator();
   return true;
+}
+
+OSStatus CJBAListCtrl::Open(unsigned long) {
+  reachable_ = true;
+  LockForNonAdministrator();
+  return 0;
 }
 
 bool CJBAListCtrl::InitializeConstrains() {
@@ -135,7 +141,7 @@ bool CJBAWndListCtrl::ToGetSummaryText() {
   if (hideCount_ != 0 || !value_ || !iniData_ || !iniData_->menuKeys) return false;
   const std::int32_t mode = JBAAccountModeOf(*this);
   if (mode != 0 && mode != 1) return false;
-  const CJBAInfoWindow* window = JBASettingsWindowOf(*this);
+  CJBAInfoWindow* window = JBASettingsWindowOf(*this);
   return !(window && window->getbEnterUserDetails());
 }
 

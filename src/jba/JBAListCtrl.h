@@ -13,11 +13,15 @@ class CJBAListCtrl : public CListControl {
   ~CJBAListCtrl() override;  // 32, 33
 
   // Each follows the shown item with the account mode; for a user who is not an administrator
-  // the popup is left inactive afterwards.
+  // the popup is left inactive afterwards, once it can be reached.
   bool UIEventHandler() override;            // 6
   bool SimulationUIEventHandler() override;  // 7
   // "JBA Account Mode" and the item of the current mode.
   OSStatus GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) override;  // 15
+  // The pane comes to the front: from now on the popup can be reached, and is locked for a user
+  // who is not an administrator. Until then nobody can pick from it, and the group database is
+  // not asked: a dialog that never shows the pane (most prints) never walks it.
+  OSStatus Open(unsigned long flags) override;  // 16
 
   // While all users share the settings (item 1), disables the lock list for a user who is not an
   // administrator; the administrator window asks each time it is shown.
@@ -32,6 +36,7 @@ class CJBAListCtrl : public CListControl {
 
   std::int32_t accountMode_ = 1;
   const ControlID* const* lockList_;
+  bool reachable_ = false;
 };
 
 class CJBAWndListCtrl : public CListControl {

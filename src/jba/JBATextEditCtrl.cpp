@@ -71,12 +71,12 @@ bool CJBAWndTextEditCtrl::SetValueToPreference() {
 
 bool CJBAWndTextEditCtrl::SummarisedNow() const {
   const std::int32_t mode = JBAAccountModeOf(*this);
-  const CJBAInfoWindow* window = JBASettingsWindowOf(*this);
+  CJBAInfoWindow* window = JBASettingsWindowOf(*this);
   return (mode == 0 || mode == 1) && !(window && window->getbEnterUserDetails());
 }
 
 bool CJBAWndTextEditCtrl::LoginNameChosen() const {
-  const CJBAInfoWindow* window = JBASettingsWindowOf(*this);
+  CJBAInfoWindow* window = JBASettingsWindowOf(*this);
   return window && window->getbUseLoginNameSelect();
 }
 

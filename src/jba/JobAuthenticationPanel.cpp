@@ -28,7 +28,7 @@ CJBAListCtrl* CJobAuthenticationPanel::GetModePopup() const { return BuiltContro
 OSStatus CJobAuthenticationPanel::InitilaizeChildWindow(unsigned long context, ControlRef parentPane,
                                                         CFBundleRef bundle, ppd_file_t* ppd) {
   for (CPopupWindowInPanel* window : ChildWindows())
-    if (window) window->InitializeUserPane(context, parentPane, bundle, ppd);
+    if (window) window->BindWhenNeeded(context, parentPane, bundle, ppd);
   return 0;
 }
 

@@ -24,8 +24,10 @@ class CJobAuthenticationPanel : public CBasePrintPanel {
   // Asks for the account details first when the settings of the current mode want them now;
   // only the prompt's OK lets printing go on then.
   bool OnClickPrintCommand() override;
-  // Binds every child window, whatever an earlier one answered: a window left unbound would
-  // have no values and write nothing to the ticket.
+  // Leaves every child window to bind the first time its controls are needed: the dialog opens
+  // without loading the settings windows and the prompt, which most prints never show. Each binds
+  // whatever an earlier one answered: a window left unbound would have no values and write
+  // nothing to the ticket.
   OSStatus InitilaizeChildWindow(unsigned long context, ControlRef parentPane, CFBundleRef bundle,
                                  ppd_file_t* ppd) override;
 

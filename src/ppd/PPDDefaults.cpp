@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <vector>
 
 // libcups marks the whole PPD API deprecated; it is still the one parser the panes share.
@@ -9,7 +10,11 @@
 
 namespace {
 
-bool Is(const char* keyword, const char* name) { return strcasecmp(keyword, name) == 0; }
+// Most keywords differ from the name in their first letter, which settles it without a call.
+bool Is(const char* keyword, const char* name) {
+  return std::tolower(static_cast<unsigned char>(keyword[0])) == std::tolower(static_cast<unsigned char>(name[0])) &&
+         strcasecmp(keyword, name) == 0;
+}
 
 // The options in the order ppdMarkDefaults marks them: each group's options, then its subgroups.
 void Collect(ppd_group_t* groups, int count, std::vector<ppd_option_t*>& out) {

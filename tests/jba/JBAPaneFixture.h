@@ -35,7 +35,8 @@ struct JBAPaneFixture : ::testing::Test {
   void SetUser(const std::string& login, bool administrator) {
     SystemSeams seams;
     seams.loginName = [login] { return std::optional<std::string>(login); };
-    seams.lookupUser = [login](const std::string& name) -> std::optional<SystemUser> {
+    seams.lookupUser = [this, login](const std::string& name) -> std::optional<SystemUser> {
+      ++userLookups_;
       if (name != login) return std::nullopt;
       return SystemUser{login, 1001, 1001};
     };
@@ -101,6 +102,8 @@ struct JBAPaneFixture : ::testing::Test {
     return keys;
   }
 
+  // How often the user database was asked for a user.
+  int userLookups_ = 0;
   vqtest::TempDir stores_{"jba"};
   PMPrintSession session_ = nullptr;
   vqtest::PaneDialog dialog_;

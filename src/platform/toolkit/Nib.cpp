@@ -48,6 +48,53 @@ bool SameFile(const BundleNib& nib, const struct stat& st) {
          nib.modified.tv_sec == st.st_mtim.tv_sec && nib.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
+// The attributes the reader takes, by the place of their name in kAttributeNames.
+enum Attr {
+  kKind,
+  kX,
+  kY,
+  kWidth,
+  kHeight,
+  kSignature,
+  kID,
+  kCommand,
+  kTitle,
+  kEnabled,
+  kVisible,
+  kText,
+  kMin,
+  kMax,
+  kValue,
+  kDefault,
+  kCancel,
+  kName,
+  kClass,
+  kAttrCount
+};
+constexpr const char* kAttributeNames[kAttrCount] = {
+    "kind",    "x",    "y",   "width", "height", "signature", "id",     "command", "title", "enabled",
+    "visible", "text", "min", "max",   "value",  "default",   "cancel", "name",    "class"};
+
+// An element's attributes that the reader takes, each the first of its name (the one a lookup by
+// name finds), gathered in one walk over them instead of one walk per name.
+class Attributes {
+ public:
+  explicit Attributes(const pugi::xml_node& node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* name = a.name();
+      for (int i = 0; i < kAttrCount; ++i)
+        if (kAttributeNames[i][0] == name[0] && std::strcmp(kAttributeNames[i], name) == 0) {
+          if (!found_[i]) found_[i] = a;
+          break;
+        }
+    }
+  }
+  pugi::xml_attribute operator[](Attr which) const { return found_[which]; }
+
+ private:
+  pugi::xml_attribute found_[kAttrCount];
+};
+
 // Reading one window's description; the first problem ends it with a reason.
 struct Reader {
   std::string error;
@@ -63,8 +110,9 @@ struct Reader {
   }
 
   template <class Int>
-  bool Number(const pugi::xml_node& node, const char* name, Int fallback, Int& out) {
-    pugi::xml_attribute a = node.attribute(name);
+  bool Number(const pugi::xml_node& node, const Attributes& attributes, Attr which, Int fallback, Int& out) {
+    const char* name = kAttributeNames[which];
+    pugi::xml_attribute a = attributes[which];
     if (!a) {
       out = fallback;
       return true;
@@ -81,8 +129,9 @@ struct Reader {
     return true;
   }
 
-  bool FourChars(const pugi::xml_node& node, const char* name, OSType& out) {
-    pugi::xml_attribute a = node.attribute(name);
+  bool FourChars(const pugi::xml_node& node, const Attributes& attributes, Attr which, OSType& out) {
+    const char* name = kAttributeNames[which];
+    pugi::xml_attribute a = attributes[which];
     out = 0;
     if (!a) return true;
     std::string_view text = a.value();
@@ -91,8 +140,9 @@ struct Reader {
     return true;
   }
 
-  bool Flag(const pugi::xml_node& node, const char* name, bool fallback, bool& out) {
-    pugi::xml_attribute a = node.attribute(name);
+  bool Flag(const pugi::xml_node& node, const Attributes& attributes, Attr which, bool fallback, bool& out) {
+    const char* name = kAttributeNames[which];
+    pugi::xml_attribute a = attributes[which];
     if (!a) {
       out = fallback;
       return true;
@@ -107,17 +157,18 @@ struct Reader {
     return true;
   }
 
-  bool Text(const pugi::xml_node& node, const char* name, std::u16string& out) {
-    pugi::xml_attribute a = node.attribute(name);
+  bool Text(const pugi::xml_node& node, const Attributes& attributes, Attr which, std::u16string& out) {
+    const char* name = kAttributeNames[which];
+    pugi::xml_attribute a = attributes[which];
     if (!a) return true;
     if (!UTF8ToUTF16(a.value(), out)) return Fail(node, std::string("attribute ") + name + " is not UTF-8");
     return true;
   }
 
-  bool Bounds(const pugi::xml_node& node, Rect& out) {
+  bool Bounds(const pugi::xml_node& node, const Attributes& a, Rect& out) {
     std::int16_t x, y, width, height;
-    if (!Number(node, "x", std::int16_t(0), x) || !Number(node, "y", std::int16_t(0), y) ||
-        !Number(node, "width", std::int16_t(0), width) || !Number(node, "height", std::int16_t(0), height))
+    if (!Number(node, a, kX, std::int16_t(0), x) || !Number(node, a, kY, std::int16_t(0), y) ||
+        !Number(node, a, kWidth, std::int16_t(0), width) || !Number(node, a, kHeight, std::int16_t(0), height))
       return false;
     if (width < 0 || height < 0) return Fail(node, "negative width or height");
     if (int(x) + width > 0x7FFF || int(y) + height > 0x7FFF) return Fail(node, "bounds beyond 16 bits");
@@ -148,23 +199,24 @@ struct Reader {
   bool Control(const pugi::xml_node& node, OpaqueWindowPtr* window, OpaqueControlRef* parent, int depth) {
     if (depth > kMaxNesting)
       return Fail(node, "controls nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    const Attributes a(node);
     OSType kind;
-    if (!node.attribute("kind")) return Fail(node, "no kind");
-    if (!KindFromName(node.attribute("kind").value(), kind))
-      return Fail(node, "unknown kind \"" + std::string(node.attribute("kind").value()) + "\"");
+    if (!a[kKind]) return Fail(node, "no kind");
+    if (!KindFromName(a[kKind].value(), kind))
+      return Fail(node, "unknown kind \"" + std::string(a[kKind].value()) + "\"");
     Rect bounds;
-    if (!Bounds(node, bounds)) return false;
+    if (!Bounds(node, a, bounds)) return false;
     auto control = NewControl(window, kind, bounds);
     OpaqueControlRef* c = control.get();
     AttachControl(parent, std::move(control));
-    if (!FourChars(node, "signature", c->id.signature) || !Number(node, "id", std::int32_t(0), c->id.id) ||
-        !FourChars(node, "command", c->command) || !Text(node, "title", c->title) ||
-        !Flag(node, "enabled", true, c->active) || !Flag(node, "visible", true, c->visible))
+    if (!FourChars(node, a, kSignature, c->id.signature) || !Number(node, a, kID, std::int32_t(0), c->id.id) ||
+        !FourChars(node, a, kCommand, c->command) || !Text(node, a, kTitle, c->title) ||
+        !Flag(node, a, kEnabled, true, c->active) || !Flag(node, a, kVisible, true, c->visible))
       return false;
-    if (node.attribute("text")) {
+    if (a[kText]) {
       if (!IsTextKind(kind)) return Fail(node, "text on a control that holds no text");
       std::u16string text;
-      if (!Text(node, "text", text)) return false;
+      if (!Text(node, a, kText, text)) return false;
       if (text.size() > 0x7FFF) return Fail(node, "text too long");
       SetFieldText(c, std::move(text));
     }
@@ -181,15 +233,15 @@ struct Reader {
       fallbackMax = std::int16_t(c->menu->items.size());
     }
     std::int16_t minimum, maximum, value;
-    if (!Number(node, "min", fallbackMin, minimum) || !Number(node, "max", fallbackMax, maximum)) return false;
-    if (maximum < minimum && (node.attribute("min") && node.attribute("max"))) return Fail(node, "max below min");
+    if (!Number(node, a, kMin, fallbackMin, minimum) || !Number(node, a, kMax, fallbackMax, maximum)) return false;
+    if (maximum < minimum && (a[kMin] && a[kMax])) return Fail(node, "max below min");
     c->minimum = std::min(minimum, maximum);
     c->maximum = maximum;
-    if (!Number(node, "value", c->minimum, value)) return false;
+    if (!Number(node, a, kValue, c->minimum, value)) return false;
     c->value = value;
     ClampValue(c);
     bool isDefault, isCancel;
-    if (!Flag(node, "default", false, isDefault) || !Flag(node, "cancel", false, isCancel)) return false;
+    if (!Flag(node, a, kDefault, false, isDefault) || !Flag(node, a, kCancel, false, isCancel)) return false;
     if ((isDefault || isCancel) && kind != kControlKindPushButton)
       return Fail(node, "only a button can be a window's default or cancel button");
     if (isDefault) window->defaultButton = c;
@@ -203,7 +255,7 @@ struct Reader {
     return true;
   }
 
-  bool WindowClassFromName(const pugi::xml_node& node, WindowClass& out) {
+  bool WindowClassFromName(const pugi::xml_node& node, const Attributes& attributes, WindowClass& out) {
     static const std::pair<const char*, WindowClass> classes[] = {
         {"document", kDocumentWindowClass},
         {"modal", kModalWindowClass},
@@ -214,7 +266,7 @@ struct Reader {
         {"sheet", kSheetWindowClass},
         {"plain", kPlainWindowClass},
     };
-    pugi::xml_attribute a = node.attribute("class");
+    pugi::xml_attribute a = attributes[kClass];
     out = kDocumentWindowClass;
     if (!a) return true;
     for (const auto& [n, c] : classes)
@@ -226,19 +278,20 @@ struct Reader {
   }
 
   WindowRef Window(const pugi::xml_node& node) {
+    const Attributes a(node);
     WindowClass windowClass;
     std::int16_t x, y, width, height;
-    if (!WindowClassFromName(node, windowClass) || !Number(node, "x", std::int16_t(0), x) ||
-        !Number(node, "y", std::int16_t(0), y) || !Number(node, "width", std::int16_t(-1), width) ||
-        !Number(node, "height", std::int16_t(-1), height))
+    if (!WindowClassFromName(node, a, windowClass) || !Number(node, a, kX, std::int16_t(0), x) ||
+        !Number(node, a, kY, std::int16_t(0), y) || !Number(node, a, kWidth, std::int16_t(-1), width) ||
+        !Number(node, a, kHeight, std::int16_t(-1), height))
       return nullptr;
     if (width < 0 || height < 0) return Fail(node, "width and height required"), nullptr;
     if (int(x) + width > 0x7FFF || int(y) + height > 0x7FFF) return Fail(node, "bounds beyond 16 bits"), nullptr;
     Rect bounds{y, x, std::int16_t(y + height), std::int16_t(x + width)};
     WindowRef window = nullptr;
     CreateNewWindow(windowClass, kWindowNoAttributes, &bounds, &window);
-    window->nibName = node.attribute("name").value();
-    bool ok = Text(node, "title", window->title);
+    window->nibName = a[kName].value();
+    bool ok = Text(node, a, kTitle, window->title);
     for (pugi::xml_node child : node.children()) {
       if (!ok) break;
       if (child.type() != pugi::node_element) continue;
