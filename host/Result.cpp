@@ -1,6 +1,7 @@
 #include "Result.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -107,6 +108,28 @@ void AppendEvent(std::string& out, const RecordedEvent& event) {
   out += '}';
 }
 
+// A member's text, or its number when it has one.
+struct Member {
+  const char* name;
+  std::string_view text;
+  std::optional<long long> number = std::nullopt;
+};
+
+void AppendObject(std::string& out, std::initializer_list<Member> members) {
+  const char* separator = "{";
+  for (const Member& member : members) {
+    out += separator;
+    separator = ",";
+    AppendString(out, member.name);
+    out += ':';
+    if (member.number)
+      out += std::to_string(*member.number);
+    else
+      AppendString(out, member.text);
+  }
+  out += '}';
+}
+
 // A list member: one entry a line, or [] when it has none.
 template <class Entry, class Write>
 void AppendList(std::string& out, const char* name, const std::vector<Entry>& entries, Write write) {
@@ -135,11 +158,8 @@ std::string ResultJSONText(const HostResult& result) {
   out += ",\n  \"printer\": ";
   AppendString(out, result.printer);
   if (result.job) {
-    out += ",\n  \"job\": {\"id\":" + std::to_string(result.job->id) + ",\"queue\":";
-    AppendString(out, result.job->queue);
-    out += ",\"uri\":";
-    AppendString(out, result.job->uri);
-    out += '}';
+    out += ",\n  \"job\": ";
+    AppendObject(out, {{"id", {}, result.job->id}, {"queue", result.job->queue}, {"uri", result.job->uri}});
   }
   // Said only when it failed, so a result where everything was kept reads as before.
   if (!result.notRemembered.empty()) {
@@ -147,27 +167,13 @@ std::string ResultJSONText(const HostResult& result) {
     AppendString(out, result.notRemembered);
   }
   AppendList(out, "ticket", result.ticket, [&](const TicketEntry& entry) {
-    out += "{\"key\":";
-    AppendString(out, entry.first);
-    out += ",\"value\":";
-    AppendString(out, entry.second);
-    out += '}';
+    AppendObject(out, {{"key", entry.first}, {"value", entry.second}});
   });
   AppendList(out, "summary", result.summary, [&](const SummaryLine& line) {
-    out += "{\"pane\":";
-    AppendString(out, line.pane);
-    out += ",\"title\":";
-    AppendString(out, line.title);
-    out += ",\"value\":";
-    AppendString(out, line.value);
-    out += '}';
+    AppendObject(out, {{"pane", line.pane}, {"title", line.title}, {"value", line.value}});
   });
   AppendList(out, "callbacks", result.callbacks, [&](const CallbackRecord& call) {
-    out += "{\"pane\":";
-    AppendString(out, call.pane);
-    out += ",\"callback\":";
-    AppendString(out, call.callback);
-    out += ",\"status\":" + std::to_string(call.status) + "}";
+    AppendObject(out, {{"pane", call.pane}, {"callback", call.callback}, {"status", {}, call.status}});
   });
   AppendList(out, "events", result.events, [&](const RecordedEvent& event) { AppendEvent(out, event); });
   out += "\n}\n";

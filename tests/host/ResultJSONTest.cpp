@@ -49,12 +49,11 @@ TEST(ResultJSON, TextsAreEscapedAsNlohmannDumpsThem) {
 // Bytes drawn mostly from the ranges where UTF-8 has its rules.
 TEST(ResultJSON, RandomBytesAreEscapedAsNlohmannDumpsThem) {
   std::mt19937 random(20270102);
-  const unsigned char interesting[] = {0x00, 0x09, 0x1f, 0x22, 0x41, 0x5c, 0x7f, 0x80, 0x8f, 0x90, 0x9f,
-                                       0xa0, 0xbf, 0xc0, 0xc2, 0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+  const unsigned char interesting[] = {0x00, 0x09, 0x1f, 0x22, 0x41, 0x5c, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0,
+                                       0xbf, 0xc0, 0xc2, 0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
   for (int round = 0; round < 3000; ++round) {
     std::string value(random() % 12, '\0');
-    for (char& c : value)
-      c = char(random() % 2 ? interesting[random() % sizeof interesting] : random() % 256);
+    for (char& c : value) c = char(random() % 2 ? interesting[random() % sizeof interesting] : random() % 256);
     ExpectSameAsDump(value);
     if (HasFailure()) break;
   }
@@ -86,14 +85,15 @@ TEST(ResultJSON, WholeResultReadsAsItsTree) {
   window.fieldCount = 5;
   result.events = {beep, window};
 
-  std::string expected = "{\n  \"printed\": true,\n  \"printer\": \"Office\",\n  \"job\": " +
-                         Dumped(json{{"id", 42}, {"queue", "Office"}, {"uri", "ipp://localhost/printers/Office"}}) +
-                         ",\n  \"remembered\": false,\n  \"notRemembered\": \"the store is full\",\n  \"ticket\": [\n"
-                         "    {\"key\":\"a\",\"value\":\"1\"},\n    {\"key\":\"b\",\"value\":\"2\"}\n  ],\n"
-                         "  \"summary\": [\n    {\"pane\":\"printtype\",\"title\":\"Job Type\",\"value\":\"Secure Print\"}\n"
-                         "  ],\n  \"callbacks\": [\n    {\"pane\":\"jba\",\"callback\":\"Sync\",\"status\":-1}\n  ],\n"
-                         "  \"events\": [\n    " +
-                         Dumped(EventToJSON(beep)) + ",\n    " + Dumped(EventToJSON(window)) + "\n  ]\n}\n";
+  std::string expected =
+      "{\n  \"printed\": true,\n  \"printer\": \"Office\",\n  \"job\": " +
+      Dumped(json{{"id", 42}, {"queue", "Office"}, {"uri", "ipp://localhost/printers/Office"}}) +
+      ",\n  \"remembered\": false,\n  \"notRemembered\": \"the store is full\",\n  \"ticket\": [\n"
+      "    {\"key\":\"a\",\"value\":\"1\"},\n    {\"key\":\"b\",\"value\":\"2\"}\n  ],\n"
+      "  \"summary\": [\n    {\"pane\":\"printtype\",\"title\":\"Job Type\",\"value\":\"Secure Print\"}\n"
+      "  ],\n  \"callbacks\": [\n    {\"pane\":\"jba\",\"callback\":\"Sync\",\"status\":-1}\n  ],\n"
+      "  \"events\": [\n    " +
+      Dumped(EventToJSON(beep)) + ",\n    " + Dumped(EventToJSON(window)) + "\n  ]\n}\n";
   EXPECT_EQ(ResultJSONText(result), expected);
 
   // Lists without entries are written as empty lists, and nothing is said of what was kept.
