@@ -14,6 +14,18 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
+    // A run of what needs no escape, nearly every text, goes over at once.
+    std::size_t plain = i;
+    while (plain < text.size()) {
+      const unsigned char p = static_cast<unsigned char>(text[plain]);
+      if (p < 0x20 || p >= 0x80 || p == '"' || p == '\\') break;
+      ++plain;
+    }
+    if (plain > i) {
+      out.append(text.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
@@ -152,7 +164,7 @@ std::string ResultJSONText(const HostResult& result) {
   // entry is one changed line. Texts from the panes are UTF-8 by construction; a stray byte is
   // replaced, not fatal.
   std::string out;
-  out.reserve(4096);
+  out.reserve(8192);
   out += "{\n  \"printed\": ";
   out += result.printed ? "true" : "false";
   out += ",\n  \"printer\": ";
