@@ -91,16 +91,16 @@ void AppendValue(std::string& out, const EventValue& value) {
   }
 }
 
-// {"event": kind, fields in order, "count": n when n > 1}: a later field of a name already there
-// takes its place, as in EventToJSON.
+// {"event": kind, fields in order, "count": n when n > 1}: a field whose name came before gives
+// that member its value and keeps its place, as in EventToJSON.
 void AppendEvent(std::string& out, const RecordedEvent& event) {
-  struct Member {
+  struct Field {
     const char* name;
     const EventValue* value;
   };
   const EventValue kind(event.kind);
   const EventValue count(event.count);
-  Member members[RecordedEvent::kMaxFields + 2];
+  Field members[RecordedEvent::kMaxFields + 2];
   std::size_t size = 0;
   const auto set = [&](const char* name, const EventValue* value) {
     for (std::size_t m = 0; m < size; ++m)
