@@ -7,6 +7,9 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# Their archives, which libvqplatform links in (src/platform/CMakeLists.txt).
+find_library(VQPDE_PUGIXML_ARCHIVE NAMES libpugixml.a REQUIRED)
+find_library(VQPDE_SODIUM_ARCHIVE NAMES libsodium.a REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 # The agent's main loop and its system-bus listener: GLib without GTK.
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)

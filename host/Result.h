@@ -43,6 +43,8 @@ struct HostResult {
   std::string notRemembered;
 };
 
+// The JSON form's text, and the same parsed.
+std::string ResultJSONText(const HostResult& result);
 nlohmann::ordered_json ResultToJSON(const HostResult& result);
 // JSON: the whole result. CUPS: the printed ticket on one line (an empty line when nothing was
 // printed).

@@ -39,6 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Conversion,
                                            Utf8Case{"latin", "\xC3\xA9", true, u"\u00E9"},
                                            Utf8Case{"ideograph", "\xE6\x97\xA5", true, u"\u65E5"},
                                            Utf8Case{"surrogatePair", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
+                                           Utf8Case{"mixed",
+                                                    "a\xC3\xA9"
+                                                    "b\xF0\x9F\x98\x80\xE6\x97\xA5"
+                                                    "c",
+                                                    true, u"a\u00E9b\U0001F600\u65E5c"},
                                            Utf8Case{"truncated", "\xE6\x97", false, u""},
                                            Utf8Case{"overlong", "\xC0\xAF", false, u""},
                                            Utf8Case{"encodedSurrogate", "\xED\xA0\x80", false, u""},

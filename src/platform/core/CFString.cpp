@@ -115,28 +115,33 @@ bool IsUTF8(std::string_view utf8) {
 }
 
 bool UTF8ToUTF16(std::string_view utf8, std::u16string& out) {
-  out.clear();
-  out.reserve(utf8.size());
+  // A code point never takes more UTF-16 units than UTF-8 bytes: the units go straight into
+  // place, and the text is cut to what was written.
+  out.resize(utf8.size());
+  char16_t* written = out.data();
   std::size_t at = 0;
   char32_t cp;
   while (at < utf8.size()) {
-    // Runs of ASCII, nearly every text here, go over without decoding.
-    std::size_t ascii = at;
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
-    if (ascii > at) {
-      out.append(utf8.begin() + std::ptrdiff_t(at), utf8.begin() + std::ptrdiff_t(ascii));
-      at = ascii;
+    // ASCII, nearly every text here, goes over without decoding.
+    const unsigned char c = static_cast<unsigned char>(utf8[at]);
+    if (c < 0x80) {
+      *written++ = c;
+      ++at;
       continue;
     }
-    if (!NextUTF8CodePoint(utf8, at, cp)) return false;
+    if (!NextUTF8CodePoint(utf8, at, cp)) {
+      out.resize(std::size_t(written - out.data()));
+      return false;
+    }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(char16_t(0xD800 + (cp >> 10)));
-      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+      *written++ = char16_t(0xD800 + (cp >> 10));
+      *written++ = char16_t(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(char16_t(cp));
+      *written++ = char16_t(cp);
     }
   }
+  out.resize(std::size_t(written - out.data()));
   return true;
 }
 
@@ -144,33 +149,41 @@ namespace {
 
 // Unpaired surrogates become U+FFFD when lenient, a failure otherwise.
 bool UTF16ToUTF8Impl(std::u16string_view utf16, std::string& out, bool lenient) {
-  out.clear();
-  out.reserve(utf16.size());
+  // At most three bytes a unit (a surrogate pair's four bytes come from two units): the bytes go
+  // straight into place, and the text is cut to what was written.
+  out.resize(utf16.size() * 3);
+  char* written = out.data();
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     char32_t cp = utf16[i];
+    if (cp < 0x80) {
+      *written++ = char(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      if (!lenient) return false;
+      if (!lenient) {
+        out.resize(std::size_t(written - out.data()));
+        return false;
+      }
       cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+    if (cp < 0x800) {
+      *written++ = char(0xC0 | (cp >> 6));
+      *written++ = char(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      *written++ = char(0xE0 | (cp >> 12));
+      *written++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *written++ = char(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(char(0xF0 | (cp >> 18)));
-      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      *written++ = char(0xF0 | (cp >> 18));
+      *written++ = char(0x80 | ((cp >> 12) & 0x3F));
+      *written++ = char(0x80 | ((cp >> 6) & 0x3F));
+      *written++ = char(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(std::size_t(written - out.data()));
   return true;
 }
 

@@ -18,6 +18,8 @@
 // A field's value: null, a flag, a whole number or a text.
 class EventValue {
  public:
+  enum class Kind : std::uint8_t { Null, Flag, Number, Text };
+
   EventValue(std::nullptr_t = nullptr) {}
   EventValue(bool flag) : kind_(Kind::Flag), flag_(flag) {}
   EventValue(int number) : kind_(Kind::Number), number_(number) {}
@@ -29,9 +31,12 @@ class EventValue {
 
   bool operator==(const EventValue& other) const = default;
   nlohmann::ordered_json ToJSON() const;
+  Kind kind() const { return kind_; }
+  bool flag() const { return flag_; }
+  long long number() const { return number_; }
+  const std::string& text() const { return text_; }
 
  private:
-  enum class Kind : std::uint8_t { Null, Flag, Number, Text };
   Kind kind_ = Kind::Null;
   bool flag_ = false;
   long long number_ = 0;
