@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "bundle/Language.h"
 #include "bundle/StringsFile.h"
 #include "core/CFObject.h"
+#include "core/SmallFile.h"
 #include "plist/PropertyList.h"
 
 struct CFBundleObject : CFObject {
@@ -24,7 +23,8 @@ struct CFBundleObject : CFObject {
   CFRef<CFDictionaryRef> info;
   std::string identifier;
   std::string developmentRegion;
-  // Parsed tables by file path, so a pane showing fifty labels reads its table once.
+  // Parsed tables by localization and table name ("en/Localizable"), so a pane showing fifty
+  // labels reads its table once and looks it up without making its path.
   std::map<std::string, std::optional<StringsTable>> tables;
   // Where each resource was found (path, is a folder), or that it is nowhere, by localization
   // order and name: a dialog asks for the same interface definition for every window it opens,
@@ -100,18 +100,20 @@ const std::vector<std::string>& LocalizationOrder(CFBundleObject* b) {
   return b->order;
 }
 
-const StringsTable* Table(CFBundleObject* b, const std::string& file) {
-  auto [it, added] = b->tables.try_emplace(file);
-  // Only a regular file of a sane size: a device or a pipe in a bundle could be endless.
-  struct stat st {};
-  if (added && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (off_t(16) << 20)) {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      StringsTable table;
-      // A broken table translates nothing; its keys fall back like missing ones.
-      if (ParseStringsFile(bytes, table, nullptr)) it->second = std::move(table);
-    }
+const StringsTable* Table(CFBundleObject* b, const std::string& lproj, const std::string& tableName) {
+  std::string name;
+  name.reserve(lproj.size() + 1 + tableName.size());
+  name.append(lproj).append(1, '/').append(tableName);
+  auto [it, added] = b->tables.try_emplace(std::move(name));
+  if (added) {
+    // Only a regular file of a sane size: a device or a pipe in a bundle could be endless.
+    const std::string file = b->Resources() + "/" + lproj + ".lproj/" + tableName + ".strings";
+    std::string bytes;
+    StringsTable table;
+    // A broken table translates nothing; its keys fall back like missing ones.
+    if (ReadSmallFile(file, std::size_t(16) << 20, bytes) == SmallFileRead::Read &&
+        ParseStringsFile(bytes, table, nullptr))
+      it->second = std::move(table);
   }
   return it->second ? &*it->second : nullptr;
 }
@@ -252,7 +254,7 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
   if (IsPlainName(tableName)) {
     std::u16string wanted = CFStringGetUTF16(key);
     for (const auto& lproj : LocalizationOrder(b)) {
-      const StringsTable* t = Table(b, b->Resources() + "/" + lproj + ".lproj/" + tableName + ".strings");
+      const StringsTable* t = Table(b, lproj, tableName);
       if (!t) continue;
       auto found = t->find(wanted);
       if (found != t->end()) return CFStringCreateWithUTF16(found->second);

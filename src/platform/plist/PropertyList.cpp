@@ -1,13 +1,10 @@
 #include "plist/PropertyList.h"
 
 #include <plist/plist.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -17,6 +14,7 @@
 #include "core/CFNumber.h"
 #include "core/CFObject.h"
 #include "core/CFString.h"
+#include "core/SmallFile.h"
 
 namespace {
 
@@ -258,17 +256,19 @@ CFTypeRef CFPropertyListCreateFromBytes(const char* bytes, std::size_t length, s
 
 CFTypeRef CFPropertyListCreateFromFile(const std::string& path, std::string* error) {
   // A device or a pipe could be endless; a property list of ours is a few kilobytes.
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
-    if (error) *error = path + (S_ISREG(st.st_mode) ? ": larger than 16 MiB" : ": not a regular file");
-    return nullptr;
+  std::string bytes;
+  switch (ReadSmallFile(path, std::size_t(16) << 20, bytes)) {
+    case SmallFileRead::Read: break;
+    case SmallFileRead::CannotOpen:
+      if (error) *error = path + ": cannot be read";
+      return nullptr;
+    case SmallFileRead::NotRegular:
+      if (error) *error = path + ": not a regular file";
+      return nullptr;
+    case SmallFileRead::TooLarge:
+      if (error) *error = path + ": larger than 16 MiB";
+      return nullptr;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot be read";
-    return nullptr;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string why;
   CFTypeRef object = CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), &why);
   if (!object && error) *error = path + ": " + why;
