@@ -64,9 +64,18 @@ bool IsString(CFTypeRef object) { return object && CFGetTypeID(object) == CFStri
 // A key the file can hold: one that stays itself as UTF-8 without NULs. Any other would keep every
 // later write of its domain from succeeding.
 bool IsStorableKey(CFTypeRef key) {
-  std::string utf8;
-  return IsString(key) && UTF16ToUTF8(CFStringGetUTF16(static_cast<CFStringRef>(key)), utf8) &&
-         utf8.find('\0') == std::string::npos;
+  if (!IsString(key)) return false;
+  // The units are checked where they are, without making the UTF-8: no NUL, no unpaired surrogate.
+  const std::u16string units = CFStringGetUTF16(static_cast<CFStringRef>(key));
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      ++i;
+    }
+  }
+  return true;
 }
 
 std::string HostName() {
@@ -205,15 +214,21 @@ void CFPreferencesSetValue(CFStringRef key, CFTypeRef value, CFStringRef applica
   if (!IsStorableKey(key)) return;
   auto location = Locate(applicationID, userName, hostName);
   if (!location) return;
-  CFRef<CFTypeRef> copy;
-  if (value) {
-    copy = PropertyListCopy(value);
-    if (!copy) return;
-  }
-  CFRef<CFStringRef> ownKey(CFStringCreateCopy(key));
 
   std::lock_guard<std::mutex> guard(domainsLock);
   Domain& domain = Open(*location);
+  CFRef<CFTypeRef> copy;
+  if (value) {
+    // A value equal to the one held is that one again: a comparison, not a copy through the
+    // list's form. What the store holds is already such a copy, and only a storable value can
+    // equal it.
+    if (CFTypeRef held = CFDictionaryGetValue(domain.values.get(), key); held && CFEqual(held, value))
+      copy = CFRef<CFTypeRef>::Retain(held);
+    else
+      copy = PropertyListCopy(value);
+    if (!copy) return;
+  }
+  CFRef<CFStringRef> ownKey(CFStringCreateCopy(key));
   Change* change = nullptr;
   for (Change& made : domain.pending)
     if (CFEqual(made.key.get(), ownKey.get())) change = &made;
