@@ -83,6 +83,51 @@ std::string HostName() {
   return SystemGetHostName(name) ? name : "localhost";
 }
 
+// A place worked out, with what it was worked out from: the arguments (the application as given),
+// where the scope's stores begin and the host name. A dialog names the same few domains hundreds
+// of times, and each name costs a handful of paths built; while its inputs stay the same, a place
+// is the same.
+struct Place {
+  CFRef<CFStringRef> applicationID;
+  StoreScope scope;
+  bool byHost;
+  StoreRootPath root;
+  std::string host;
+  std::optional<Location> location;
+};
+std::mutex placesLock;
+std::vector<Place> places;
+
+bool SameRoot(const StoreRootPath& a, const StoreRootPath& b) { return a.root == b.root && a.below == b.below; }
+
+std::optional<Location> WorkOutLocation(CFStringRef applicationID, StoreScope scope, bool byHost, const StoreRootPath& root,
+                              const std::string& host) {
+  // Encoded names never begin with '.', so the global domain cannot meet an application's.
+  std::string application;
+  if (CFEqual(applicationID, kCFPreferencesAnyApplication))
+    application = ".GlobalPreferences";
+  else if (CFEqual(applicationID, kCFPreferencesCurrentApplication))
+    application = StoreFileNameComponent(program_invocation_short_name);
+  else
+    application = StoreFileNameComponent(CFStringGetUTF8(applicationID));
+  if (application.empty() || root.root.empty()) return std::nullopt;
+
+  Location location;
+  std::string directory = root.root;
+  for (const std::string& folder : root.below) directory += "/" + folder;
+  directory += "/preferences";
+  if (byHost) {
+    directory += "/ByHost";
+    application += "." + StoreFileNameComponent(host);
+  }
+  location.name = application + ".plist";
+  location.file = directory + "/" + location.name;
+  location.byHost = byHost;
+  location.fileMode = StoreFileMode(scope);
+  location.scope = scope;
+  return location;
+}
+
 std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName) {
   if (!IsString(applicationID) || !IsString(userName) || !IsString(hostName)) return std::nullopt;
   StoreScope scope;
@@ -100,28 +145,19 @@ std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, 
   else
     return std::nullopt;
 
-  // Encoded names never begin with '.', so the global domain cannot meet an application's.
-  std::string application;
-  if (CFEqual(applicationID, kCFPreferencesAnyApplication))
-    application = ".GlobalPreferences";
-  else if (CFEqual(applicationID, kCFPreferencesCurrentApplication))
-    application = StoreFileNameComponent(program_invocation_short_name);
-  else
-    application = StoreFileNameComponent(CFStringGetUTF8(applicationID));
-  if (application.empty()) return std::nullopt;
-
-  Location location;
-  std::string directory = StoreDirectory(scope, "preferences");
-  if (directory.empty()) return std::nullopt;
-  if (byHost) {
-    directory += "/ByHost";
-    application += "." + StoreFileNameComponent(HostName());
-  }
-  location.name = application + ".plist";
-  location.file = directory + "/" + location.name;
-  location.byHost = byHost;
-  location.fileMode = StoreFileMode(scope);
-  location.scope = scope;
+  StoreRootPath root = StoreScopeRoot(scope);
+  std::string host = byHost ? HostName() : std::string();
+  std::lock_guard<std::mutex> guard(placesLock);
+  for (const Place& known : places)
+    if (known.scope == scope && known.byHost == byHost && known.host == host && SameRoot(known.root, root) &&
+        CFEqual(known.applicationID.get(), applicationID))
+      return known.location;
+  std::optional<Location> location = WorkOutLocation(applicationID, scope, byHost, root, host);
+  // Application IDs are a program's few constants; a caller making up new ones does not grow the
+  // list without end.
+  if (places.size() >= 16) places.erase(places.begin());
+  places.push_back({CFRef<CFStringRef>(CFStringCreateCopy(applicationID)), scope, byHost, std::move(root),
+                    std::move(host), location});
   return location;
 }
 
