@@ -100,8 +100,8 @@ std::vector<Place> places;
 
 bool SameRoot(const StoreRootPath& a, const StoreRootPath& b) { return a.root == b.root && a.below == b.below; }
 
-std::optional<Location> WorkOutLocation(CFStringRef applicationID, StoreScope scope, bool byHost, const StoreRootPath& root,
-                              const std::string& host) {
+std::optional<Location> WorkOutLocation(CFStringRef applicationID, StoreScope scope, bool byHost,
+                                        const StoreRootPath& root, const std::string& host) {
   // Encoded names never begin with '.', so the global domain cannot meet an application's.
   std::string application;
   if (CFEqual(applicationID, kCFPreferencesAnyApplication))
