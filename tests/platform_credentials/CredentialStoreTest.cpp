@@ -460,6 +460,8 @@ TEST_F(VaultTest, ALockHeldElsewhereCostsOneBoundedWaitAndChangesNothing) {
   auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(Store(kOtherKey, "654321"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  // The text the vault holds already changes nothing, so it needs no lock.
+  EXPECT_TRUE(Store(kUserKey, "123456"));
   EXPECT_EQ(Find(kUserKey), "123456");
   EXPECT_EQ(Slurp(VaultDir() / "vault.plist"), before);
   close(holder);

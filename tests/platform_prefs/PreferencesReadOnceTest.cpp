@@ -89,6 +89,23 @@ TEST(PreferencesReadOnce, ASaveReadsTheFileAgainOnlyWhenItsIdentityChanged) {
   }
 }
 
+// A value set back to what the dialog read writes nothing while the file keeps its identity, and
+// is written when another process changed the file in between.
+TEST(PreferencesReadOnce, AValueSetAsReadIsWrittenOnlyOverAnotherWritersChange) {
+  for (const bool keepTime : {true, false}) {
+    vqtest::TempDir root("prefs-once");
+    ASSERT_FALSE(root.path().empty());
+    const fs::path file = StoreFile(root, time(nullptr) - 3600);
+    CFRef<CFTypeRef> b(CFPreferencesCopyValue(CFSTR("B"), kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    ASSERT_TRUE(b);
+    RewriteInPlace(file, Plist("X"), keepTime);
+    CFPreferencesSetValue(CFSTR("B"), b.get(), kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    EXPECT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    EXPECT_EQ(StoredB(file), keepTime ? "X" : "2") << keepTime;
+    StoresSetRootDirectory("");
+  }
+}
+
 // With nothing to save, a synchronize brings in another writer's values only when the file
 // changed, and then does.
 TEST(PreferencesReadOnce, ASynchronizeWithNothingToSaveReadsOnlyAChangedFile) {

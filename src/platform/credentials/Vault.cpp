@@ -175,9 +175,24 @@ enum class VaultChange { Failed, Unchanged, Changed };
 // the result back when it changed anything. Entries whose key file is gone or cannot be used are
 // set aside (with the key file, when there is one), so the pair can still be recovered and the
 // vault starts afresh.
+// Whether change would leave the vault as it is now: then nothing is written, so neither the
+// right to change the scope nor the lock is needed.
+template <class Change>
+bool LeavesAsIs(StoreScope scope, Change& change) {
+  const StoreFolder folder = OpenVaultFolder(scope, StoreFolderOpen::Existing);
+  if (!folder.opened()) return false;
+  VaultKey key;
+  if (ReadKey(folder, key) != StoreReadResult::Read) return false;
+  bool usable = true, readable = true;
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(folder, &usable, &readable);
+  return usable && readable && change(key, entries.get()) == VaultChange::Unchanged;
+}
+
 template <class Change>
 bool Update(StoreScope scope, Change&& change) {
-  if (!SodiumReady() || !StoreScopeWritable(scope)) return false;
+  if (!SodiumReady()) return false;
+  if (LeavesAsIs(scope, change)) return true;
+  if (!StoreScopeWritable(scope)) return false;
   const mode_t fileMode = StoreFileMode(scope);
   const StoreFolder folder = OpenVaultFolder(scope, StoreFolderOpen::Create);
   if (!folder.opened()) return false;

@@ -1,5 +1,6 @@
 #include "prefs/CFPreferences.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -297,6 +298,16 @@ bool SaveDomain(const Location& location, Domain& domain) {
   if (domain.pending.empty()) {
     // Another dialog's save replaces the file, so an unchanged identity means nothing new to read.
     if (!StoreFileUnchanged(domain.file, IdentifyStored(location))) domain.values = Refresh(location, &domain.file);
+    return true;
+  }
+  // Changes that give each key the value the file held leave the file as it is while nobody has
+  // written it since: nothing is written, so neither the right to change the scope nor the lock
+  // is needed.
+  const bool noneChanges = std::all_of(domain.pending.begin(), domain.pending.end(), [](const Change& change) {
+    return SameValue(change.before.get(), change.value.get());
+  });
+  if (noneChanges && StoreFileUnchanged(domain.file, IdentifyStored(location))) {
+    domain.pending.clear();
     return true;
   }
   if (!StoreScopeWritable(location.scope)) return false;
