@@ -171,10 +171,6 @@ bool WriteEntries(const StoreFolder& folder, CFDictionaryRef entries) {
 
 enum class VaultChange { Failed, Unchanged, Changed };
 
-// Runs change on the entries under the vault's lock, with the key (made on first use), and writes
-// the result back when it changed anything. Entries whose key file is gone or cannot be used are
-// set aside (with the key file, when there is one), so the pair can still be recovered and the
-// vault starts afresh.
 // Whether change would leave the vault as it is now: then nothing is written, so neither the
 // right to change the scope nor the lock is needed.
 template <class Change>
@@ -188,6 +184,10 @@ bool LeavesAsIs(StoreScope scope, Change& change) {
   return usable && readable && change(key, entries.get()) == VaultChange::Unchanged;
 }
 
+// Runs change on the entries under the vault's lock, with the key (made on first use), and writes
+// the result back when it changed anything. Entries whose key file is gone or cannot be used are
+// set aside (with the key file, when there is one), so the pair can still be recovered and the
+// vault starts afresh. A change that would leave the vault as it is answers true at once.
 template <class Change>
 bool Update(StoreScope scope, Change&& change) {
   if (!SodiumReady()) return false;
