@@ -346,6 +346,28 @@ TEST_F(VaultTest, LooserModesAreTightenedBeforeUse) {
   EXPECT_EQ(fs::status(VaultDir()).permissions(), fs::perms::owner_all);
   EXPECT_EQ(fs::status(VaultDir() / "vault.key").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(VaultDir() / "vault.plist").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  // A vault already read is read again, and tightened, once its mode changed, though the change
+  // leaves its modification time as it was.
+  ASSERT_TRUE(vqtest::SetModified(VaultDir() / "vault.plist", time(nullptr) - 3600));
+  EXPECT_EQ(Find(kUserKey), "123456");
+  fs::permissions(VaultDir() / "vault.plist", fs::perms::all);
+  EXPECT_EQ(Find(kUserKey), "123456");
+  EXPECT_EQ(fs::status(VaultDir() / "vault.plist").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A dialog looks its passwords up before it stores them. Another process's store in between gives
+// the vault a new identity, so the dialog's own store merges into what that process wrote.
+TEST_F(VaultTest, AStoreAfterAnotherProcessStoredKeepsWhatItStored) {
+  ASSERT_TRUE(Store(kUserKey, "123456"));
+  ASSERT_TRUE(vqtest::SetModified(VaultDir() / "vault.plist", time(nullptr) - 3600));
+  EXPECT_EQ(Find(kUserKey), "123456");
+  vqtest::RunInChildren(1, [](int) { return Store(kOtherKey, "654321"); });
+  CFRef<CFStringRef> third(CFStringCreateWithUTF8("third"));
+  ASSERT_TRUE(Store(third.get(), "mine"));
+  EXPECT_EQ(Find(kOtherKey), "654321");
+  EXPECT_EQ(Find(third.get()), "mine");
+  EXPECT_EQ(Find(kUserKey), "123456");
 }
 
 TEST_F(VaultTest, ALinkedVaultDirectoryIsRefused) {
@@ -438,6 +460,8 @@ TEST_F(VaultTest, ALockHeldElsewhereCostsOneBoundedWaitAndChangesNothing) {
   auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(Store(kOtherKey, "654321"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  // The text the vault holds already changes nothing, so it needs no lock.
+  EXPECT_TRUE(Store(kUserKey, "123456"));
   EXPECT_EQ(Find(kUserKey), "123456");
   EXPECT_EQ(Slurp(VaultDir() / "vault.plist"), before);
   close(holder);

@@ -43,18 +43,13 @@ void RewriteInPlace(const fs::path& file, const std::string& bytes, bool keepTim
   close(fd);
 }
 
-void SetModified(const fs::path& file, time_t seconds) {
-  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
 // The store under root, its file holding A and B = "2", last modified at that time.
 fs::path StoreFile(const vqtest::TempDir& root, time_t modified) {
   StoresSetRootDirectory(root.path().string());
   const fs::path file = root.path() / "current-user/preferences/com.corvane.mrt.vqpde.readonce.plist";
   fs::create_directories(file.parent_path());
   vqtest::Spit(file, Plist("2"));
-  SetModified(file, modified);
+  EXPECT_TRUE(vqtest::SetModified(file, modified));
   return file;
 }
 
@@ -94,6 +89,23 @@ TEST(PreferencesReadOnce, ASaveReadsTheFileAgainOnlyWhenItsIdentityChanged) {
   }
 }
 
+// A value set back to what the dialog read writes nothing while the file keeps its identity, and
+// is written when another process changed the file in between.
+TEST(PreferencesReadOnce, AValueSetAsReadIsWrittenOnlyOverAnotherWritersChange) {
+  for (const bool keepTime : {true, false}) {
+    vqtest::TempDir root("prefs-once");
+    ASSERT_FALSE(root.path().empty());
+    const fs::path file = StoreFile(root, time(nullptr) - 3600);
+    CFRef<CFTypeRef> b(CFPreferencesCopyValue(CFSTR("B"), kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    ASSERT_TRUE(b);
+    RewriteInPlace(file, Plist("X"), keepTime);
+    CFPreferencesSetValue(CFSTR("B"), b.get(), kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    EXPECT_TRUE(CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    EXPECT_EQ(StoredB(file), keepTime ? "X" : "2") << keepTime;
+    StoresSetRootDirectory("");
+  }
+}
+
 // With nothing to save, a synchronize brings in another writer's values only when the file
 // changed, and then does.
 TEST(PreferencesReadOnce, ASynchronizeWithNothingToSaveReadsOnlyAChangedFile) {
@@ -108,7 +120,7 @@ TEST(PreferencesReadOnce, ASynchronizeWithNothingToSaveReadsOnlyAChangedFile) {
   RewriteInPlace(file, Plist("X"), true);
   CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
   EXPECT_EQ(b(), "2");
-  SetModified(file, time(nullptr) - 60);
+  ASSERT_TRUE(vqtest::SetModified(file, time(nullptr) - 60));
   CFPreferencesSynchronize(kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
   EXPECT_EQ(b(), "X");
   StoresSetRootDirectory("");

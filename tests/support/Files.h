@@ -1,8 +1,10 @@
 // Whole files read and written behind the back of the code under test.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,13 @@ inline std::string Slurp(const std::filesystem::path& path) {
 inline void Spit(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Gives the file this access and modification time, such as an old one, so that its identity
+// vouches for what a store read of it.
+inline bool SetModified(const std::filesystem::path& file, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
 // Every entry under a directory with its mode, owner and group and, for a file, its bytes: two

@@ -76,21 +76,45 @@ StoreReadResult ReadKey(const StoreFolder& folder, VaultKey& key) {
   return read;
 }
 
+// The entries of each vault folder as this process last read them (sealed: no text in the clear,
+// no key) with the identity of the file they came from. While the file keeps that identity, and
+// its owner and mode, reading it again would give the same entries, so a lookup or an update
+// takes them from here.
+struct ReadVault {
+  CFRef<CFDictionaryRef> entries;
+  StoreFileIdentity file;
+};
+std::map<std::string, ReadVault> readVaults;
+
+bool StillAsRead(const ReadVault& known, const StoreFolder& folder) {
+  if (!known.entries) return false;
+  const StoreFileIdentity now = StoreIdentifyFile(folder, kEntriesFile);
+  return StoreFileUnchanged(known.file, now) && now.owner == known.file.owner && now.mode == known.file.mode;
+}
+
 // The entries dictionary of the vault file; *usable is false when the file is there but damaged,
 // and *readable false when it cannot be read now.
 CFRef<CFMutableDictionaryRef> ReadEntries(const StoreFolder& folder, bool* usable, bool* readable = nullptr) {
   *usable = true;
   if (readable) *readable = true;
+  ReadVault& known = readVaults[folder.path()];
+  if (StillAsRead(known, folder))
+    return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(known.entries.get()));
+  known = ReadVault{};
   std::string bytes;
-  StoreReadResult read = StoreReadFile(folder, kEntriesFile, bytes, AccessOf(folder.scope()));
+  StoreFileIdentity identity;
+  StoreReadResult read = StoreReadFile(folder, kEntriesFile, bytes, AccessOf(folder.scope()), &identity);
   if (read == StoreReadResult::Missing) return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutable());
   if ((read == StoreReadResult::Unreadable || read == StoreReadResult::Refused) && readable) *readable = false;
   if (read == StoreReadResult::Read) {
     CFRef<CFTypeRef> root(CFPropertyListCreateFromBytes(bytes.data(), bytes.size(), nullptr));
     if (root && CFGetTypeID(root.get()) == CFDictionaryGetTypeID()) {
       CFTypeRef entries = CFDictionaryGetValue(static_cast<CFDictionaryRef>(root.get()), CFSTR("Entries"));
-      if (entries && CFGetTypeID(entries) == CFDictionaryGetTypeID())
-        return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(static_cast<CFDictionaryRef>(entries)));
+      if (entries && CFGetTypeID(entries) == CFDictionaryGetTypeID()) {
+        known.entries = CFRef<CFDictionaryRef>::Retain(static_cast<CFDictionaryRef>(entries));
+        known.file = identity;
+        return CFRef<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(known.entries.get()));
+      }
     }
   }
   *usable = false;
@@ -147,13 +171,28 @@ bool WriteEntries(const StoreFolder& folder, CFDictionaryRef entries) {
 
 enum class VaultChange { Failed, Unchanged, Changed };
 
+// Whether change would leave the vault as it is now: then nothing is written, so neither the
+// right to change the scope nor the lock is needed.
+template <class Change>
+bool LeavesAsIs(StoreScope scope, Change& change) {
+  const StoreFolder folder = OpenVaultFolder(scope, StoreFolderOpen::Existing);
+  if (!folder.opened()) return false;
+  VaultKey key;
+  if (ReadKey(folder, key) != StoreReadResult::Read) return false;
+  bool usable = true, readable = true;
+  CFRef<CFMutableDictionaryRef> entries = ReadEntries(folder, &usable, &readable);
+  return usable && readable && change(key, entries.get()) == VaultChange::Unchanged;
+}
+
 // Runs change on the entries under the vault's lock, with the key (made on first use), and writes
 // the result back when it changed anything. Entries whose key file is gone or cannot be used are
 // set aside (with the key file, when there is one), so the pair can still be recovered and the
-// vault starts afresh.
+// vault starts afresh. A change that would leave the vault as it is answers true at once.
 template <class Change>
 bool Update(StoreScope scope, Change&& change) {
-  if (!SodiumReady() || !StoreScopeWritable(scope)) return false;
+  if (!SodiumReady()) return false;
+  if (LeavesAsIs(scope, change)) return true;
+  if (!StoreScopeWritable(scope)) return false;
   const mode_t fileMode = StoreFileMode(scope);
   const StoreFolder folder = OpenVaultFolder(scope, StoreFolderOpen::Create);
   if (!folder.opened()) return false;

@@ -1,5 +1,6 @@
 #include "prefs/CFPreferences.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -64,14 +65,68 @@ bool IsString(CFTypeRef object) { return object && CFGetTypeID(object) == CFStri
 // A key the file can hold: one that stays itself as UTF-8 without NULs. Any other would keep every
 // later write of its domain from succeeding.
 bool IsStorableKey(CFTypeRef key) {
-  std::string utf8;
-  return IsString(key) && UTF16ToUTF8(CFStringGetUTF16(static_cast<CFStringRef>(key)), utf8) &&
-         utf8.find('\0') == std::string::npos;
+  if (!IsString(key)) return false;
+  // The units are checked where they are, without making the UTF-8: no NUL, no unpaired surrogate.
+  const std::u16string units = CFStringGetUTF16(static_cast<CFStringRef>(key));
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      ++i;
+    }
+  }
+  return true;
 }
 
 std::string HostName() {
   std::string name;
   return SystemGetHostName(name) ? name : "localhost";
+}
+
+// A place worked out, with what it was worked out from: the arguments (the application as given),
+// where the scope's stores begin and the host name. A dialog names the same few domains hundreds
+// of times, and each name costs a handful of paths built; while its inputs stay the same, a place
+// is the same.
+struct Place {
+  CFRef<CFStringRef> applicationID;
+  StoreScope scope;
+  bool byHost;
+  StoreRootPath root;
+  std::string host;
+  std::optional<Location> location;
+};
+std::mutex placesLock;
+std::vector<Place> places;
+
+bool SameRoot(const StoreRootPath& a, const StoreRootPath& b) { return a.root == b.root && a.below == b.below; }
+
+std::optional<Location> WorkOutLocation(CFStringRef applicationID, StoreScope scope, bool byHost,
+                                        const StoreRootPath& root, const std::string& host) {
+  // Encoded names never begin with '.', so the global domain cannot meet an application's.
+  std::string application;
+  if (CFEqual(applicationID, kCFPreferencesAnyApplication))
+    application = ".GlobalPreferences";
+  else if (CFEqual(applicationID, kCFPreferencesCurrentApplication))
+    application = StoreFileNameComponent(program_invocation_short_name);
+  else
+    application = StoreFileNameComponent(CFStringGetUTF8(applicationID));
+  if (application.empty() || root.root.empty()) return std::nullopt;
+
+  Location location;
+  std::string directory = root.root;
+  for (const std::string& folder : root.below) directory += "/" + folder;
+  directory += "/preferences";
+  if (byHost) {
+    directory += "/ByHost";
+    application += "." + StoreFileNameComponent(host);
+  }
+  location.name = application + ".plist";
+  location.file = directory + "/" + location.name;
+  location.byHost = byHost;
+  location.fileMode = StoreFileMode(scope);
+  location.scope = scope;
+  return location;
 }
 
 std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName) {
@@ -91,28 +146,19 @@ std::optional<Location> Locate(CFStringRef applicationID, CFStringRef userName, 
   else
     return std::nullopt;
 
-  // Encoded names never begin with '.', so the global domain cannot meet an application's.
-  std::string application;
-  if (CFEqual(applicationID, kCFPreferencesAnyApplication))
-    application = ".GlobalPreferences";
-  else if (CFEqual(applicationID, kCFPreferencesCurrentApplication))
-    application = StoreFileNameComponent(program_invocation_short_name);
-  else
-    application = StoreFileNameComponent(CFStringGetUTF8(applicationID));
-  if (application.empty()) return std::nullopt;
-
-  Location location;
-  std::string directory = StoreDirectory(scope, "preferences");
-  if (directory.empty()) return std::nullopt;
-  if (byHost) {
-    directory += "/ByHost";
-    application += "." + StoreFileNameComponent(HostName());
-  }
-  location.name = application + ".plist";
-  location.file = directory + "/" + location.name;
-  location.byHost = byHost;
-  location.fileMode = StoreFileMode(scope);
-  location.scope = scope;
+  StoreRootPath root = StoreScopeRoot(scope);
+  std::string host = byHost ? HostName() : std::string();
+  std::lock_guard<std::mutex> guard(placesLock);
+  for (const Place& known : places)
+    if (known.scope == scope && known.byHost == byHost && known.host == host && SameRoot(known.root, root) &&
+        CFEqual(known.applicationID.get(), applicationID))
+      return known.location;
+  std::optional<Location> location = WorkOutLocation(applicationID, scope, byHost, root, host);
+  // Application IDs are a program's few constants; a caller making up new ones does not grow the
+  // list without end.
+  if (places.size() >= 16) places.erase(places.begin());
+  places.push_back({CFRef<CFStringRef>(CFStringCreateCopy(applicationID)), scope, byHost, std::move(root),
+                    std::move(host), location});
   return location;
 }
 
@@ -205,15 +251,21 @@ void CFPreferencesSetValue(CFStringRef key, CFTypeRef value, CFStringRef applica
   if (!IsStorableKey(key)) return;
   auto location = Locate(applicationID, userName, hostName);
   if (!location) return;
-  CFRef<CFTypeRef> copy;
-  if (value) {
-    copy = PropertyListCopy(value);
-    if (!copy) return;
-  }
-  CFRef<CFStringRef> ownKey(CFStringCreateCopy(key));
 
   std::lock_guard<std::mutex> guard(domainsLock);
   Domain& domain = Open(*location);
+  CFRef<CFTypeRef> copy;
+  if (value) {
+    // A value equal to the one held is that one again: a comparison, not a copy through the
+    // list's form. What the store holds is already such a copy, and only a storable value can
+    // equal it.
+    if (CFTypeRef held = CFDictionaryGetValue(domain.values.get(), key); held && CFEqual(held, value))
+      copy = CFRef<CFTypeRef>::Retain(held);
+    else
+      copy = PropertyListCopy(value);
+    if (!copy) return;
+  }
+  CFRef<CFStringRef> ownKey(CFStringCreateCopy(key));
   Change* change = nullptr;
   for (Change& made : domain.pending)
     if (CFEqual(made.key.get(), ownKey.get())) change = &made;
@@ -246,6 +298,16 @@ bool SaveDomain(const Location& location, Domain& domain) {
   if (domain.pending.empty()) {
     // Another dialog's save replaces the file, so an unchanged identity means nothing new to read.
     if (!StoreFileUnchanged(domain.file, IdentifyStored(location))) domain.values = Refresh(location, &domain.file);
+    return true;
+  }
+  // Changes that give each key the value the file held leave the file as it is while nobody has
+  // written it since: nothing is written, so neither the right to change the scope nor the lock
+  // is needed.
+  const bool noneChanges = std::all_of(domain.pending.begin(), domain.pending.end(), [](const Change& change) {
+    return SameValue(change.before.get(), change.value.get());
+  });
+  if (noneChanges && StoreFileUnchanged(domain.file, IdentifyStored(location))) {
+    domain.pending.clear();
     return true;
   }
   if (!StoreScopeWritable(location.scope)) return false;

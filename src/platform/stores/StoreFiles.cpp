@@ -185,6 +185,8 @@ StoreFileIdentity IdentityOf(const struct stat& st, const timespec& lookedAt) {
   identity.inode = st.st_ino;
   identity.size = st.st_size;
   identity.modified = st.st_mtim;
+  identity.owner = st.st_uid;
+  identity.mode = st.st_mode;
   return identity;
 }
 

@@ -78,6 +78,10 @@ struct StoreFileIdentity {
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
+  // Not part of the state compared above: what a cache of a private file checks as well, since a
+  // change of owner or mode leaves the modification time as it was.
+  uid_t owner = 0;
+  mode_t mode = 0;
 };
 // True when was is settled and now names the same state: the file still holds what was read with
 // was, and need not be read again.
