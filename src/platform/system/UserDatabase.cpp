@@ -29,6 +29,24 @@ std::optional<SystemUser> UserFromEntry(const passwd& entry) {
   return SystemUser{entry.pw_name, entry.pw_uid, entry.pw_gid};
 }
 
+// The effective group and the supplementary groups of this process.
+std::vector<gid_t> ProcessGroups() {
+  std::vector<gid_t> groups;
+  for (int tries = 0; tries < 4; ++tries) {
+    const int count = getgroups(0, nullptr);
+    if (count < 0) break;
+    groups.resize(std::size_t(count));
+    const int got = getgroups(count, groups.data());
+    if (got >= 0) {
+      groups.resize(std::size_t(got));
+      break;
+    }
+    groups.clear();  // the list grew between the two calls
+  }
+  groups.push_back(getegid());
+  return groups;
+}
+
 }  // namespace
 
 std::optional<SystemUser> SystemGetRealUser() {
@@ -100,8 +118,13 @@ bool SystemUserIsInGroup(const SystemUser& user, const std::string& group) {
   if (!entry) return false;
   if (entry->gid == user.primaryGroup) return true;
   if (std::find(entry->members.begin(), entry->members.end(), user.name) != entry->members.end()) return true;
-  // A directory service may keep memberships that the group entry does not list.
-  const std::vector<gid_t> groups = SystemGetGroupsOfUser(user);
+  // A directory service may keep memberships that the group entry does not list. The process's
+  // own user holds them already: its login asked the same services for them, and they are what
+  // lets it write where the group may. Asking the services again would load their modules into
+  // every dialog of a user who is not a member.
+  const SystemSeams& seams = CurrentSystemSeams();
+  const bool ownUser = !seams.loginName && !seams.lookupUser && !seams.groupsOfUser && user.uid == getuid();
+  const std::vector<gid_t> groups = ownUser ? ProcessGroups() : SystemGetGroupsOfUser(user);
   return std::find(groups.begin(), groups.end(), entry->gid) != groups.end();
 }
 

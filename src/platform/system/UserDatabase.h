@@ -21,7 +21,9 @@ std::optional<SystemGroup> SystemLookupGroup(const std::string& name);
 std::vector<gid_t> SystemGetGroupsOfUser(const SystemUser& user);
 
 // True when the group exists and the user belongs to it: as primary group, as a listed member, or
-// through a directory service's memberships. The superuser gets no exception.
+// through a directory service's memberships (for the process's own user, those its session holds:
+// a membership given after its login counts from the next one, as for the files the group may
+// write). The superuser gets no exception.
 bool SystemUserIsInGroup(const SystemUser& user, const std::string& group);
 
 // The name of the computer's administrators' group, a build setting (VQPDE_ADMIN_GROUP).
