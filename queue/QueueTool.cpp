@@ -243,7 +243,6 @@ void UndoQueue(const std::string& queue, std::ostream& out, double timeout) {
     return;
   }
   const std::string policy = remembered.contains(queue) ? remembered[queue] : "default";
-  remembered.erase(queue);
   const std::string uri =
       vqcups::IsWaitingURI(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
   if (!uri.empty() || state.policy != policy)
@@ -253,7 +252,12 @@ void UndoQueue(const std::string& queue, std::ostream& out, double timeout) {
   bool named = false;
   for (const QueueState& other : ReadQueues(*connection))
     named = named || (other.name != queue && other.policy == vqcups::kPolicyName);
-  PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered, named || !remembered.empty()), timeout);
+  // Read again: the queue's change may have waited for a restart, and whatever an administrator
+  // (or another vqpde-queue) wrote meanwhile must not be put back as it was.
+  const std::string current = ReadConfig(*connection);
+  remembered = vqcups::RememberedPolicies(current);
+  remembered.erase(queue);
+  PutConfig(current, vqcups::WithPolicyBlock(current, remembered, named || !remembered.empty()), timeout);
   out << queue << " prints as before (policy " << policy << ")\n";
 }
 
