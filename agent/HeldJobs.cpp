@@ -13,10 +13,6 @@ constexpr double kBoundSeconds = 3.0;
 // A queue made a vqpde queue (or given back) is seen within this time.
 constexpr auto kQueueKindLife = std::chrono::seconds(10);
 
-bool IsNotFound(const CupsFailure& failure) {
-  return failure.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
-}
-
 }  // namespace
 
 HeldJobs::HeldJobs() : server_(CupsServerName()) {
@@ -35,21 +31,18 @@ bool HeldJobs::QueueIsVqpde(const std::string& queue) {
   const auto now = std::chrono::steady_clock::now();
   if (auto known = queues_.find(queue); known != queues_.end() && now - known->second.asked < kQueueKindLife)
     return known->second.vqpde;
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   queue.c_str());
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, vqcups::PrinterURI(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "device-uri");
   bool vqpde = false;
   try {
     IppMessage response = Connection().Do(request, "/", "Get-Printer-Attributes");
     const char* device = ippGetString(ippFindAttribute(response.get(), "device-uri", IPP_TAG_URI), 0, nullptr);
-    vqpde = device && std::string(device).starts_with(std::string(vqcups::kWaitingScheme) + ":");
+    vqpde = device && vqcups::IsWaitingURI(device);
   } catch (const CupsFailure& failure) {
     // A queue deleted since the job was listed holds nothing for us.
-    if (!IsNotFound(failure)) throw;
+    if (!vqcups::IsNotFound(failure)) throw;
   }
   queues_[queue] = {vqpde, now};
   return vqpde;

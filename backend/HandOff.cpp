@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 #include "Jobs.h"
@@ -15,9 +16,8 @@ std::string SchemeOf(const std::string& uri) {
 }
 
 std::optional<std::string> InnerURI(const std::string& uri) {
-  const std::string prefix = std::string(vqcups::kWaitingScheme) + ":";
-  if (!uri.starts_with(prefix)) return std::nullopt;
-  std::string inner = uri.substr(prefix.size());
+  if (!vqcups::IsWaitingURI(uri)) return std::nullopt;
+  std::string inner = uri.substr(std::strlen(vqcups::kWaitingScheme) + 1);
   const std::string scheme = SchemeOf(inner);
   // The scheme becomes a file name in the backend directory.
   if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0])) || scheme == vqcups::kWaitingScheme)

@@ -52,6 +52,19 @@ HeldJobInfo ReadJob(ipp_t* response, ipp_attribute_t* first, ipp_attribute_t** s
 
 }  // namespace
 
+bool IsWaitingURI(const std::string& deviceURI) { return deviceURI.starts_with(std::string(kWaitingScheme) + ":"); }
+
+std::string PrinterURI(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  return uri;
+}
+
+bool IsNotFound(const CupsFailure& failure) {
+  return failure.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+}
+
 std::string WaitingMessage(int jobID) {
   return kWaitingPrefix + std::string("answer with pdehost --job ") + std::to_string(jobID) + " or cancel " +
          std::to_string(jobID);
@@ -66,7 +79,7 @@ std::optional<HeldJobInfo> LookUpJob(CupsConnection& connection, int jobID) {
   try {
     response = connection.Do(request, "/", "Get-Job-Attributes");
   } catch (const CupsFailure& e) {
-    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+    if (IsNotFound(e)) return std::nullopt;
     throw;
   }
   ipp_attribute_t* first = ippFirstAttribute(response.get());
@@ -109,7 +122,7 @@ std::vector<HeldJobInfo> WaitingJobsOfCaller(CupsConnection& connection) {
     response = connection.Do(UnfinishedJobsRequest(), "/", "Get-Jobs");
   } catch (const CupsFailure& e) {
     // A server without jobs of the caller's answers "not found".
-    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {};
+    if (IsNotFound(e)) return {};
     throw;
   }
   std::vector<HeldJobInfo> jobs = JobsOfResponse(response.get());

@@ -21,6 +21,15 @@ namespace vqcups {
 // The scheme of a queue whose jobs wait for the panes' details before they print.
 inline constexpr const char* kWaitingScheme = "vqpde";
 
+// Whether a device URI is vqpde:<the printer's own URI>, a queue whose jobs wait.
+bool IsWaitingURI(const std::string& deviceURI);
+
+// The printer-uri of a queue of the server the connection talks to.
+std::string PrinterURI(const std::string& queue);
+
+// Whether the server refused with "not found": no such job or queue, or none to list.
+bool IsNotFound(const CupsFailure& failure);
+
 // The job-printer-state-message of a job that waits for the panes' details, and whether a message
 // is one. The job's ID is in it, so that a person who reads `lpstat -l` knows the command to run.
 std::string WaitingMessage(int jobID);

@@ -140,16 +140,57 @@ struct TemporaryFile {
 }  // namespace
 
 std::string GetServerConfig(CupsConnection& connection) {
-  TemporaryFile file;
   const CupsConnection::Step step = connection.Begin("reading the server's configuration");
-  const http_status_t status = cupsGetFd(connection.http(), kConfResource, file.fd.get());
-  if (status != HTTP_STATUS_OK)
-    throw connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
+  http_t* http = connection.http();
+  http_status_t status = HTTP_STATUS_ERROR;
+  // The server asks for the administrator's credentials first; libcups gives them (the local
+  // certificate of root on this computer, or a password).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    httpClearFields(http);
+    httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
+    if (httpGet(http, kConfResource) != 0 &&
+        (httpReconnect2(http, static_cast<int>(connection.timeout() * 1000), nullptr) != 0 ||
+         httpGet(http, kConfResource) != 0))
+      throw connection.Failure("cannot ask for the configuration");
+    while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+    }
+    if (status != HTTP_STATUS_UNAUTHORIZED) break;
+    httpFlush(http);
+    if (cupsDoAuthentication(http, "GET", kConfResource) != 0) break;
+    if (httpReconnect2(http, static_cast<int>(connection.timeout() * 1000), nullptr) != 0)
+      throw connection.Failure("cannot ask for the configuration");
+  }
+  if (status != HTTP_STATUS_OK) {
+    // What else the server sends is of no interest, and may never end.
+    const CupsFailure failure =
+        connection.Failure(std::string("cannot read the configuration (") + httpStatus(status) + ")");
+    connection.Abort();
+    throw failure;
+  }
+  // This runs as root: a server that sends without end fills neither memory nor a disk.
+  const bool lengthKnown = httpGetField(http, HTTP_FIELD_CONTENT_LENGTH)[0] != '\0';
+  const off_t announced = lengthKnown ? httpGetLength2(http) : -1;
   std::string text;
-  lseek(file.fd.get(), 0, SEEK_SET);
-  char buffer[8192];
-  for (ssize_t got; (got = read(file.fd.get(), buffer, sizeof buffer)) > 0;)
+  char buffer[65536];
+  for (ssize_t got; (got = httpRead2(http, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 || text.size() + static_cast<std::size_t>(got) > kMaxConfigBytes) {
+      const CupsFailure failure =
+          got < 0 ? connection.Failure("the configuration was cut off")
+                  : CupsFailure(CupsFailure::Kind::Refused,
+                                "the configuration is larger than " + std::to_string(kMaxConfigBytes >> 20) + " MiB");
+      connection.Abort();
+      throw failure;
+    }
     text.append(buffer, static_cast<std::size_t>(got));
+  }
+  // A part of it, put back with the block, would lose the rest.
+  if (connection.timedOut() || connection.interrupted() ||
+      (lengthKnown && text.size() != static_cast<std::size_t>(announced)) ||
+      (!lengthKnown && httpGetState(http) != HTTP_STATE_WAITING)) {
+    const CupsFailure failure = connection.Failure("the configuration was cut off");
+    connection.Abort();
+    throw failure;
+  }
   return text;
 }
 

@@ -10,6 +10,7 @@
 // from any computer that can administer the server, and the block goes once no queue needs it.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -27,6 +28,9 @@ std::map<std::string, std::string> RememberedPolicies(const std::string& conf);
 // byte for byte.
 std::string WithPolicyBlock(const std::string& conf, const std::map<std::string, std::string>& remembered,
                             bool wanted = true);
+
+// The largest cupsd.conf GetServerConfig takes; a stock one is a few KiB.
+inline constexpr std::size_t kMaxConfigBytes = 16u << 20;
 
 // The server's cupsd.conf, and its replacement. Throw CupsFailure.
 std::string GetServerConfig(CupsConnection& connection);

@@ -37,7 +37,7 @@ IppMessage Ask(CupsConnection& connection, ipp_t* request, const std::string& re
   try {
     return connection.Do(request, resource, name);
   } catch (const CupsFailure& e) {
-    if (!queue.empty() && e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+    if (!queue.empty() && vqcups::IsNotFound(e))
       throw ExitError(kExitBadUse, "no queue " + PrintableLine(queue) + " on " + CupsServerName());
     ServerFailure(e.what());
   }
@@ -51,13 +51,6 @@ std::unique_ptr<CupsConnection> Connect(double timeout) {
   }
 }
 
-std::string PrinterURI(const std::string& queue) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   queue.c_str());
-  return uri;
-}
-
 struct QueueState {
   std::string name;
   std::string deviceURI;
@@ -69,13 +62,15 @@ std::string Text(ipp_attribute_t* attribute) {
   return text ? text : "";
 }
 
+// What QueueState holds.
+constexpr const char* kQueueAttributes[] = {"printer-name", "device-uri", "printer-op-policy"};
+
 QueueState ReadQueue(CupsConnection& connection, const std::string& queue) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterURI(queue).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, vqcups::PrinterURI(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  static const char* const wanted[] = {"printer-name", "device-uri", "printer-op-policy"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
-                wanted);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(kQueueAttributes),
+                nullptr, kQueueAttributes);
   IppMessage response = Ask(connection, request, "/", "Get-Printer-Attributes", queue);
   return {Text(ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME)),
           Text(ippFindAttribute(response.get(), "device-uri", IPP_TAG_URI)),
@@ -85,16 +80,15 @@ QueueState ReadQueue(CupsConnection& connection, const std::string& queue) {
 std::vector<QueueState> ReadQueues(CupsConnection& connection) {
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  static const char* const wanted[] = {"printer-name", "device-uri", "printer-op-policy"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
-                wanted);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(kQueueAttributes),
+                nullptr, kQueueAttributes);
   std::vector<QueueState> queues;
   IppMessage response;
   try {
     response = connection.Do(request, "/", "CUPS-Get-Printers");
   } catch (const CupsFailure& e) {
     // A server without queues answers "not found".
-    if (e.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return queues;
+    if (vqcups::IsNotFound(e)) return queues;
     ServerFailure(e.what());
   }
   for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
@@ -130,13 +124,11 @@ std::string PaneList(const std::vector<vqcups::Pane>& panes) {
   return list.empty() ? "none" : list;
 }
 
-bool IsOurs(const std::string& uri) { return uri.starts_with(std::string(vqcups::kWaitingScheme) + ":"); }
-
 // CUPS-Add-Modify-Printer with what changes; empty values are left as they are.
 void ModifyQueue(CupsConnection& connection, const std::string& queue, const std::string& uri,
                  const std::string& policy) {
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterURI(queue).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, vqcups::PrinterURI(queue).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   if (!uri.empty()) ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, uri.c_str());
   if (!policy.empty())
@@ -194,14 +186,15 @@ void SetUpQueue(const std::string& queue, std::ostream& out, double timeout) {
 
   // The backend hands a job on to the backend of the device's scheme; a file: device has none,
   // cupsd writes those itself, so every answered job would stop there.
-  if (!IsOurs(state.deviceURI) && state.deviceURI.starts_with("file:"))
+  if (!vqcups::IsWaitingURI(state.deviceURI) && state.deviceURI.starts_with("file:"))
     throw ExitError(kExitBadUse, PrintableLine(queue) +
                                      " prints to a file: device, which the CUPS server writes itself: only a device "
                                      "served by a backend (socket, ipp, lpd, usb ...) can wait for the print details");
 
   // The device first: a server without our backend refuses it, and then nothing has changed. A
   // job held meanwhile carries no entries yet, so none is readable before the policy is in place.
-  const std::string uri = IsOurs(state.deviceURI) ? "" : std::string(vqcups::kWaitingScheme) + ":" + state.deviceURI;
+  const std::string uri =
+      vqcups::IsWaitingURI(state.deviceURI) ? "" : std::string(vqcups::kWaitingScheme) + ":" + state.deviceURI;
   if (!uri.empty()) {
     try {
       ModifyQueue(*connection, queue, uri, "");
@@ -244,15 +237,14 @@ void UndoQueue(const std::string& queue, std::ostream& out, double timeout) {
   const QueueState state = ReadQueue(*connection, queue);
   const std::string conf = ReadConfig(*connection);
   std::map<std::string, std::string> remembered = vqcups::RememberedPolicies(conf);
-  const bool ours = IsOurs(state.deviceURI) || state.policy == vqcups::kPolicyName;
+  const bool ours = vqcups::IsWaitingURI(state.deviceURI) || state.policy == vqcups::kPolicyName;
   if (!ours && !remembered.contains(queue)) {
     out << queue << " is not a vqpde queue: nothing to undo\n";
     return;
   }
   const std::string policy = remembered.contains(queue) ? remembered[queue] : "default";
-  remembered.erase(queue);
   const std::string uri =
-      IsOurs(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
+      vqcups::IsWaitingURI(state.deviceURI) ? state.deviceURI.substr(std::strlen(vqcups::kWaitingScheme) + 1) : "";
   if (!uri.empty() || state.policy != policy)
     ModifyQueueWaiting(queue, uri, state.policy != policy ? policy : "", false, timeout);
 
@@ -260,7 +252,12 @@ void UndoQueue(const std::string& queue, std::ostream& out, double timeout) {
   bool named = false;
   for (const QueueState& other : ReadQueues(*connection))
     named = named || (other.name != queue && other.policy == vqcups::kPolicyName);
-  PutConfig(conf, vqcups::WithPolicyBlock(conf, remembered, named || !remembered.empty()), timeout);
+  // Read again: the queue's change may have waited for a restart, and whatever an administrator
+  // (or another vqpde-queue) wrote meanwhile must not be put back as it was.
+  const std::string current = ReadConfig(*connection);
+  remembered = vqcups::RememberedPolicies(current);
+  remembered.erase(queue);
+  PutConfig(current, vqcups::WithPolicyBlock(current, remembered, named || !remembered.empty()), timeout);
   out << queue << " prints as before (policy " << policy << ")\n";
 }
 
@@ -273,8 +270,8 @@ void ShowStatus(const std::string& queue, std::ostream& out, double timeout) {
     queues = ReadQueues(*connection);
   if (queues.empty()) out << "no queues on " << CupsServerName() << "\n";
   for (const QueueState& state : queues)
-    out << PrintableLine(state.name) << ": asks " << (IsOurs(state.deviceURI) ? "yes" : "no") << ", protected "
-        << (state.policy == vqcups::kPolicyName ? "yes" : "no") << ", panes "
+    out << PrintableLine(state.name) << ": asks " << (vqcups::IsWaitingURI(state.deviceURI) ? "yes" : "no")
+        << ", protected " << (state.policy == vqcups::kPolicyName ? "yes" : "no") << ", panes "
         << PaneList(PanesOfQueue(*connection, state.name)) << "\n";
 }
 

@@ -6,6 +6,7 @@
 
 #include "PaneEntries.h"
 #include "Policy.h"
+#include "support/FakeIppServer.h"
 
 namespace {
 
@@ -41,6 +42,35 @@ TEST(Policy, WritingAgainReplacesTheBlockInPlaceAndRemovingItGivesTheConfigurati
   // A configuration without a final line break.
   const std::string unterminated = "LogLevel warn";
   EXPECT_TRUE(vqcups::WithPolicyBlock(unterminated, {{"Q", "default"}}).starts_with("LogLevel warn\n<Policy vqpde>\n"));
+}
+
+// vqpde-queue reads the configuration as root from whatever server libcups names, and puts it
+// back with the block: neither an endless one nor a part of one is taken for the configuration.
+TEST(Policy, AConfigurationWithoutEndOrCutOffIsRefused) {
+  struct Case {
+    const char* what;
+    vqtest::FakeReply reply;
+    const char* says;
+  };
+  vqtest::FakeReply endless;
+  endless.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+  endless.endlessChunk = "# " + std::string(65000, 'x') + "\n";
+  vqtest::FakeReply part;
+  part.bytes =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + kConf;
+  const Case cases[] = {{"endless", endless, "larger than 16 MiB"}, {"cut off", part, "no answer from the server"}};
+  for (const Case& c : cases) {
+    vqtest::FakeIppServer server([&](const vqtest::FakeRequest&) { return c.reply; });
+    cupsSetServer(server.server().c_str());
+    try {
+      CupsConnection connection(1.0);
+      vqcups::GetServerConfig(connection);
+      ADD_FAILURE() << c.what << ": taken";
+    } catch (const CupsFailure& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+    }
+    cupsSetServer(nullptr);
+  }
 }
 
 }  // namespace
