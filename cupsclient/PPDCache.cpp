@@ -218,7 +218,6 @@ std::string DefaultPPDCacheFolder() {
 
 PPDFile::PPDFile(CupsConnection& connection, const std::string& queue, const std::string& cacheFolder,
                  const Check& usable) {
-  if (!connection.http()) connection.Refresh();
   const std::string resource = "/printers/" + queue + ".ppd";
   std::string cached;
   if (!cacheFolder.empty() && PrivateFolder(cacheFolder)) {
