@@ -23,6 +23,7 @@ struct Target {
   // What is written in place, as it was found: an open by name meets whatever is there by then.
   dev_t device = 0;
   ino_t inode = 0;
+  bool fifo = false;
   std::string directory;
   std::string name;
   // The mode of the file replaced, kept for the new one; none for a new name or a replaced link.
@@ -71,6 +72,7 @@ Target Resolve(const std::string& path) {
       if (!target.inPlace) CannotWrite(path, EISDIR);
       target.device = end.st_dev;
       target.inode = end.st_ino;
+      target.fifo = S_ISFIFO(end.st_mode);
       return target;
     }
     std::error_code error;
@@ -83,6 +85,7 @@ Target Resolve(const std::string& path) {
     target.inPlace = OwnDevice(target.directory, st);
     target.device = st.st_dev;
     target.inode = st.st_ino;
+    target.fifo = S_ISFIFO(st.st_mode);
     return target;
   }
   target.keepMode = true;
@@ -119,6 +122,12 @@ UniqueFd OpenInPlace(const std::string& path, const Target& target, int flags) {
 
 void CheckResultWritable(const std::string& path) {
   const Target target = Resolve(path);
+  // Opening a FIFO is already news to its reader, and closing it again ends what the reader
+  // gets (cat would be gone before the result came): only the right to write it is checked.
+  if (target.inPlace && target.fifo) {
+    if (::access(path.c_str(), W_OK) != 0) CannotWrite(path, errno);
+    return;
+  }
   if (target.inPlace) {
     const UniqueFd fd = OpenInPlace(path, target, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     // An empty write reaches the device: /dev/full refuses even that, /dev/null takes it.
