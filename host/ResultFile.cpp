@@ -93,17 +93,6 @@ Target Resolve(const std::string& path) {
   return target;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return false;
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
-
 // Opens the device or FIFO Resolve found, and only that: whoever may write its directory (its
 // owner, in another account's folder) could have put a link to one of this user's files there
 // since.
