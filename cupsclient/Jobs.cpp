@@ -10,12 +10,6 @@ namespace {
 
 constexpr const char* kWaitingPrefix = "Waiting for the print details: ";
 
-std::string JobURI(int jobID) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", jobID);
-  return uri;
-}
-
 ipp_t* JobRequest(ipp_op_t operation, int jobID) {
   ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, JobURI(jobID).c_str());
@@ -51,6 +45,12 @@ HeldJobInfo ReadJob(ipp_t* response, ipp_attribute_t* first, ipp_attribute_t** s
 }
 
 }  // namespace
+
+std::string JobURI(int jobID) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", jobID);
+  return uri;
+}
 
 std::string WaitingMessage(int jobID) {
   return kWaitingPrefix + std::string("answer with pdehost --job ") + std::to_string(jobID) + " or cancel " +
