@@ -297,11 +297,11 @@ void CupsConnection::Start(const std::string& requestName) {
 }
 
 CupsConnection::Step CupsConnection::Begin(const std::string& requestName, Sends sends) {
-  // A socket the watchdog shut down carries nothing more.
-  if (http_ && watchdog_->cut()) Connect();
+  // A socket the watchdog shut down carries nothing more; an aborted connection is gone.
+  if (!http_ || watchdog_->cut()) Connect();
   Start(requestName);
   inStep_ = true;
-  watchdog_->Arm(http_ ? httpGetFd(http_.get()) : -1, sends == Sends::Request);
+  watchdog_->Arm(httpGetFd(http_.get()), sends == Sends::Request);
   return Step(*this);
 }
 
@@ -347,7 +347,6 @@ CupsFailure CupsConnection::Failure(const std::string& reason) const {
 }
 
 IppMessage CupsConnection::Do(ipp_t* request, const std::string& resource, const std::string& requestName) {
-  if (!http_) Connect();
   const Step step = Begin(requestName);
   IppMessage response(cupsDoRequest(http_.get(), request, resource.c_str()));
   if (interrupted_ || timedOut_) throw Failure("");

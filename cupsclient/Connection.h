@@ -94,8 +94,8 @@ class CupsConnection {
 
   // Marks the start of a step of the conversation that the caller drives itself (libcups'
   // cupsSendRequest, httpWrite2, cupsGetResponse ...): the bound counts from now, and the answer's
-  // deadline for as long as the returned Step lives. A connection the watchdog cut is opened
-  // again first (which may throw CupsFailure, Unreachable).
+  // deadline for as long as the returned Step lives. A connection the watchdog cut, or one
+  // aborted, is opened again first (which may throw CupsFailure, Unreachable).
   [[nodiscard]] Step Begin(const std::string& requestName, Sends sends = Sends::Request);
   // In a step that sends a document: all of it is sent, and the answer's deadline runs from now.
   void AwaitAnswer();
@@ -113,7 +113,7 @@ class CupsConnection {
   bool interrupted() const { return interrupted_.load(); }
 
   // Closes the connection at once with a reset, so that nothing half sent can be taken for a
-  // whole request. Only Refresh makes it of use again.
+  // whole request. Refresh, or the next step, connects again.
   void Abort();
 
  private:

@@ -10,12 +10,6 @@ namespace {
 
 constexpr const char* kWaitingPrefix = "Waiting for the print details: ";
 
-std::string JobURI(int jobID) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", jobID);
-  return uri;
-}
-
 ipp_t* JobRequest(ipp_op_t operation, int jobID) {
   ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, JobURI(jobID).c_str());
@@ -63,6 +57,12 @@ std::string PrinterURI(const std::string& queue) {
 
 bool IsNotFound(const CupsFailure& failure) {
   return failure.kind() == CupsFailure::Kind::Refused && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+}
+
+std::string JobURI(int jobID) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", jobID);
+  return uri;
 }
 
 std::string WaitingMessage(int jobID) {

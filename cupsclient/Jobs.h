@@ -45,6 +45,9 @@ struct HeldJobInfo {
   bool carriesEntries = false;  // some pane entry is among its attributes
 };
 
+// The job-uri by which requests name the job.
+std::string JobURI(int jobID);
+
 // Each throws CupsFailure when the server cannot be reached, does not answer in time or refuses.
 
 // Get-Job-Attributes for one job; nullopt when the server has no such job.

@@ -2,13 +2,16 @@
 // library's own function (Owned), an array that function releases with its count (OwnedArray), and
 // a file descriptor (UniqueFd). Each releases at the end of its scope, on every path out of it, and
 // none can be copied; a release that must happen earlier (a descriptor closed before its file is
-// renamed) is a reset(), never a bare close().
+// renamed) is a reset(), never a bare close(). WriteAll is the write loop every holder of a
+// descriptor needs.
 #pragma once
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 // Calls Release on a pointer that is not null; what Release returns is of no use at that point.
@@ -88,3 +91,16 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Writes all of bytes, going on after an interrupted or partial write. False when it could not,
+// errno saying why (ENOSPC for a write that took nothing).
+inline bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}

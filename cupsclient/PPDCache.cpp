@@ -88,17 +88,6 @@ time_t CachedModification(const std::string& path) {
   return 0;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t put = ::write(fd, data, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    length -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // A folder of ours alone, made with its missing parents; false when it is anything else.
 bool PrivateFolder(const std::string& path) {
   struct stat status {};
@@ -188,7 +177,7 @@ bool Download(CupsConnection& connection, const std::string& resource, time_t mo
       connection.Abort();
       Refuse(tooLarge);
     }
-    if (!WriteAll(fd, buffer, static_cast<std::size_t>(got))) {
+    if (!WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(got)))) {
       const int why = errno;
       connection.Abort();
       Refuse(std::string("cannot keep the queue's PPD (") + std::strerror(why) + ")");
@@ -218,7 +207,6 @@ std::string DefaultPPDCacheFolder() {
 
 PPDFile::PPDFile(CupsConnection& connection, const std::string& queue, const std::string& cacheFolder,
                  const Check& usable) {
-  if (!connection.http()) connection.Refresh();
   const std::string resource = "/printers/" + queue + ".ppd";
   std::string cached;
   if (!cacheFolder.empty() && PrivateFolder(cacheFolder)) {
@@ -266,7 +254,8 @@ PPDFile::PPDFile(CupsConnection& connection, const std::string& queue, const std
                              ? std::snprintf(text, sizeof text, kFingerprintFormat, print.size, print.modified,
                                              print.changed, print.changedNanoseconds, print.inode)
                              : 0;
-      const bool written = sumFd.valid() && length > 0 && WriteAll(sumFd.get(), text, static_cast<std::size_t>(length));
+      const bool written = sumFd.valid() && length > 0 &&
+                           WriteAll(sumFd.get(), std::string_view(text, static_cast<std::size_t>(length)));
       sumFd.reset();
       if (written) ::rename(sum.c_str(), (cached + kSumSuffix).c_str());
       fd.reset();

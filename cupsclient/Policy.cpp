@@ -196,13 +196,9 @@ std::string GetServerConfig(CupsConnection& connection) {
 
 void PutServerConfig(CupsConnection& connection, const std::string& conf) {
   TemporaryFile file;
-  for (std::size_t done = 0; done < conf.size();) {
-    const ssize_t put = write(file.fd.get(), conf.data() + done, conf.size() - done);
-    if (put <= 0)
-      throw CupsFailure(CupsFailure::Kind::Refused,
-                        std::string("cannot write a temporary file (") + std::strerror(errno) + ")");
-    done += static_cast<std::size_t>(put);
-  }
+  if (!WriteAll(file.fd.get(), conf))
+    throw CupsFailure(CupsFailure::Kind::Refused,
+                      std::string("cannot write a temporary file (") + std::strerror(errno) + ")");
   lseek(file.fd.get(), 0, SEEK_SET);
   const CupsConnection::Step step = connection.Begin("replacing the server's configuration");
   const http_status_t status = cupsPutFd(connection.http(), kConfResource, file.fd.get());

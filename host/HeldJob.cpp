@@ -40,9 +40,7 @@ SubmittedJob HeldJob::Answer(const std::vector<TicketEntry>& ticket) {
   SubmittedJob job;
   job.id = id_;
   job.queue = queue_;
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", id_);
-  job.uri = uri;
+  job.uri = vqcups::JobURI(id_);
   return job;
 }
 

@@ -20,6 +20,10 @@ namespace {
 
 struct Target {
   bool inPlace = false;
+  // What is written in place, as it was found: an open by name meets whatever is there by then.
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool fifo = false;
   std::string directory;
   std::string name;
   // The mode of the file replaced, kept for the new one; none for a new name or a replaced link.
@@ -66,6 +70,9 @@ Target Resolve(const std::string& path) {
     if (!S_ISREG(end.st_mode)) {
       target.inPlace = !S_ISDIR(end.st_mode);
       if (!target.inPlace) CannotWrite(path, EISDIR);
+      target.device = end.st_dev;
+      target.inode = end.st_ino;
+      target.fifo = S_ISFIFO(end.st_mode);
       return target;
     }
     std::error_code error;
@@ -76,6 +83,9 @@ Target Resolve(const std::string& path) {
   if (S_ISDIR(st.st_mode)) CannotWrite(path, EISDIR);
   if (!S_ISREG(st.st_mode)) {
     target.inPlace = OwnDevice(target.directory, st);
+    target.device = st.st_dev;
+    target.inode = st.st_ino;
+    target.fifo = S_ISFIFO(st.st_mode);
     return target;
   }
   target.keepMode = true;
@@ -83,25 +93,32 @@ Target Resolve(const std::string& path) {
   return target;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return false;
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return true;
+// Opens the device or FIFO Resolve found, and only that: whoever may write its directory (its
+// owner, in another account's folder) could have put a link to one of this user's files there
+// since.
+UniqueFd OpenInPlace(const std::string& path, const Target& target, int flags) {
+  errno = 0;
+  UniqueFd fd(::open(path.c_str(), flags));
+  if (!fd.valid()) CannotWrite(path, errno ? errno : EACCES);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) CannotWrite(path, errno);
+  if (opened.st_dev != target.device || opened.st_ino != target.inode)
+    throw HostError("--out: cannot write " + path + " (it was replaced while it was opened)");
+  return fd;
 }
 
 }  // namespace
 
 void CheckResultWritable(const std::string& path) {
   const Target target = Resolve(path);
+  // Opening a FIFO is already news to its reader, and closing it again ends what the reader
+  // gets (cat would be gone before the result came): only the right to write it is checked.
+  if (target.inPlace && target.fifo) {
+    if (::access(path.c_str(), W_OK) != 0) CannotWrite(path, errno);
+    return;
+  }
   if (target.inPlace) {
-    errno = 0;
-    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid()) CannotWrite(path, errno ? errno : EACCES);
+    const UniqueFd fd = OpenInPlace(path, target, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     // An empty write reaches the device: /dev/full refuses even that, /dev/null takes it.
     if (::write(fd.get(), "", 0) < 0) CannotWrite(path, errno);
     return;
@@ -118,8 +135,7 @@ void WriteResultFile(const std::string& path, std::string_view bytes) {
   if (target.inPlace) {
     // A FIFO whose reader left while the dialog ran would hold the open forever: without a
     // reader it fails at once, and the writes that follow block as a pipe's should.
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) CannotWrite(path, errno);
+    UniqueFd fd = OpenInPlace(path, target, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) CannotWrite(path, errno);
     const bool written = WriteAll(fd.get(), bytes);

@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <future>
 #include <map>
 
 #include "PdehostRun.h"
@@ -62,6 +68,33 @@ TEST_F(OutputForms, OutFileHoldsTheResultAndStandardOutputStaysEmpty) {
   EXPECT_EQ(run.out, "");
   const json result = json::parse(ReadFileText(out));
   EXPECT_EQ(result.at("printed"), false);
+}
+
+// A reader on a FIFO that stops at its first end of input, as cat does, gets the whole result:
+// the check before the dialog must not open and close the FIFO.
+TEST_F(OutputForms, AFifoGivesItsReaderTheWholeResult) {
+  const std::string fifo = work.path() + "/result.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::future<std::string> read = std::async(std::launch::async, [fd] {
+    std::string text;
+    char buffer[4096];
+    pollfd wait{fd, POLLIN, 0};
+    // Until the first writer has come and gone, or a bound far past any run.
+    while (poll(&wait, 1, 30000) == 1) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
+  });
+  const PdehostRun run = RunPdehost(Args({"--script", kSamples + "/cancel.script.json", "--out", fifo}));
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  const std::string text = read.get();
+  ASSERT_FALSE(text.empty()) << run.err;
+  EXPECT_EQ(json::parse(text).at("printed"), false);
 }
 
 TEST_F(OutputForms, ScriptOnStandardInputAndCompressedPPDChangeNothing) {
