@@ -17,6 +17,7 @@
 #include "ClientAddress.h"
 #include "HostError.h"
 #include "Interrupts.h"
+#include "Jobs.h"
 #include "Options.h"
 #include "PPDCache.h"
 #include "ServerText.h"
@@ -193,10 +194,7 @@ std::vector<std::string> QueuesWithPanes(std::string* defaultQueue, double timeo
 
 CupsQueue::CupsQueue(const std::string& name, double timeout)
     : name_(name), server_(CupsServerName()), timeout_(timeout) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   name.c_str());
-  printerURI_ = uri;
+  printerURI_ = vqcups::PrinterURI(name);
   resource_ = "/printers/" + name;
 
   try {
