@@ -7,7 +7,6 @@
 // what every local user's jobs must carry (the administrator window's password), so every local
 // user reads it, key included: its encryption keeps the texts out of plain sight (backups, a
 // search through the files), not from the computer's own users. Only administrators write it.
-#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -249,9 +248,7 @@ VaultChange RemoveEntry(CFStringRef name, CFMutableDictionaryRef entries) {
 }
 
 bool NoVaultYet(StoreScope scope) {
-  const StoreFolder folder = StoreOpenFolder(scope, {"credentials"}, StoreFolderOpen::Existing);
-  struct stat st {};
-  return !folder.opened() || (fstatat(folder.fd(), kEntriesFile, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT);
+  return !StoreFileExists(StoreOpenFolder(scope, {"credentials"}, StoreFolderOpen::Existing), kEntriesFile);
 }
 
 // Changes held back by an open batch, per scope, the last one per key; no text is a removal.

@@ -114,9 +114,7 @@ std::optional<Location> WorkOutLocation(CFStringRef applicationID, StoreScope sc
   if (application.empty() || root.root.empty()) return std::nullopt;
 
   Location location;
-  std::string directory = root.root;
-  for (const std::string& folder : root.below) directory += "/" + folder;
-  directory += "/preferences";
+  std::string directory = StoreDirectoryAt(root, "preferences");
   if (byHost) {
     directory += "/ByHost";
     application += "." + StoreFileNameComponent(host);

@@ -59,7 +59,10 @@ StoreRootPath StoreScopeRoot(StoreScope scope) {
 }
 
 std::string StoreDirectory(StoreScope scope, const char* store) {
-  const StoreRootPath where = StoreScopeRoot(scope);
+  return StoreDirectoryAt(StoreScopeRoot(scope), store);
+}
+
+std::string StoreDirectoryAt(const StoreRootPath& where, const char* store) {
   if (where.root.empty()) return {};
   std::string directory = where.root;
   for (const std::string& folder : where.below) directory += "/" + folder;

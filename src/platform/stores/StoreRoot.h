@@ -32,6 +32,8 @@ struct StoreRootPath {
   std::vector<std::string> below;
 };
 StoreRootPath StoreScopeRoot(StoreScope scope);
+// StoreDirectory for a root already worked out.
+std::string StoreDirectoryAt(const StoreRootPath& where, const char* store);
 
 // Whether this process may change what the scope keeps: the current user's own files always; the
 // files shared by all users only when the real user belongs to the administrators' group
