@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the store that vqpde keeps for all users of the computer: /var/lib/vqpde, owned by root and
-# the administrators' group, setgid and group-writable, its files 0664. Every local user then reads
+# the administrators' group, setgid and group-writable, its files 0664 (its locks 0660). Every local user then reads
 # what the administrators keep there (the job-accounting pane's account mode and the administrator
 # settings, password included), and only the group's members can change it.
 #
@@ -79,7 +79,11 @@ walk() {
       [ "$(stat -c %d -- "$entry")" = "$device" ] && walk "$entry"
     elif [ -f "$entry" ] && [ "$(stat -c %h -- "$entry")" -eq 1 ]; then
       chgrp -- "$group" "$entry"
-      chmod 0664 -- "$entry"
+      # A lock others could open they could hold, and stall every save of the group's members.
+      case $entry in
+        *.lock) chmod 0660 -- "$entry" ;;
+        *) chmod 0664 -- "$entry" ;;
+      esac
     fi
   done
   chmod 2775 -- "$d"

@@ -316,16 +316,20 @@ TEST_F(VaultTest, FilesArePrivateToTheirOwnerOrSharedForAllUsers) {
   ASSERT_TRUE(Store(kUserKey, "123456"));
   ASSERT_TRUE(Store(kUserKey, "654321", kCFPreferencesAnyUser));
   using fs::perms;
+  // A lock others could open they could hold, stalling the administrators' saves: it is never theirs.
   const struct {
     bool anyUser;
-    perms directory, file;
-  } cases[] = {{false, perms::owner_all, perms::owner_read | perms::owner_write},
-               {true, perms::owner_all | perms::group_all | perms::others_read | perms::others_exec | perms::set_gid,
-                perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read}};
+    perms directory, file, lock;
+  } cases[] = {
+      {false, perms::owner_all, perms::owner_read | perms::owner_write, perms::owner_read | perms::owner_write},
+      {true, perms::owner_all | perms::group_all | perms::others_read | perms::others_exec | perms::set_gid,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::group_write}};
   for (const auto& c : cases) {
     EXPECT_EQ(fs::status(VaultDir(c.anyUser)).permissions(), c.directory) << c.anyUser;
-    for (const char* file : {"vault.plist", "vault.key", "vault.lock"})
+    for (const char* file : {"vault.plist", "vault.key"})
       EXPECT_EQ(fs::status(VaultDir(c.anyUser) / file).permissions(), c.file) << file << " " << c.anyUser;
+    EXPECT_EQ(fs::status(VaultDir(c.anyUser) / "vault.lock").permissions(), c.lock) << c.anyUser;
     EXPECT_EQ(fs::file_size(VaultDir(c.anyUser) / "vault.key"), 32u);
     // The text is nowhere in the clear.
     for (const char* file : {"vault.plist", "vault.key"}) {

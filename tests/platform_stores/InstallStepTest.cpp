@@ -60,6 +60,9 @@ TEST_F(InstallStepTest, MakesTheStoreRootsForAGroupThatExistsAndHandsOverWhatIsT
   const fs::path earlier = store_ / "preferences" / "ByHost" / ".GlobalPreferences.host.plist";
   vqtest::Spit(earlier, "<plist/>");
   fs::permissions(earlier, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path earlierLock = store_ / "preferences" / "ByHost" / ".GlobalPreferences.host.plist.lock";
+  vqtest::Spit(earlierLock, "");
+  fs::permissions(earlierLock, fs::perms::all);
   const fs::path outside = dir_.path() / "outside";
   vqtest::Spit(outside, "not the store's");
   fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
@@ -75,6 +78,7 @@ TEST_F(InstallStepTest, MakesTheStoreRootsForAGroupThatExistsAndHandsOverWhatIsT
     EXPECT_EQ(st.st_gid, gid) << sub;
   }
   EXPECT_EQ(StatOf(earlier).st_mode & 07777, 0664u);
+  EXPECT_EQ(StatOf(earlierLock).st_mode & 07777, 0660u) << "a lock others could open they could hold";
   EXPECT_EQ(StatOf(earlier).st_gid, gid);
   EXPECT_EQ(StatOf(outside).st_mode & 07777, 0600u) << "a link is never followed";
 

@@ -443,6 +443,9 @@ StoreLock::StoreLock(const StoreFolder& folder, std::string_view name, mode_t mo
   const std::string file(name);
   const std::string path = folder.PathOf(name);
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  // Whoever can open a lock can hold it, read-only as well: in the shared store that would let any
+  // account stall every administrator's save. Only those who may write the store need the lock.
+  mode &= ~mode_t(S_IRWXO);
   int fd = create ? openat(folder.fd(), file.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, mode) : -1;
   if (fd >= 0) {
     fchmod(fd, mode);
