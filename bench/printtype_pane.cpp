@@ -45,6 +45,7 @@
 #include "stores/StoreFiles.h"
 #include "stores/StoreRoot.h"
 #include "support/BenchPPDs.h"
+#include "support/TempDir.h"
 #include "system/SystemSeams.h"
 #include "toolkit/Events.h"
 #include "toolkit/Toolkit.h"
@@ -82,7 +83,7 @@ namespace fs = std::filesystem;
 
 // A scratch folder for the stores and the large PPD, removed at exit.
 struct Scratch {
-  bench::ScratchFolder folder;
+  vqtest::TempDir folder{"bench-printtype"};
   const fs::path& root = folder.path();
   Scratch() {
     StoresSetRootDirectory((root / "store").string());

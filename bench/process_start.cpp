@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/BenchPPDs.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ const std::string kFirstDialog = VQPDE_BINARY_DIR "/bench/bench_first_dialog";
 const std::string kSecurePrint = VQPDE_SOURCE_DIR "/samples/secure-print.script.json";
 
 struct Scratch {
-  bench::ScratchFolder folder;
+  vqtest::TempDir folder{"bench-process"};
   const fs::path& root = folder.path();
   std::string largePPD = bench::WriteLargePPD(root);
   // The vault: the Secret Service would add a bus round trip neither floor has.

@@ -124,7 +124,9 @@ void CheckQueueOptions(const CLI::App& app, HostOptions& options) {
 std::string ShippedPath(const std::string& relative) {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return relative;
+  // Without /proc, the configured installation: a relative path would be taken from the working
+  // directory, which may be anyone's, and the desktop module found there would run as this user.
+  if (error) return (std::filesystem::path(VQPDE_INSTALL_PREFIX) / relative).lexically_normal().string();
   return (self.parent_path().parent_path() / relative).lexically_normal().string();
 }
 

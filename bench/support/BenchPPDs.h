@@ -1,9 +1,7 @@
 // The PPDs every bench row runs on: the shipped sample, and the largest PPD of Debian's
-// openprinting-ppds with the panes' attributes added, as a vendor adds them to its own; and the
-// scratch folder the rows work in.
+// openprinting-ppds with the panes' attributes added, as a vendor adds them to its own.
 #pragma once
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,26 +11,6 @@
 #include <system_error>
 
 namespace bench {
-
-// A folder of the bench's own under the temporary directory, removed with all it holds.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vqpde-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  // Empty when it could not be made.
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline const std::string kSamplePPD = VQPDE_SOURCE_DIR "/samples/VQZOffice.ppd";
 // The largest PPD of openprinting-ppds 20230202: 9286 constraints, 70 options.
