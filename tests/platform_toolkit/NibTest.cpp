@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -218,6 +220,18 @@ TEST(NibDevice, IsRefusedUnread) {
   EXPECT_EQ(CreateNibReferenceWithPath("/dev/zero", &nib, &error), nibFileNotFoundErr);
   EXPECT_EQ(nib, nullptr);
   EXPECT_EQ(error, "/dev/zero: cannot be read (not a regular file)");
+}
+
+// A pipe planted where a definition was looked for is refused at once, not waited on for a writer.
+TEST(NibDevice, PlantedPipeIsRefusedWithoutWaiting) {
+  vqtest::TempDir dir("nib-fifo");
+  const std::string path = (dir.path() / "Planted.nib").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  IBNibRef nib = nullptr;
+  std::string error;
+  EXPECT_EQ(CreateNibReferenceWithPath(path, &nib, &error), nibFileNotFoundErr);
+  EXPECT_EQ(nib, nullptr);
+  EXPECT_EQ(error, path + ": cannot be read (not a regular file)");
 }
 
 }  // namespace

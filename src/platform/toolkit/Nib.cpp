@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <unordered_set>
 
+#include "core/SmallFile.h"
 #include "toolkit/ToolkitModel.h"
 
 using namespace toolkit;
@@ -313,23 +314,31 @@ OSStatus LoadNib(const std::string& path, IBNibRef* nib, std::string* error, boo
   *nib = nullptr;
   auto loaded = std::make_unique<OpaqueIBNibRef>();
   loaded->path = path;
-  // A device or a pipe could be endless; a definition is a few kilobytes.
-  struct stat st {};
-  const bool known = stat(path.c_str(), &st) == 0;
-  if (known && (!S_ISREG(st.st_mode) || st.st_size > (off_t(16) << 20))) {
-    if (error) *error = path + (S_ISREG(st.st_mode) ? ": larger than 16 MiB" : ": cannot be read (not a regular file)");
+  // A device or a pipe could be endless; a definition is a few kilobytes. The file is judged
+  // and read through one descriptor, so one swapped for a pipe after the look cannot be read.
+  SmallFile file(path, std::size_t(16) << 20);
+  if (file.status() == SmallFileRead::CannotOpen) {
+    if (error) *error = path + ": cannot be read";
     return nibFileNotFoundErr;
   }
-  auto cached = fromBundle && known ? BundleNibs().find(path) : BundleNibs().end();
+  if (file.status() != SmallFileRead::Read) {
+    if (error)
+      *error = path + (file.status() == SmallFileRead::TooLarge ? ": larger than 16 MiB"
+                                                                : ": cannot be read (not a regular file)");
+    return nibFileNotFoundErr;
+  }
+  const struct stat& st = file.info();
+  auto cached = fromBundle ? BundleNibs().find(path) : BundleNibs().end();
   if (cached != BundleNibs().end() && SameFile(cached->second, st)) {
     loaded->document = cached->second.document;
   } else {
-    auto document = std::make_shared<pugi::xml_document>();
-    pugi::xml_parse_result result = document->load_file(path.c_str());
-    if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
+    std::string bytes;
+    if (file.Read(bytes) != SmallFileRead::Read) {
       if (error) *error = path + ": cannot be read";
       return nibFileNotFoundErr;
     }
+    auto document = std::make_shared<pugi::xml_document>();
+    pugi::xml_parse_result result = document->load_buffer(bytes.data(), bytes.size());
     if (!result) {
       if (error) *error = path + ": " + result.description() + " at byte " + std::to_string(result.offset);
       return nibMalformedErr;
@@ -338,7 +347,7 @@ OSStatus LoadNib(const std::string& path, IBNibRef* nib, std::string* error, boo
       if (error) *error = path + ": the root element is not <nib>";
       return nibMalformedErr;
     }
-    if (fromBundle && known) BundleNibs()[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, document};
+    if (fromBundle) BundleNibs()[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, document};
     loaded->document = std::move(document);
   }
   *nib = loaded.release();
