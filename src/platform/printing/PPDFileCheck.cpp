@@ -1,15 +1,13 @@
 #include "printing/PPDFileCheck.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+
+#include "core/SmallFile.h"
 
 namespace {
 
@@ -96,33 +94,24 @@ bool PPDQuotesClosed(std::string_view text, std::string& why) {
 
 bool CheckWholePPD(const std::string& path, std::string& why) {
   // Opened without waiting, so a pipe swapped in for the file cannot hold the dialog up, and
-  // looked at through the descriptor that is then read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return true;  // libcups names the reason
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return true;
-  if (S_ISDIR(st.st_mode)) return why = "cannot be read (Is a directory)", false;
-  // A device or a pipe could be endless (/dev/zero) and is read twice here.
-  if (!S_ISREG(st.st_mode)) return why = "cannot be read (not a regular file)", false;
-  if (st.st_size > kMaxPPDBytes) return why = "is larger than 64 MiB, far beyond any PPD", false;
-  const std::size_t capacity = std::size_t(st.st_size);
-  const auto bytes = std::make_unique_for_overwrite<char[]>(capacity + 1);
-  std::size_t size = 0;
-  // A file that shrinks under the read is checked as it was read; one that grows, up to its size
-  // when it was opened.
-  while (size < capacity) {
-    const ssize_t got = ::read(fd, bytes.get() + size, capacity - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    size += std::size_t(got);
+  // looked at through the descriptor that is then read. A file that shrinks under the read is
+  // checked as it was read; one that grows, up to its size when it was opened.
+  SmallFile file(path, std::size_t(kMaxPPDBytes));
+  std::string bytes;
+  switch (file.status()) {
+    case SmallFileRead::CannotOpen: return true;  // libcups names the reason
+    case SmallFileRead::NotRegular:
+      // A device or a pipe could be endless (/dev/zero) and is read twice here.
+      return why = S_ISDIR(file.info().st_mode) ? "cannot be read (Is a directory)"
+                                                : "cannot be read (not a regular file)",
+             false;
+    case SmallFileRead::TooLarge: return why = "is larger than 64 MiB, far beyond any PPD", false;
+    case SmallFileRead::Read:
+      if (file.Read(bytes) != SmallFileRead::Read) return true;  // libcups meets the same error
   }
-  if (size >= 2 && std::uint8_t(bytes[0]) == 0x1F && std::uint8_t(bytes[1]) == 0x8B) {
+  if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0x1F && std::uint8_t(bytes[1]) == 0x8B) {
     std::string inflated;
-    return Inflate(bytes.get(), size, inflated, why) && PPDQuotesClosed(inflated, why);
+    return Inflate(bytes.data(), bytes.size(), inflated, why) && PPDQuotesClosed(inflated, why);
   }
-  return PPDQuotesClosed(std::string_view(bytes.get(), size), why);
+  return PPDQuotesClosed(bytes, why);
 }
